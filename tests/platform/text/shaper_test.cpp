@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <thread>
+
+#include "platform/text/utf8.h"
 
 namespace {
 
@@ -87,6 +90,20 @@ TEST(ShapeOptions, EnglishIgnoresEveryOption) {
   const std::string english = "Score: 2500 (best 300)!";
   for (bool tashkeel : {false, true}) {
     for (bool hindu : {false, true}) EXPECT_EQ(text::Shape(english, tashkeel, hindu), english);
+  }
+}
+
+TEST(ShapeRobustness, AnyBytesGiveValidUtf8) {
+  // Pieces of Arabic, Latin, marks, digits and broken sequences, glued at random.
+  const std::string pieces[] = {"\u0644", "\u0627", "\u0645", "\u064E", "\u0623", " ", "7", "a",
+                                "(", "\n", "\r", "\xD9", "\x80", "\xEF\xBB", "\xFF"};
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
+  for (int round = 0; round < 500; ++round) {
+    std::string input;
+    for (int i = 0; i < 12; ++i) input += pieces[pick(random)];
+    const std::string shaped = text::Shape(input, round % 2 == 0, round % 3 == 0);
+    EXPECT_EQ(text::EncodeUtf8(text::DecodeUtf8(shaped)), shaped) << round;
   }
 }
 
