@@ -1,16 +1,46 @@
 # Helpers shared by the module CMakeLists files.
 
+# VORKAN_ONLY: when set (a list such as "platform/engine;tests/platform/engine"),
+# only folders starting with one of these paths are added. For developers who
+# build one module while others are mid-change; empty builds everything.
+set(VORKAN_ONLY "" CACHE STRING "Build only these folders (empty: all)")
+
+function(vorkan_wanted path out)
+  if(NOT VORKAN_ONLY)
+    set(${out} TRUE PARENT_SCOPE)
+    return()
+  endif()
+  foreach(prefix ${VORKAN_ONLY})
+    string(FIND "${path}/" "${prefix}/" at)
+    string(FIND "${prefix}/" "${path}/" at2)
+    if(at EQUAL 0 OR at2 EQUAL 0)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# Adds `dir` (relative to the current source folder) when wanted.
+function(vorkan_add_dir dir)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  vorkan_wanted(${rel} ok)
+  if(ok)
+    add_subdirectory(${dir})
+  endif()
+endfunction()
+
 # Adds every direct subfolder of DIR that has its own CMakeLists.txt.
 function(vorkan_add_subdirectories dir)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-    add_subdirectory(${dir})
+    vorkan_add_dir(${dir})
     return()
   endif()
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${dir} ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
   list(SORT children)
   foreach(child ${children})
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
-      add_subdirectory(${dir}/${child})
+      vorkan_add_dir(${dir}/${child})
     endif()
   endforeach()
 endfunction()
