@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/engine.h"
+
+using namespace engine;
+
+namespace {
+
+Obj MakeButton(World& w, const std::string& name, Vec2 at, int* clicks) {
+  Obj o = w.CreateObject(name);
+  o.SetPosition({at.x, at.y, 0});
+  o.AddComponent<Widget>([](Widget& wd) {
+    wd.width = 200;
+    wd.height = 80;
+  });
+  auto b = o.AddComponent<Button>();
+  b->on_click.AddListener([clicks] { ++*clicks; });
+  return o;
+}
+
+}  // namespace
+
+TEST(Widgets, AButtonIsPressedThroughThePointerPath) {
+  World w;
+  int clicks = 0;
+  Obj b = MakeButton(w, "Start", {500, 900}, &clicks);
+  w.GetInput().Tap(b);
+  EXPECT_EQ(clicks, 0);  // delivered with the next frame
+  w.Step(0.016);
+  EXPECT_EQ(clicks, 1);
+  // A press that is released outside the button is no click.
+  w.GetInput().PointerDown({500, 900});
+  w.GetInput().PointerUp({10, 10});
+  w.Step(0.016);
+  EXPECT_EQ(clicks, 1);
+  // Not interactable, or hidden: nothing.
+  b.GetComponent<Button>()->interactable = false;
+  w.GetInput().Tap(b);
+  w.Step(0.016);
+  b.GetComponent<Button>()->interactable = true;
+  b.Hide();
+  w.GetInput().PointerDown({500, 900});
+  w.GetInput().PointerUp({500, 900});
+  w.Step(0.016);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST(Widgets, TheTopmostWidgetTakesThePress) {
+  World w;
+  int below = 0, above = 0;
+  MakeButton(w, "below", {500, 900}, &below);
+  MakeButton(w, "above", {520, 900}, &above);
+  w.GetInput().PointerDown({510, 900});
+  w.GetInput().PointerUp({510, 900});
+  w.Step(0.016);
+  EXPECT_EQ(above, 1);
+  EXPECT_EQ(below, 0);
+}
+
+TEST(Widgets, AnInputFieldIsTypedIntoAfterATap) {
+  World w;
+  Obj f = w.CreateObject("Email");
+  f.SetPosition({300, 300, 0});
+  f.AddComponent<Widget>();
+  auto field = f.AddComponent<InputField>([](InputField& in) { in.character_limit = 12; });
+  std::string ended;
+  int changes = 0;
+  field->on_value_changed.AddListener([&](const std::string&) { ++changes; });
+  field->on_end_edit.AddListener([&](const std::string& t) { ended = t; });
+  w.GetInput().TypeText("ignored");  // nothing focused yet
+  w.GetInput().TypeInto(f, "player@");
+  w.GetInput().TypeText("example.com");  // cut at the limit
+  w.GetInput().PressKey(Key::Backspace);
+  w.GetInput().PressKey(Key::Enter);
+  w.Step(0.016);
+  EXPECT_EQ(field->text, "player@exam");
+  EXPECT_EQ(ended, "player@exam");
+  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(w.GetInput().Focused(), f);
+}
+
+class Owner : public Component {};
+
+TEST(Widgets, ListenersScopedToAComponentEndWithIt) {
+  World w;
+  int clicks = 0;
+  Obj b = MakeButton(w, "b", {100, 100}, &clicks);
+  Obj owner = w.CreateObject("owner");
+  auto o = owner.AddComponent<Owner>();
+  int scoped = 0;
+  b.GetComponent<Button>()->on_click.AddListener(*o, [&] { ++scoped; });
+  w.GetInput().Tap(b);
+  w.Step(0.016);
+  owner.Destroy();
+  w.Step(0.016);
+  w.GetInput().Tap(b);
+  w.Step(0.016);
+  EXPECT_EQ(scoped, 1);
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST(Widgets, QueuedMainThreadWorkRunsInTheNextFrame) {
+  World w;
+  int ran = 0;
+  std::thread t([&] { w.MainThread().Post([&] { ++ran; }); });
+  t.join();
+  EXPECT_EQ(ran, 0);
+  w.Step(0.016);
+  EXPECT_EQ(ran, 1);
+}
