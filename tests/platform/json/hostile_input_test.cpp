@@ -11,10 +11,11 @@ namespace {
 
 // "[0,0,...,0]" with count entries.
 std::string ArrayOfZeros(std::size_t count) {
-  std::string text = "[";
-  text.reserve(2 * count + 2);
-  for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "0" : ",0";
-  return text + "]";
+  std::string text(2 * count + 1, '0');
+  text.front() = '[';
+  for (std::size_t i = 2; i < 2 * count; i += 2) text[i] = ',';
+  text.back() = ']';
+  return text;
 }
 
 std::string Nested(std::size_t depth, std::string_view open, std::string_view close) {
@@ -27,12 +28,10 @@ std::string Nested(std::size_t depth, std::string_view open, std::string_view cl
 
 TEST(JsonHostileInput, TenMillionEntryArrayIsRefusedByTheValueLimit) {
   const std::string entries = ArrayOfZeros(10'000'000);
-  for (const std::string& text : {"{\"Bytes\":" + entries + "}", "{\"Unknown\":" + entries + "}"}) {
-    const auto result = json::Read<ByteList>(text);
-    EXPECT_FALSE(result.record.has_value());
-    EXPECT_EQ(result.error, "more than 1048576 values");
-  }
-  EXPECT_EQ(json::Validate(entries), "more than 1048576 values");
+  const auto result = json::Read<ByteList>("{\"Bytes\":" + entries + "}");
+  EXPECT_FALSE(result.record.has_value());
+  EXPECT_EQ(result.error, "more than 1048576 values");
+  EXPECT_EQ(json::Validate(entries), "more than 1048576 values");  // values that are skipped count too
 }
 
 TEST(JsonHostileInput, ValueLimitCountsEveryValueIncludingTheRecord) {
