@@ -1,0 +1,26 @@
+#pragma once
+// The game's HTTP client: one GET of a URL with a query (used for the public
+// time service). Completes on the client's worker thread.
+
+#include <string>
+
+#include "platform/tasks/task.h"
+
+namespace cloud {
+
+// A reply as the server sent it: status code and body text.
+struct HttpResponse {
+  int status = 0;
+  std::string body;
+};
+
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+  // GETs `url` with `query` ("a=1&b=2", already encoded; empty for none).
+  // Any reply, whatever its status, completes the task; only transport
+  // failures fault it.
+  virtual tasks::Task<HttpResponse> Get(const std::string& url, const std::string& query) = 0;
+};
+
+}  // namespace cloud

@@ -1,0 +1,45 @@
+#include "platform/cloud/http_document_store.h"
+
+#include "platform/cloud/server_reply.h"
+#include "platform/cloud/task_chain.h"
+#include "platform/cloud/url.h"
+
+namespace cloud {
+
+namespace {
+
+// The stored text, or nothing when the server answers JSON null.
+std::optional<std::string> StoredValue(const std::string& body) {
+  std::size_t begin = body.find_first_not_of(" \t\r\n");
+  std::size_t end = body.find_last_not_of(" \t\r\n");
+  if (begin == std::string::npos) return std::nullopt;
+  if (body.compare(begin, end - begin + 1, "null") == 0) return std::nullopt;
+  return body;
+}
+
+}  // namespace
+
+HttpDocumentStore::HttpDocumentStore(std::shared_ptr<HttpTransport> transport, std::string base_url,
+                                     std::shared_ptr<RequestAuthorization> authorization)
+    : transport_(std::move(transport)), base_url_(std::move(base_url)), authorization_(std::move(authorization)) {}
+
+tasks::Task<std::optional<std::string>> HttpDocumentStore::Read(const DocumentReference& reference) {
+  HttpRequest request;
+  request.url = DocumentUrl(base_url_, reference.Segments());
+  return detail::Map(SendAuthorized(transport_, authorization_, std::move(request)),
+                     [](const HttpResponse& reply) { return StoredValue(CheckedBody(reply)); });
+}
+
+tasks::Task<tasks::Unit> HttpDocumentStore::Write(const DocumentReference& reference, std::string json) {
+  HttpRequest request;
+  request.method = "PUT";
+  request.url = DocumentUrl(base_url_, reference.Segments());
+  request.headers.emplace_back("Content-Type", "application/json");
+  request.body = std::move(json);
+  return detail::Map(SendAuthorized(transport_, authorization_, std::move(request)), [](const HttpResponse& reply) {
+    CheckedBody(reply);
+    return tasks::Unit{};
+  });
+}
+
+}  // namespace cloud

@@ -1,0 +1,28 @@
+#pragma once
+// The document store of our server (/db/<path>): reads and writes with the
+// signed-in user's ID token, or with the admin key for tools.
+
+#include <memory>
+#include <string>
+
+#include "platform/cloud/document_store.h"
+#include "platform/cloud/http_transport.h"
+#include "platform/cloud/request_authorization.h"
+
+namespace cloud {
+
+class HttpDocumentStore final : public DocumentStore {
+ public:
+  HttpDocumentStore(std::shared_ptr<HttpTransport> transport, std::string base_url,
+                    std::shared_ptr<RequestAuthorization> authorization);
+
+  tasks::Task<std::optional<std::string>> Read(const DocumentReference& reference) override;
+  tasks::Task<tasks::Unit> Write(const DocumentReference& reference, std::string json) override;
+
+ private:
+  std::shared_ptr<HttpTransport> transport_;
+  std::string base_url_;
+  std::shared_ptr<RequestAuthorization> authorization_;
+};
+
+}  // namespace cloud
