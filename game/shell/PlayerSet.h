@@ -1,0 +1,34 @@
+#pragma once
+// The game-wide state every scene reads: the run and room flags, the
+// signed-in player's record and photo. Values live for the whole process and
+// are not reset by scene loads.
+
+#include <string>
+
+#include "game/account/records.h"
+#include "platform/engine/component.h"
+
+class Bag;
+
+class PlayerSet {
+ public:
+  static inline bool GameStart = false;          // a single-player run is moving
+  static inline bool MuiltyPlayerStart = false;  // inside an online room or race
+  static inline engine::Ref<Bag> MyBag;          // the bag window of purchased items
+  static inline User GlobalUser;                 // the signed-in player's record
+  static inline ImageUser UserImage;             // the last profile photo record read
+
+  // Linear map of `value` from [from1, to1] onto [from2, to2], not clamped.
+  static float Remap(float value, float from1, float to1, float from2, float to2) {
+    return from2 + (value - from1) / (to1 - from1) * (to2 - from2);
+  }
+
+  // Back to the values of a fresh process (for tests).
+  static void Reset() {
+    GameStart = false;
+    MuiltyPlayerStart = false;
+    MyBag = {};
+    GlobalUser = User{};
+    UserImage = ImageUser{};
+  }
+};
