@@ -1,0 +1,179 @@
+// The document-store client against a scripted server: URLs, headers,
+// absent values, error texts and the one retry after a refused token.
+
+#include "platform/cloud/http_document_store.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <nlohmann/json.hpp>
+
+#include "platform/cloud/http_analytics_service.h"
+#include "tests/platform/cloud/scripted_transport.h"
+
+namespace {
+
+using cloud::HttpResponse;
+using cloud::testing::HeaderOf;
+using cloud::testing::ScriptedReply;
+using cloud::testing::ScriptedTransport;
+
+// Hands out "Bearer t1", then "Bearer t2", ... on each renewal.
+class CountingAuthorization : public cloud::RequestAuthorization {
+ public:
+  tasks::Task<std::string> Header() override { return tasks::Task<std::string>::FromResult(Current()); }
+  tasks::Task<std::string> RenewedHeader() override {
+    ++renewals;
+    if (!renewable) return tasks::Task<std::string>::FromError("no user is signed in");
+    return tasks::Task<std::string>::FromResult(Current());
+  }
+  std::string Current() const { return "Bearer t" + std::to_string(renewals + 1); }
+  int renewals = 0;
+  bool renewable = true;
+};
+
+class HttpDocumentStoreTest : public ::testing::Test {
+ protected:
+  HttpDocumentStoreTest()
+      : transport_(std::make_shared<ScriptedTransport>([this](const cloud::HttpRequest&) -> ScriptedReply {
+          if (replies_.empty()) return HttpResponse{200, "null"};
+          ScriptedReply r = replies_.front();
+          replies_.pop_front();
+          return r;
+        })),
+        authorization_(std::make_shared<CountingAuthorization>()),
+        store_(transport_, "http://server.test", authorization_) {}
+
+  std::deque<ScriptedReply> replies_;
+  std::shared_ptr<ScriptedTransport> transport_;
+  std::shared_ptr<CountingAuthorization> authorization_;
+  cloud::HttpDocumentStore store_;
+};
+
+TEST(DocumentReferenceTest, ChildPathsSplitOnSlashesAndSkipEmptySegments) {
+  cloud::HttpDocumentStore store(nullptr, "", nullptr);
+  auto root = store.Root();
+  EXPECT_EQ(root.Path(), "");
+  EXPECT_EQ(root.Child("User/abc").Segments(), root.Child("User").Child("abc").Segments());
+  EXPECT_EQ(root.Child("//User//abc/").Segments(), (std::vector<std::string>{"User", "abc"}));
+  EXPECT_EQ(root.Child("GiftsID").Child("").Path(), "GiftsID");
+  EXPECT_EQ(root.Child("UIDs").Child("0123456789").Path(), "UIDs/0123456789");
+}
+
+TEST_F(HttpDocumentStoreTest, ReadGetsTheEncodedPathWithTheUsersToken) {
+  replies_.push_back(HttpResponse{200, R"({"ID":"abc","Name":"Ali"})"});
+  auto task = store_.Root().Child("User").Child("a b?#\xD8\xA7").Read();
+  ASSERT_TRUE(task.IsCompletedSuccessfully()) << task.Error();
+  EXPECT_EQ(task.Result(), std::optional<std::string>(R"({"ID":"abc","Name":"Ali"})"));
+  auto sent = transport_->Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].method, "GET");
+  EXPECT_EQ(sent[0].url, "http://server.test/db/User/a%20b%3F%23%D8%A7");
+  EXPECT_EQ(HeaderOf(sent[0], "Authorization"), "Bearer t1");
+}
+
+TEST_F(HttpDocumentStoreTest, NullMeansNothingIsStored) {
+  for (const char* body : {"null", " null\n", ""}) {
+    replies_.push_back(HttpResponse{200, body});
+    auto task = store_.Root().Child("User/x").Read();
+    ASSERT_TRUE(task.IsCompletedSuccessfully()) << body;
+    EXPECT_FALSE(task.Result()) << body;
+  }
+  replies_.push_back(HttpResponse{200, R"("null")"});
+  EXPECT_EQ(store_.Root().Child("User/x").Read().Result(), std::optional<std::string>(R"("null")"));
+}
+
+TEST_F(HttpDocumentStoreTest, WritePutsTheJsonTextAsItIs) {
+  replies_.push_back(HttpResponse{200, "{}"});
+  auto task = store_.Root().Child("UIDs/0123456789").Write(R"({"OrignalID":"abc"})");
+  ASSERT_TRUE(task.IsCompletedSuccessfully()) << task.Error();
+  auto sent = transport_->Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].method, "PUT");
+  EXPECT_EQ(sent[0].url, "http://server.test/db/UIDs/0123456789");
+  EXPECT_EQ(sent[0].body, R"({"OrignalID":"abc"})");
+  EXPECT_EQ(HeaderOf(sent[0], "Content-Type"), "application/json");
+}
+
+TEST_F(HttpDocumentStoreTest, FailuresFaultWithTheServersMessageOrTheStatus) {
+  struct Case {
+    ScriptedReply reply;
+    std::string error;
+  };
+  const Case cases[] = {
+      {HttpResponse{403, R"({"error":{"message":"Permission denied"}})"}, "Permission denied"},
+      {HttpResponse{409, R"({"error":{"message":"already exists"}})"}, "already exists"},
+      {HttpResponse{413, ""}, "HTTP 413"},
+      {std::string("could not reach http://server.test: refused"), "could not reach http://server.test: refused"},
+  };
+  for (const auto& c : cases) {
+    replies_.push_back(c.reply);
+    auto task = store_.Root().Child("User/x").Write("{}");
+    ASSERT_TRUE(task.IsFaulted());
+    EXPECT_EQ(task.Error(), c.error);
+  }
+  EXPECT_EQ(authorization_->renewals, 0);
+}
+
+TEST_F(HttpDocumentStoreTest, RefusedTokenIsRenewedOnceAndTheCallRepeated) {
+  replies_.push_back(HttpResponse{401, R"({"error":{"message":"token expired"}})"});
+  replies_.push_back(HttpResponse{200, R"({"a":1})"});
+  auto task = store_.Root().Child("User/x").Read();
+  ASSERT_TRUE(task.IsCompletedSuccessfully()) << task.Error();
+  auto sent = transport_->Sent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(HeaderOf(sent[0], "Authorization"), "Bearer t1");
+  EXPECT_EQ(HeaderOf(sent[1], "Authorization"), "Bearer t2");
+  EXPECT_EQ(sent[1].url, sent[0].url);
+}
+
+TEST_F(HttpDocumentStoreTest, SecondRefusalOrNoRenewalEndsWithTheServersMessage) {
+  replies_.push_back(HttpResponse{401, R"({"error":{"message":"first"}})"});
+  replies_.push_back(HttpResponse{401, R"({"error":{"message":"second"}})"});
+  auto twice = store_.Root().Child("User/x").Read();
+  EXPECT_EQ(twice.Error(), "second");
+  EXPECT_EQ(authorization_->renewals, 1);
+
+  authorization_->renewable = false;
+  replies_.push_back(HttpResponse{401, R"({"error":{"message":"refused"}})"});
+  auto unrenewable = store_.Root().Child("User/x").Write("{}");
+  EXPECT_EQ(unrenewable.Error(), "refused");
+  EXPECT_EQ(transport_->Sent().size(), 3u);
+}
+
+TEST_F(HttpDocumentStoreTest, NoAuthorizationMeansNoRequest) {
+  auto signed_out = std::make_shared<CountingAuthorization>();
+  struct NoUser : cloud::RequestAuthorization {
+    tasks::Task<std::string> Header() override { return tasks::Task<std::string>::FromError("no user is signed in"); }
+    tasks::Task<std::string> RenewedHeader() override { return Header(); }
+  };
+  cloud::HttpDocumentStore store(transport_, "http://server.test", std::make_shared<NoUser>());
+  auto task = store.Root().Child("User/x").Read();
+  EXPECT_EQ(task.Error(), "no user is signed in");
+  EXPECT_TRUE(transport_->Sent().empty());
+}
+
+TEST_F(HttpDocumentStoreTest, AdminKeyIsSentAndNeverRenewed) {
+  cloud::HttpDocumentStore admin(transport_, "http://server.test", cloud::AdminAuthorization("key-from-file"));
+  replies_.push_back(HttpResponse{401, R"({"error":{"message":"bad admin key"}})"});
+  auto task = admin.Root().Child("GiftsID/x").Read();
+  EXPECT_EQ(task.Error(), "bad admin key");
+  auto sent = transport_->Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(HeaderOf(sent[0], "Authorization"), "Admin key-from-file");
+}
+
+TEST_F(HttpDocumentStoreTest, AnalyticsEventCarriesNameAndParams) {
+  cloud::HttpAnalyticsService analytics(transport_, "http://server.test", authorization_);
+  replies_.push_back(HttpResponse{200, "{}"});
+  auto task = analytics.LogEvent("select_content", {{"item_id", "MuiltyplayerClick"}});
+  ASSERT_TRUE(task.IsCompletedSuccessfully()) << task.Error();
+  auto sent = transport_->Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].url, "http://server.test/analytics/event");
+  EXPECT_EQ(nlohmann::json::parse(sent[0].body),
+            (nlohmann::json{{"name", "select_content"}, {"params", {{"item_id", "MuiltyplayerClick"}}}}));
+  EXPECT_EQ(HeaderOf(sent[0], "Authorization"), "Bearer t1");
+}
+
+}  // namespace
