@@ -10,7 +10,7 @@
 
 namespace cloud {
 
-// The signed-in account. `provider` is "password" or "google".
+// The signed-in account. `provider` is the account type, "Vorkan" (e-mail and password) or "Google".
 struct AuthUser {
   std::string uid;
   std::string email;

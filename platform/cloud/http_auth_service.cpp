@@ -14,8 +14,8 @@ namespace cloud {
 
 namespace {
 
-constexpr const char* kPasswordProvider = "password";
-constexpr const char* kGoogleProvider = "google";
+constexpr const char* kPasswordProvider = "Vorkan";
+constexpr const char* kGoogleProvider = "Google";
 constexpr const char* kNotSignedIn = "no user is signed in";
 
 std::int64_t SystemNowMs() {

@@ -50,7 +50,7 @@ TEST_F(HttpAuthServiceTest, SignInIsRememberedByTheNextRunOfTheGame) {
   EXPECT_FALSE(first->CurrentUser());
   auto user = Done(first->SignIn("a@b.test", "right"));
   EXPECT_EQ(user.uid, "uid-a@b.test");
-  EXPECT_EQ(user.provider, "password");
+  EXPECT_EQ(user.provider, "Vorkan");
 
   auto next = NewClient();
   auto current = next->CurrentUser();
@@ -219,11 +219,11 @@ TEST_F(HttpAuthServiceTest, GoogleSignInSendsTheTokenAndMarksTheProvider) {
   auto auth = NewClient();
   auto user = Done(auth->SignInWithGoogle("google.jwt"));
   EXPECT_EQ(user.uid, "google-uid");
-  EXPECT_EQ(user.provider, "google");
+  EXPECT_EQ(user.provider, "Google");
   auto sent = transport_->SentTo("/auth/signin/google");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(nlohmann::json::parse(sent[0].body)["idToken"], "google.jwt");
-  EXPECT_EQ(NewClient()->CurrentUser()->provider, "google");
+  EXPECT_EQ(NewClient()->CurrentUser()->provider, "Google");
 }
 
 TEST_F(HttpAuthServiceTest, ShortLivedTokensAreRefreshedBeforeTheyLapse) {
