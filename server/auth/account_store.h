@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "server/store/group_commit_writer.h"
+#include "server/store/sqlite_db.h"
+
+namespace vorkan::server {
+
+// One account of either type.
+struct Account {
+  std::string uid;
+  std::string email;          // normalised
+  std::string provider;       // "Vorkan" or "Google"
+  std::string password_hash;  // Argon2id, e-mail accounts only
+  std::string google_subject; // Google accounts only
+};
+
+// A refresh token as stored: only its digest, its owner and its expiry.
+struct RefreshRecord {
+  std::string digest;
+  std::string uid;
+  std::int64_t expires_at = 0;
+};
+
+// Accounts and refresh tokens in the database; writes go through the group
+// commit writer and are reported once durable.
+class AccountStore {
+ public:
+  enum class CreateStatus { Created, EmailTaken, SubjectTaken, Failed };
+
+  // Creates the tables when missing.
+  AccountStore(const std::string& file, GroupCommitWriter& writer);
+  ~AccountStore();
+
+  // Look-ups; nullopt when there is no such account (or the read failed).
+  std::optional<Account> find_by_email(const std::string& email);
+  std::optional<Account> find_by_uid(const std::string& uid);
+  std::optional<Account> find_by_google_subject(const std::string& subject);
+
+  // Creates an account together with its first refresh token.
+  void create(Account account, RefreshRecord refresh, std::function<void(CreateStatus)> done);
+  // Stores a new refresh token; done(false) when not stored.
+  void add_refresh(RefreshRecord refresh, std::function<void(bool)> done);
+  // Replaces the refresh token with digest old_digest (unexpired at now) by
+  // fresh; done gets the owner's uid, or nullopt when the old one is unknown.
+  void rotate_refresh(std::string old_digest, std::int64_t now, RefreshRecord fresh,
+                      std::function<void(std::optional<std::string>)> done);
+  // Revokes every refresh token of uid.
+  void revoke_all(std::string uid, std::function<void(bool)> done);
+
+ private:
+  std::optional<Account> find(const char* column, const std::string& value);
+  std::string file_;
+  GroupCommitWriter& writer_;
+  std::mutex read_mutex_;
+  std::unique_ptr<SqliteDb> reader_;
+};
+
+}  // namespace vorkan::server

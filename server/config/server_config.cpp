@@ -1,0 +1,62 @@
+#include "server/config/server_config.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <thread>
+
+namespace vorkan::server {
+
+ConfigOrExit parse_server_config(int argc, char** argv) {
+  ServerConfig c;
+  std::string listen = "127.0.0.1:47400";
+  CLI::App app{"vorkan-server: document store, accounts, time service and analytics over HTTP"};
+  app.add_option("--listen", listen, "HOST:PORT to listen on; port 0 picks a free port (printed as 'listening on HOST:PORT')")
+      ->capture_default_str();
+  app.add_option("--data", c.data_dir, "data folder (SQLite database in WAL mode, token keys)")->capture_default_str();
+  app.add_option("--admin-key-file", c.admin_key_file,
+                 "file holding the admin key; requests with 'Authorization: Admin <key>' may read and write anything");
+  app.add_flag("--dev-google", c.dev_google,
+               "enable POST /dev/google/token, which issues Google-style ID tokens from a local key (local play and tests)");
+  app.add_option("--google-keys", c.google_keys_file, "JWKS file with the RSA keys that sign Google ID tokens");
+  app.add_option("--google-client-id", c.google_client_id, "audience that Google ID tokens must carry");
+  app.add_option("--threads", c.threads, "I/O threads (0: one per core)")->capture_default_str();
+  app.add_option("--max-connections", c.max_connections, "most concurrent connections")->capture_default_str();
+  app.add_option("--max-body-bytes", c.max_body_bytes, "largest request body; larger bodies get 413")->capture_default_str();
+  app.add_option("--read-timeout", c.read_timeout_seconds, "seconds to read a request (also the keep-alive idle time)")
+      ->capture_default_str();
+  app.add_option("--write-timeout", c.write_timeout_seconds, "seconds to write a reply")->capture_default_str();
+  app.add_option("--token-lifetime", c.token_lifetime_seconds, "ID token lifetime in seconds")->capture_default_str();
+  app.add_option("--refresh-lifetime-days", c.refresh_lifetime_days, "refresh token lifetime in days")->capture_default_str();
+  app.add_option("--signin-max-failures", c.signin_max_failures_per_email,
+                 "failed sign-ins per e-mail address within the window before sign-in is refused")
+      ->capture_default_str();
+  app.add_option("--signin-max-failures-per-address", c.signin_max_failures_per_address,
+                 "failed sign-ins per client address within the window before sign-in is refused")
+      ->capture_default_str();
+  app.add_option("--signin-window", c.signin_window_seconds, "seconds over which failed sign-ins are counted")
+      ->capture_default_str();
+  app.add_option("--hash-threads", c.hash_threads, "threads that hash passwords")->capture_default_str();
+  app.add_option("--cache-entries", c.cache_entries, "documents kept in the memory cache")->capture_default_str();
+  app.add_option("--write-queue-limit", c.write_queue_limit, "queued writes before new writes get 503")
+      ->capture_default_str();
+  app.add_flag("--allow-time-override", c.allow_time_override,
+               "accept '&at=<unix seconds>' on the time service (tests only)");
+  app.add_option("--zoneinfo", c.zoneinfo_dir, "folder of the IANA time zone files")->capture_default_str();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  auto address = parse_listen_address(listen);
+  if (!address) {
+    std::cerr << "--listen: expected HOST:PORT, got '" << listen << "'\n";
+    return 2;
+  }
+  c.listen = *address;
+  if (c.threads == 0) c.threads = std::max(1u, std::thread::hardware_concurrency());
+  if (c.hash_threads == 0) c.hash_threads = 1;
+  if (c.max_connections == 0) c.max_connections = 1;
+  return c;
+}
+
+}  // namespace vorkan::server

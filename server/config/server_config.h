@@ -1,0 +1,43 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "server/config/listen_address.h"
+
+namespace vorkan::server {
+
+// Every setting of the server, filled from the command line.
+struct ServerConfig {
+  ListenAddress listen{"127.0.0.1", 47400};
+  std::string data_dir = "./vorkan-data";
+  std::string admin_key_file;
+  bool dev_google = false;
+  std::string google_keys_file;
+  std::string google_client_id;
+  unsigned threads = 0;                 // 0: one per core
+  std::size_t max_connections = 10000;
+  std::size_t max_body_bytes = 1024 * 1024;
+  unsigned read_timeout_seconds = 30;
+  unsigned write_timeout_seconds = 30;
+  unsigned token_lifetime_seconds = 3600;
+  unsigned refresh_lifetime_days = 30;
+  unsigned signin_max_failures_per_email = 5;
+  unsigned signin_max_failures_per_address = 50;
+  unsigned signin_window_seconds = 900;
+  unsigned hash_threads = 2;
+  std::size_t cache_entries = 200000;
+  std::size_t write_queue_limit = 100000;
+  bool allow_time_override = false;
+  std::string zoneinfo_dir = "/usr/share/zoneinfo";
+};
+
+// Outcome of reading the command line: a config, or an exit code with the
+// text already printed (help, or a usage error).
+using ConfigOrExit = std::variant<ServerConfig, int>;
+
+// Reads the command line; prints help or errors itself.
+ConfigOrExit parse_server_config(int argc, char** argv);
+
+}  // namespace vorkan::server

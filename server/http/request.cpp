@@ -1,0 +1,39 @@
+#include "server/http/request.h"
+
+#include <nlohmann/json.hpp>
+
+#include "server/store/doc_path.h"
+
+namespace vorkan::server {
+
+Response error_response(unsigned status, std::string_view message) {
+  nlohmann::json j = {{"error", {{"message", std::string(message)}}}};
+  Response r;
+  r.status = status;
+  r.body = j.dump();
+  r.error_reason = std::string(message);
+  return r;
+}
+
+Response json_response(std::string body) {
+  Response r;
+  r.body = std::move(body);
+  return r;
+}
+
+std::optional<std::string> query_value(std::string_view query, std::string_view key) {
+  while (!query.empty()) {
+    auto amp = query.find('&');
+    auto pair = query.substr(0, amp);
+    auto eq = pair.find('=');
+    if (pair.substr(0, eq) == key) {
+      if (eq == std::string_view::npos) return std::string();
+      return percent_decode(pair.substr(eq + 1), true);
+    }
+    if (amp == std::string_view::npos) break;
+    query.remove_prefix(amp + 1);
+  }
+  return std::nullopt;
+}
+
+}  // namespace vorkan::server

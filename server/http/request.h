@@ -1,0 +1,50 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace vorkan::server {
+
+// What a handler sees of one HTTP request.
+struct Request {
+  std::string method;         // "GET", "PUT", ...
+  std::string path;           // target before '?', still percent-encoded
+  std::string query;          // text after '?', without it
+  std::string authorization;  // the Authorization header, or ""
+  std::string body;
+  std::string client_address;
+};
+
+// One JSON (or metrics text) reply.
+struct Response {
+  unsigned status = 200;
+  std::string body;
+  std::string content_type = "application/json; charset=utf-8";
+  std::string error_reason;  // for the failure log line only, never sent
+};
+
+// Called exactly once with the reply of an asynchronous handler (any thread).
+using Reply = std::function<void(Response)>;
+
+// A handler either answers at once or hands back work that answers later.
+using Deferred = std::function<void(Reply)>;
+using Outcome = std::variant<Response, Deferred>;
+
+// A reply with body {"error":{"message":<message>}}.
+Response error_response(unsigned status, std::string_view message);
+
+// A 200 reply with the given JSON text.
+Response json_response(std::string body);
+
+// The value of key in an "a=b&c=d" query, percent-decoded; nullopt when absent or undecodable.
+std::optional<std::string> query_value(std::string_view query, std::string_view key);
+
+// Common texts of the server's own error replies.
+inline constexpr std::string_view kInternalError = "An internal error has occurred.";
+inline constexpr std::string_view kUnauthorized = "A valid ID token is required.";
+inline constexpr std::string_view kForbidden = "Permission denied.";
+inline constexpr std::string_view kBadJson = "The request body is not valid JSON.";
+
+}  // namespace vorkan::server

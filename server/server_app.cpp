@@ -1,0 +1,103 @@
+#include "server/server_app.h"
+
+#include <sodium.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "server/auth/account_store.h"
+#include "server/auth/auth_handlers.h"
+#include "server/auth/dev_google.h"
+#include "server/auth/google_verifier.h"
+#include "server/auth/password_hasher.h"
+#include "server/auth/rate_limiter.h"
+#include "server/http/http_server.h"
+#include "server/http/log.h"
+#include "server/http/router.h"
+#include "server/metrics/analytics.h"
+#include "server/metrics/metrics.h"
+#include "server/store/db_handlers.h"
+#include "server/store/document_store.h"
+#include "server/store/group_commit_writer.h"
+#include "server/time/time_handler.h"
+#include "server/time/zone_name.h"
+#include "server/tokens/authenticator.h"
+#include "server/tokens/id_token.h"
+
+namespace vorkan::server {
+namespace {
+
+constexpr const char* kDevAudience = "vorkan-dev";
+
+std::string prepare_database(const std::string& data_dir) {
+  std::filesystem::create_directories(data_dir);
+  std::filesystem::permissions(data_dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+  std::string file = (std::filesystem::path(data_dir) / "vorkan.db").string();
+  SqliteDb db(file, true);
+  db.exec_or_throw("PRAGMA journal_mode=WAL");
+  return file;
+}
+
+// The labels of every endpoint, for the metrics.
+std::vector<std::string> endpoint_labels() {
+  return {"/healthz",     "/metrics",      "/auth/signup",           "/auth/signin", "/auth/signin/google",
+          "/auth/refresh", "/auth/me",     "/auth/signout",          "/dev/google/token",
+          "/db/*",        "/api/Time/current/zone", "/analytics/event"};
+}
+
+}  // namespace
+
+int run_server(const ServerConfig& config) {
+  if (sodium_init() < 0) {
+    std::cerr << "cannot initialise libsodium\n";
+    return 1;
+  }
+  try {
+    std::string database = prepare_database(config.data_dir);
+    std::string admin_key = config.admin_key_file.empty() ? std::string() : read_admin_key_file(config.admin_key_file);
+    Metrics metrics(endpoint_labels());
+    create_analytics_table(database);
+    GroupCommitWriter writer(database, config.write_queue_limit, metrics);
+    DocumentStore documents(database, writer, config.cache_entries);
+    AccountStore accounts(database, writer);
+    IdTokenSigner signer = IdTokenSigner::load_or_create(config.data_dir);
+    Authenticator authenticator(signer, admin_key);
+    std::string audience = config.google_client_id;
+    if (audience.empty() && config.dev_google) audience = kDevAudience;
+    GoogleVerifier google(audience);
+    if (!config.google_keys_file.empty()) {
+      std::ifstream in(config.google_keys_file, std::ios::binary);
+      std::string jwks(std::istreambuf_iterator<char>(in), {});
+      if (!google.add_jwks(jwks)) throw std::runtime_error("no usable RSA key in " + config.google_keys_file);
+    }
+    std::unique_ptr<DevGoogleIssuer> dev_google;
+    if (config.dev_google) {
+      dev_google = std::make_unique<DevGoogleIssuer>(config.data_dir, audience);
+      dev_google->register_with(google);
+    }
+    PasswordHasher hasher(config.hash_threads);
+    RateLimiter by_email(config.signin_max_failures_per_email, std::chrono::seconds(config.signin_window_seconds));
+    RateLimiter by_address(config.signin_max_failures_per_address, std::chrono::seconds(config.signin_window_seconds));
+    ZoneLibrary zones(config.zoneinfo_dir);
+
+    Router router;
+    add_observability_routes(router, metrics, writer, authenticator);
+    add_auth_routes(router, AuthDependencies{accounts, hasher, signer, authenticator, google, dev_google.get(), by_email,
+                                             by_address, config.token_lifetime_seconds,
+                                             static_cast<std::int64_t>(config.refresh_lifetime_days) * 86400});
+    add_db_routes(router, documents, authenticator);
+    add_time_routes(router, zones, config.allow_time_override);
+
+    HttpServer http(config, router, metrics);
+    std::uint16_t port = http.bind();
+    std::cout << "listening on " << format_listen_address(config.listen.host, port) << std::endl;
+    http.run();
+    return 0;
+  } catch (const std::exception& e) {
+    log_failure("start_failed", {{"error", e.what()}});
+    return 1;
+  }
+}
+
+}  // namespace vorkan::server

@@ -1,0 +1,49 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "server/store/doc_path.h"
+
+namespace vorkan::server {
+
+// Who is asking: a signed-in player (uid) or a tool holding the admin key.
+struct Caller {
+  bool admin = false;
+  std::string uid;
+};
+
+// How a write to a path is to be carried out, or that it is refused.
+enum class WriteRule {
+  Replace,       // store the body as sent (null deletes)
+  CreateOnce,    // store only when nothing is stored yet (409 otherwise)
+  ForeignMerge,  // apply only the caller's own changes to the social fields
+  Forbidden,
+};
+
+// True when the caller may read the document at path.
+bool may_read(const Caller& caller, const DocPath& path);
+
+// The rule for the caller writing body_is_null (a delete) or a value at path.
+WriteRule write_rule(const Caller& caller, const DocPath& path, bool body_is_null);
+
+// True when body is a short-ID entry that the caller may create: an object
+// whose "OrignalID" is the caller's uid.
+bool is_own_short_id_entry(std::string_view body, const std::string& uid);
+
+// Result of applying another player's write to a stored profile.
+struct MergeResult {
+  enum Kind { Applied, Unchanged, Forbidden } kind = Forbidden;
+  std::string document;  // the new stored text when Applied
+};
+
+// Applies a write by writer_uid to someone else's stored profile. Only the
+// writer's own entries in "FriendsRequsts" and "Friends" change (added at the
+// end or first occurrences removed, to match the writer's count), and
+// "InvitePlayers" changes only to an invitation from the writer (or the
+// writer's own invitation being withdrawn). Every other member keeps its
+// stored bytes; stale copies of other entries are ignored. Forbidden when
+// either text is not an object, a social field has the wrong type, or the
+// write differs from the stored profile without any such change.
+MergeResult merge_foreign_write(std::string_view stored, std::string_view proposed, const std::string& writer_uid);
+
+}  // namespace vorkan::server

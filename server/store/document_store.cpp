@@ -1,0 +1,169 @@
+#include "server/store/document_store.h"
+
+#include <nlohmann/json.hpp>
+
+#include "server/http/log.h"
+
+namespace vorkan::server {
+
+struct DocumentStore::ReadConnection {
+  explicit ReadConnection(const std::string& file)
+      : db(file, false),
+        select(db.handle(), "SELECT body FROM docs WHERE path = ?1"),
+        children(db.handle(), "SELECT path, body FROM docs WHERE path > ?1 AND path < ?2 ORDER BY path") {}
+  SqliteDb db;
+  Statement select;
+  Statement children;
+};
+
+struct DocumentStore::WriterStatements {
+  explicit WriterStatements(sqlite3* db)
+      : select(db, "SELECT body FROM docs WHERE path = ?1"),
+        upsert(db, "INSERT INTO docs(path, body) VALUES(?1, ?2) ON CONFLICT(path) DO UPDATE SET body = excluded.body"),
+        remove(db, "DELETE FROM docs WHERE path = ?1") {}
+  Statement select, upsert, remove;
+};
+
+DocumentStore::DocumentStore(const std::string& file, GroupCommitWriter& writer, std::size_t cache_entries)
+    : file_(file), writer_(writer), cache_(cache_entries) {
+  SqliteDb db(file, false);
+  db.exec_or_throw("CREATE TABLE IF NOT EXISTS docs(path TEXT PRIMARY KEY, body TEXT NOT NULL) WITHOUT ROWID");
+}
+
+DocumentStore::~DocumentStore() = default;
+
+std::unique_ptr<DocumentStore::ReadConnection> DocumentStore::acquire_reader() {
+  {
+    std::lock_guard lock(readers_mutex_);
+    if (!readers_.empty()) {
+      auto reader = std::move(readers_.back());
+      readers_.pop_back();
+      return reader;
+    }
+  }
+  return std::make_unique<ReadConnection>(file_);
+}
+
+void DocumentStore::release_reader(std::unique_ptr<ReadConnection> reader) {
+  std::lock_guard lock(readers_mutex_);
+  readers_.push_back(std::move(reader));
+}
+
+std::shared_ptr<const std::string> DocumentStore::get(const std::string& key) {
+  auto lookup = cache_.find(key);
+  if (lookup.hit) return lookup.text;
+  std::shared_ptr<const std::string> text;
+  try {
+    auto reader = acquire_reader();
+    reader->select.reset();
+    reader->select.bind(1, key);
+    int rc = reader->select.step();
+    if (rc == SQLITE_ROW) {
+      text = std::make_shared<const std::string>(reader->select.text(0));
+    } else if (rc != SQLITE_DONE) {
+      log_failure("read_failed", {{"error", reader->db.last_error()}});
+      reader->select.reset();
+      release_reader(std::move(reader));
+      return nullptr;
+    }
+    reader->select.reset();
+    release_reader(std::move(reader));
+  } catch (const std::exception& e) {
+    log_failure("read_failed", {{"error", e.what()}});
+    return nullptr;
+  }
+  cache_.fill(key, text, lookup.generation);
+  return text;
+}
+
+std::optional<std::string> DocumentStore::get_children(const std::string& key) {
+  std::string out = "{";
+  try {
+    auto reader = acquire_reader();
+    auto& q = reader->children;
+    q.reset();
+    q.bind(1, key + "/");
+    q.bind(2, key + "0");  // '0' follows '/' in byte order
+    while (q.step() == SQLITE_ROW) {
+      std::string path = q.text(0);
+      std::string child = path.substr(key.size() + 1);
+      if (child.find('/') != std::string::npos) continue;
+      if (out.size() > 1) out += ',';
+      out += nlohmann::json(child).dump();
+      out += ':';
+      out += q.text(1);
+    }
+    q.reset();
+    release_reader(std::move(reader));
+  } catch (const std::exception& e) {
+    log_failure("read_failed", {{"error", e.what()}});
+    return std::nullopt;
+  }
+  if (out.size() == 1) return std::nullopt;
+  return out + "}";
+}
+
+void DocumentStore::put(const std::string& key, std::optional<std::string> value, Done done) {
+  auto shared_value = std::make_shared<std::optional<std::string>>(std::move(value));
+  submit(key, false,
+         [shared_value](const std::string*) {
+           return TransformResult{WriteStatus::Ok, true, std::move(*shared_value)};
+         },
+         std::move(done));
+}
+
+void DocumentStore::transform(const std::string& key, Transform transform, Done done) {
+  submit(key, true, std::move(transform), std::move(done));
+}
+
+void DocumentStore::submit(const std::string& key, bool needs_current, Transform transform, Done done) {
+  struct State {
+    WriteStatus status = WriteStatus::Failed;
+    bool wrote = false;
+    std::shared_ptr<const std::string> value;
+  };
+  auto state = std::make_shared<State>();
+  GroupCommitWriter::Write write;
+  write.apply = [this, key, needs_current, transform = std::move(transform), state](sqlite3* db) {
+    if (!writer_statements_) writer_statements_ = std::make_unique<WriterStatements>(db);
+    auto& st = *writer_statements_;
+    std::optional<std::string> current;
+    if (needs_current) {
+      st.select.reset();
+      st.select.bind(1, key);
+      int rc = st.select.step();
+      if (rc == SQLITE_ROW) current = st.select.text(0);
+      st.select.reset();
+      if (rc != SQLITE_ROW && rc != SQLITE_DONE) return false;
+    }
+    TransformResult result = transform(current ? &*current : nullptr);
+    state->status = result.status;
+    if (result.status != WriteStatus::Ok) return false;
+    if (!result.write) return true;
+    Statement& q = result.value ? st.upsert : st.remove;
+    q.reset();
+    q.bind(1, key);
+    if (result.value) q.bind(2, *result.value);
+    int rc = q.step();
+    q.reset();
+    if (rc != SQLITE_DONE) {
+      log_failure("write_failed", {{"error", sqlite3_errmsg(db)}});
+      state->status = WriteStatus::Failed;
+      return false;
+    }
+    state->wrote = true;
+    if (result.value) state->value = std::make_shared<const std::string>(std::move(*result.value));
+    return true;
+  };
+  write.finish = [this, key, state, done](bool committed) {
+    if (!committed) {
+      done(state->status == WriteStatus::Ok ? WriteStatus::Failed : state->status);
+      return;
+    }
+    if (state->wrote) cache_.store(key, state->value);
+    done(state->status);
+  };
+  if (!writer_.submit(std::move(write))) done(WriteStatus::Unavailable);
+}
+
+}  // namespace vorkan::server

@@ -1,0 +1,60 @@
+#pragma once
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "server/store/sqlite_db.h"
+
+namespace vorkan::server {
+
+class Metrics;
+
+// The single writer of the database. Every queued write is taken in one batch,
+// run in one transaction (each write inside its own savepoint), committed with
+// full sync, and only then told its outcome. WAL checkpoints run on a thread
+// of their own so they never stall a commit.
+class GroupCommitWriter {
+ public:
+  // One write. `apply` runs on the writer thread inside the batch transaction
+  // and returns false when the write fails on its own (only its savepoint is
+  // rolled back). `finish` is then called once: with true when the batch was
+  // committed durably, false when it was not (apply may not have run at all).
+  struct Write {
+    std::function<bool(sqlite3* db)> apply;
+    std::function<void(bool committed)> finish;
+  };
+
+  // Opens the writer's connection on an existing database file.
+  GroupCommitWriter(const std::string& file, std::size_t queue_limit, Metrics& metrics);
+  // Runs the queued writes, then stops both threads.
+  ~GroupCommitWriter();
+
+  // Queues a write; false when the queue is full (the write is not run).
+  bool submit(Write write);
+
+ private:
+  void writer_loop();
+  void checkpoint_loop();
+  void run_batch(std::deque<Write>& batch);
+
+  std::string file_;
+  std::size_t queue_limit_;
+  Metrics& metrics_;
+  SqliteDb db_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Write> queue_;
+  bool stopping_ = false;
+  std::mutex checkpoint_mutex_;
+  std::condition_variable checkpoint_wake_;
+  bool checkpoint_due_ = false;
+  bool checkpoint_stopping_ = false;
+  std::function<void()> checkpoint_request_;
+  std::thread writer_;
+  std::thread checkpointer_;
+};
+
+}  // namespace vorkan::server

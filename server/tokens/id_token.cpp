@@ -1,0 +1,110 @@
+#include "server/tokens/id_token.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "server/tokens/base64url.h"
+
+namespace vorkan::server {
+namespace {
+
+const std::string kHeader = base64url_encode(R"({"alg":"EdDSA","typ":"JWT"})");
+
+std::string read_file(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_private_file(const std::filesystem::path& file, const std::string& content) {
+  auto temp = file;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out) throw std::runtime_error("cannot write " + temp.string());
+  }
+  ::chmod(temp.c_str(), 0600);
+  std::filesystem::rename(temp, file);
+}
+
+}  // namespace
+
+IdTokenSigner::IdTokenSigner() { crypto_sign_keypair(public_.data(), secret_.data()); }
+
+IdTokenSigner::IdTokenSigner(const std::array<unsigned char, crypto_sign_SECRETKEYBYTES>& secret_key)
+    : secret_(secret_key) {
+  crypto_sign_ed25519_sk_to_pk(public_.data(), secret_.data());
+}
+
+IdTokenSigner IdTokenSigner::load_or_create(const std::string& data_dir) {
+  std::filesystem::path dir(data_dir);
+  auto secret_file = dir / "id-token-signing.key";
+  std::optional<IdTokenSigner> signer;
+  if (std::filesystem::exists(secret_file)) {
+    auto decoded = base64url_decode(read_file(secret_file));
+    if (!decoded || decoded->size() != crypto_sign_SECRETKEYBYTES)
+      throw std::runtime_error("the ID token key file is damaged: " + secret_file.string());
+    std::array<unsigned char, crypto_sign_SECRETKEYBYTES> key{};
+    std::copy(decoded->begin(), decoded->end(), key.begin());
+    signer.emplace(key);
+  } else {
+    signer.emplace();
+    write_private_file(secret_file, base64url_encode(std::string_view(
+                                        reinterpret_cast<const char*>(signer->secret_.data()), signer->secret_.size())));
+  }
+  std::ofstream(dir / "id-token-public.key", std::ios::trunc) << signer->public_key_base64url() << "\n";
+  return *signer;
+}
+
+std::string IdTokenSigner::sign(const TokenClaims& claims) const {
+  nlohmann::json payload = {{"iss", "vorkan"},          {"sub", claims.uid},       {"email", claims.email},
+                            {"provider", claims.provider}, {"iat", claims.issued_at}, {"exp", claims.expires_at}};
+  std::string signing_input = kHeader + "." + base64url_encode(payload.dump());
+  unsigned char signature[crypto_sign_BYTES];
+  crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(signing_input.data()),
+                       signing_input.size(), secret_.data());
+  return signing_input + "." +
+         base64url_encode(std::string_view(reinterpret_cast<const char*>(signature), sizeof signature));
+}
+
+std::optional<TokenClaims> IdTokenSigner::verify(std::string_view token, std::int64_t now) const {
+  if (token.size() > 4096) return std::nullopt;
+  auto first = token.find('.');
+  if (first == std::string_view::npos) return std::nullopt;
+  auto second = token.find('.', first + 1);
+  if (second == std::string_view::npos || token.find('.', second + 1) != std::string_view::npos) return std::nullopt;
+  if (token.substr(0, first) != kHeader) return std::nullopt;
+  auto signature = base64url_decode(token.substr(second + 1));
+  if (!signature || signature->size() != crypto_sign_BYTES) return std::nullopt;
+  auto signing_input = token.substr(0, second);
+  if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature->data()),
+                                  reinterpret_cast<const unsigned char*>(signing_input.data()), signing_input.size(),
+                                  public_.data()) != 0)
+    return std::nullopt;
+  auto payload_text = base64url_decode(token.substr(first + 1, second - first - 1));
+  if (!payload_text) return std::nullopt;
+  auto payload = nlohmann::json::parse(*payload_text, nullptr, false);
+  if (!payload.is_object()) return std::nullopt;
+  TokenClaims claims;
+  try {
+    claims.uid = payload.at("sub").get<std::string>();
+    claims.email = payload.at("email").get<std::string>();
+    claims.provider = payload.at("provider").get<std::string>();
+    claims.issued_at = payload.at("iat").get<std::int64_t>();
+    claims.expires_at = payload.at("exp").get<std::int64_t>();
+  } catch (const nlohmann::json::exception&) {
+    return std::nullopt;
+  }
+  if (now >= claims.expires_at) return std::nullopt;
+  return claims;
+}
+
+std::string IdTokenSigner::public_key_base64url() const {
+  return base64url_encode(std::string_view(reinterpret_cast<const char*>(public_.data()), public_.size()));
+}
+
+}  // namespace vorkan::server

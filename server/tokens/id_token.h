@@ -1,0 +1,46 @@
+#pragma once
+#include <sodium.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorkan::server {
+
+// What an ID token says about its holder.
+struct TokenClaims {
+  std::string uid;
+  std::string email;
+  std::string provider;  // "Vorkan" or "Google"
+  std::int64_t issued_at = 0;
+  std::int64_t expires_at = 0;
+};
+
+// Signs and checks ID tokens: JWTs with alg "EdDSA" (Ed25519), payload
+// {"iss":"vorkan","sub":uid,"email","provider","iat","exp"}.
+class IdTokenSigner {
+ public:
+  // A signer with a fresh key pair.
+  IdTokenSigner();
+  // A signer from a 64-byte libsodium secret key.
+  explicit IdTokenSigner(const std::array<unsigned char, crypto_sign_SECRETKEYBYTES>& secret_key);
+
+  // Loads the key from data_dir/id-token-signing.key, creating it when missing,
+  // and writes the public key (base64url, one line) to data_dir/id-token-public.key.
+  static IdTokenSigner load_or_create(const std::string& data_dir);
+
+  // The signed token for these claims.
+  std::string sign(const TokenClaims& claims) const;
+  // The claims of a token signed by this key and not expired at `now`; nullopt otherwise.
+  std::optional<TokenClaims> verify(std::string_view token, std::int64_t now) const;
+  // The public key as URL-safe base64.
+  std::string public_key_base64url() const;
+
+ private:
+  std::array<unsigned char, crypto_sign_SECRETKEYBYTES> secret_{};
+  std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> public_{};
+};
+
+}  // namespace vorkan::server
