@@ -1,0 +1,60 @@
+#include "apps/vorkan/game_app.h"
+
+#include <cstdlib>
+
+#include "game/scenes/scenes.h"
+#include "platform/cloud/cloud_clients.h"
+#include "platform/cloud/config.h"
+#include "platform/engine/settings.h"
+
+namespace app {
+
+std::string SystemLanguage(const std::string& lang) {
+  std::string code = lang;
+  if (code.empty()) {
+    const char* env = std::getenv("LANG");
+    code = env ? env : "";
+  }
+  return code.rfind("ar", 0) == 0 ? "Arabic" : "English";
+}
+
+Game::Game(const GameOptions& options) : options_(options) {
+  std::filesystem::path data = options.data.empty() ? engine::DefaultDataFolder() : options.data;
+  std::filesystem::create_directories(data);
+  cloud::CloudClientOptions client_options;
+  client_options.base_url = options.server.empty() ? cloud::ChooseServerUrl(data).url : options.server;
+  client_options.data_folder = data;
+  clients_ = std::make_unique<cloud::CloudClients>(client_options);
+
+  engine::WorldOptions world_options;
+  world_options.seed = options.seed;
+  world_options.data_folder = data;
+  world_options.echo_log = !options.quiet;
+  world_ = std::make_unique<engine::World>(world_options);
+  auto& device = world_->GetDevice();
+  device.system_language = SystemLanguage(options.lang);
+  device.interface_locale = device.system_language == "Arabic" ? "Arabic (ar)" : "English (en)";
+
+  auto& services = world_->GetServices();
+  services.Provide<cloud::AuthService>(clients_->Auth());
+  services.Provide<cloud::DocumentStore>(clients_->Store());
+  services.Provide<cloud::HttpClient>(clients_->Http());
+  services.Provide<cloud::AnalyticsService>(clients_->Analytics());
+
+  scenes::RegisterAll(*world_);
+  world_->GetScenes().Load(options.start_scene);
+  world_->Step(0);  // loads the first scene
+}
+
+Game::~Game() {
+  world_.reset();  // components go first, then the clients they used
+  clients_.reset();
+}
+
+void Game::Run(double seconds) { world_->Run(seconds, options_.fps); }
+
+bool Game::RunUntil(const std::function<bool()>& done, double max_seconds) {
+  return world_->RunUntil(done, max_seconds, options_.fps);
+}
+
+}  // namespace app

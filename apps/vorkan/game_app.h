@@ -1,0 +1,52 @@
+#pragma once
+// One running game: the world, the device facts, the service clients and the
+// scenes, set up from the command line.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/engine/world.h"
+
+namespace cloud {
+class CloudClients;
+}
+
+namespace app {
+
+struct GameOptions {
+  bool headless = true;
+  double seconds = 12;         // how long a plain headless run lasts
+  double fps = 60;
+  std::uint64_t seed = 1;
+  std::string lang;            // "ar" or "en"; empty: from the environment
+  std::filesystem::path data;  // empty: the user's data folder
+  std::string server;          // empty: from the settings
+  bool rewarded_ready = false; // stand in for a loaded rewarded ad
+  bool quiet = false;          // do not echo the log
+  int start_scene = 0;         // build index of the first scene
+};
+
+class Game {
+ public:
+  explicit Game(const GameOptions& options);
+  ~Game();
+
+  engine::World& World() { return *world_; }
+  const GameOptions& Options() const { return options_; }
+  // Steps the world for `seconds` at the options' frame rate.
+  void Run(double seconds);
+  // Steps until `done` holds or `max_seconds` of game frames pass.
+  bool RunUntil(const std::function<bool()>& done, double max_seconds);
+
+ private:
+  GameOptions options_;
+  std::unique_ptr<cloud::CloudClients> clients_;
+  std::unique_ptr<engine::World> world_;
+};
+
+// "Arabic" for ar, "English" for en; from $LANG when `lang` is empty.
+std::string SystemLanguage(const std::string& lang);
+
+}  // namespace app

@@ -1,0 +1,14 @@
+#include "game/scenes/scenes.h"
+#include "game/scenes/single_player.h"
+#include "game/scenes/ui_builder.h"
+
+namespace scenes {
+
+void BuildSinglePlayerScene(engine::World& world) {
+  SinglePlayerScene scene;
+  scene.canvas = ui::Canvas(world);
+  BuildRunContent(world, scene);
+  BuildMenuContent(world, scene);
+}
+
+}  // namespace scenes

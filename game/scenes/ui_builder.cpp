@@ -1,0 +1,75 @@
+#include "game/scenes/ui_builder.h"
+
+namespace ui {
+
+using engine::Obj;
+
+namespace {
+Obj Place(engine::World& world, Obj parent, const std::string& name, engine::Vec2 at) {
+  Obj o = world.CreateObject(name, parent);
+  o.SetPosition({at.x, at.y, 0});
+  return o;
+}
+}  // namespace
+
+Obj Canvas(engine::World& world, const std::string& name) { return world.CreateObject(name); }
+
+Obj Text(engine::World& world, Obj parent, const std::string& name, const std::string& text, engine::Vec2 at,
+         int font_size, float width, float height) {
+  Obj o = Place(world, parent, name, at);
+  o.AddComponent<engine::Widget>([&](engine::Widget& w) {
+    w.width = width;
+    w.height = height;
+    w.raycast_target = false;
+  });
+  o.AddComponent<engine::Label>([&](engine::Label& l) {
+    l.text = text;
+    l.font_size = font_size;
+  });
+  return o;
+}
+
+Obj Button(engine::World& world, Obj parent, const std::string& name, const std::string& caption, engine::Vec2 at,
+           std::function<void()> on_click, float width, float height) {
+  Obj o = Place(world, parent, name, at);
+  o.AddComponent<engine::Widget>([&](engine::Widget& w) {
+    w.width = width;
+    w.height = height;
+  });
+  o.AddComponent<engine::Image>([](engine::Image& i) { i.color = {0.95f, 0.75f, 0.2f, 1}; });
+  auto button = o.AddComponent<engine::Button>();
+  if (on_click) button->on_click.AddListener(std::move(on_click));
+  if (!caption.empty()) Text(world, o, "Text", caption, at, 36, width, height);
+  return o;
+}
+
+Obj Field(engine::World& world, Obj parent, const std::string& name, engine::Vec2 at, engine::ContentType type,
+          float width, float height) {
+  Obj o = Place(world, parent, name, at);
+  o.AddComponent<engine::Widget>([&](engine::Widget& w) {
+    w.width = width;
+    w.height = height;
+  });
+  o.AddComponent<engine::Image>();
+  o.AddComponent<engine::InputField>([&](engine::InputField& f) { f.content_type = type; });
+  return o;
+}
+
+Obj Panel(engine::World& world, Obj parent, const std::string& name, engine::Vec2 at, float width, float height,
+          engine::Color color, bool blocks) {
+  Obj o = Place(world, parent, name, at);
+  o.AddComponent<engine::Widget>([&](engine::Widget& w) {
+    w.width = width;
+    w.height = height;
+    w.raycast_target = blocks;
+  });
+  o.AddComponent<engine::Image>([&](engine::Image& i) { i.color = color; });
+  return o;
+}
+
+engine::Ref<engine::Animator> Animated(Obj object) {
+  if (auto a = object.GetComponent<engine::Animator>()) return a;
+  return object.AddComponent<engine::Animator>();
+}
+
+}  // namespace ui

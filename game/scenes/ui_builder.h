@@ -1,0 +1,30 @@
+#pragma once
+// Helpers that build interface objects for scene content: a canvas, labels,
+// buttons, input fields, panels. Positions are screen pixels of a
+// 1080 x 1920 portrait screen (origin top left).
+
+#include <functional>
+#include <string>
+
+#include "platform/engine/engine.h"
+
+namespace ui {
+
+// The root of a scene's interface.
+engine::Obj Canvas(engine::World& world, const std::string& name = "Canvas");
+// A shown label.
+engine::Obj Text(engine::World& world, engine::Obj parent, const std::string& name, const std::string& text,
+                 engine::Vec2 at, int font_size = 36, float width = 600, float height = 60);
+// A button with a caption; `on_click` runs when it is tapped.
+engine::Obj Button(engine::World& world, engine::Obj parent, const std::string& name, const std::string& caption,
+                   engine::Vec2 at, std::function<void()> on_click = {}, float width = 320, float height = 110);
+// A text input field.
+engine::Obj Field(engine::World& world, engine::Obj parent, const std::string& name, engine::Vec2 at,
+                  engine::ContentType type = engine::ContentType::Standard, float width = 700, float height = 100);
+// A panel (an image rectangle) that blocks input behind it when `blocks` is set.
+engine::Obj Panel(engine::World& world, engine::Obj parent, const std::string& name, engine::Vec2 at, float width,
+                  float height, engine::Color color = {1, 1, 1, 1}, bool blocks = true);
+// An object with an animator (for windows and buttons whose state the scene animates).
+engine::Ref<engine::Animator> Animated(engine::Obj object);
+
+}  // namespace ui
