@@ -7,6 +7,8 @@
 #include "platform/engine/engine.h"
 
 class Database;
+class ErrorsMasseges;
+class FullCharacterSkinning;
 
 namespace scenes {
 
@@ -15,11 +17,19 @@ struct SinglePlayerScene {
   engine::Ref<opritions> op;       // the run manager "Op"
   engine::Obj character;           // the boat object "Character"
   engine::Ref<Database> database;  // the profile controller (menu)
+  engine::Obj error_box;           // the error box window
+  engine::Ref<ErrorsMasseges> errors;                 // its panel controller
+  engine::Ref<FullCharacterSkinning> full_character;  // the character shown in the menu
 };
 
 // The run: "Op", "Character", the camera rig, the river segment templates.
 void BuildRunContent(engine::World& world, SinglePlayerScene& scene);
-// The main menu's windows and controllers.
+// The main menu's windows and controllers: sign-in, profile, loading overlay,
+// settings, gift cards, error box.
 void BuildMenuContent(engine::World& world, SinglePlayerScene& scene);
+// The character in the menu and in the boat, with every appearance item.
+void BuildAppearanceContent(engine::World& world, SinglePlayerScene& scene);
+// The store window and the bag window.
+void BuildStoreContent(engine::World& world, SinglePlayerScene& scene);
 
 }  // namespace scenes

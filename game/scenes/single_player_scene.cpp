@@ -9,6 +9,8 @@ void BuildSinglePlayerScene(engine::World& world) {
   scene.canvas = ui::Canvas(world);
   BuildRunContent(world, scene);
   BuildMenuContent(world, scene);
+  BuildAppearanceContent(world, scene);
+  BuildStoreContent(world, scene);
 }
 
 }  // namespace scenes
