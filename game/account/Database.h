@@ -1,29 +1,95 @@
 #pragma once
 // The main menu's profile controller: keeps the working copy of the signed-in
-// player's record, loads it from the document store and writes it back.
+// player's record, loads it from the document store on a schedule, shows the
+// name and currencies, writes it back, and carries the short-ID assignment,
+// the profile photo and the gift-card redemption.
+//
+// Its methods live in several files by topic: Database.cpp (the load, the
+// display, the writes), Database_uid.cpp, Database_photo.cpp, Database_gifts.cpp.
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/account/records.h"
-#include "platform/engine/component.h"
+#include "platform/engine/engine.h"
 
 class opritions;
 class ErrorsMasseges;
+class VorkanAuth;
+class show_profile;
+class FullCharacterSkinning;
+class InviteScript;
+class RewardedAdController;
 
 class Database : public engine::Component {
  public:
-  std::optional<User> UpdateInfo = User{};  // working copy of the own profile; absent when none is stored
+  // --- the working copy ---
+  std::optional<User> UpdateInfo = User{};  // own profile; absent when none is stored
   ImageUser UpdateImageUser;                // the loaded photo record
-  bool _conn = true;                        // connection state; while false the display drops the working copy
-  bool ShowError = false;                   // a store purchase waits for the next completed load
-  bool CheckifUID = false;                  // a short-ID assignment was started by this controller
+  User _user;                               // the record prepared at sign-up
+  ImageUser _user_profile_image;            // the photo prepared at sign-up
+  std::shared_ptr<engine::Texture> ImageData = std::make_shared<engine::Texture>(100, 100, 3);
+  std::optional<std::vector<std::uint8_t>> imagedata;  // the last loaded photo bytes
+  bool _conn = true;        // connection state; while false the display drops the working copy
+  bool ShowError = false;   // a store purchase waits for the next completed load
+  bool CheckifUID = false;  // a short-ID assignment was started by this controller
+  std::optional<GiftID> Gift;  // the gift card last read
 
-  engine::Ref<opritions> op;                       // the run manager (store settling)
+  // --- references set in the scene ---
+  engine::Ref<VorkanAuth> TAuth;                  // its MainName label shows the player's name
+  engine::Ref<opritions> op;                      // the run manager (store settling)
+  engine::Ref<show_profile> Profile;              // the profile viewer
+  engine::Ref<FullCharacterSkinning> fullCharacter;
+  engine::Ref<InviteScript> Invite;
+  engine::Obj Fish, Dimound;                      // labels of the two currencies
   engine::Ref<ErrorsMasseges> error_box_massege;  // the error panel
+  engine::Obj Profile_Image;                      // the menu's picture (Image or RawImage)
+  std::vector<std::shared_ptr<engine::Sprite>> Avatars;
+  engine::Obj Notification;                       // pending friend requests badge
+  engine::Obj shop, bag, masseges;                // menu buttons
+  engine::Ref<RewardedAdController> rewarded_ads; // the second ad network's rewarded ads
+  engine::Obj GiftCode;                           // input field of the gift code
+  engine::Obj FinalGiftCode;                      // label: the shaped preview of the code
+  std::vector<engine::Obj> GiftsCards;            // the card pictures
+  engine::Obj GiftsWindow;                        // the redemption window
+  engine::Obj _SendFR_ID, _SendFR_Loading, _SendFR_Send;  // friend-request form
 
+  void OnCreate() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
+
+  // --- the profile round trip of the own profile ---
   // Starts a load of the own profile.
   virtual void LoadData();
+  // Performs the read (event-handler signature; both arguments ignored).
+  void LoadData2(void* sender = nullptr, void* args = nullptr);
   // Writes the working copy to User/<ID> (unguarded); a new load follows.
   virtual void SaveData();
+  // Writes another player's record (guarded); a new own load follows.
+  void SaveDataFriend(const User& _set_user, const std::string& _set_id);
+  // Opens the profile viewer with the own record.
+  void ShowInfoInProfile(bool _set);
+  // Rewarded-ad rewards of fish and diamonds.
+  void AddFish(int amount);
+  void AddDimounds(int amount);
+
+  // --- short player IDs (Database_uid.cpp) ---
+  void CreatNewUID();
+
+  // --- profile photo (Database_photo.cpp) ---
+  void SaveProfileImage();
+  void UpdateProfile();
+  void LoadImageProfile();
+
+  // --- gift cards (Database_gifts.cpp) ---
+  void CheckGift();
+  void GetGift(void* sender = nullptr, void* args = nullptr);
+  void GiftGiver(const std::string& _set);
+  void CountnueToGiftGiver();
+  // The code key of a typed gift code: lower case, then shaped.
+  static std::string GiftCodeKey(const std::string& code);
+  // Refreshes FinalGiftCode from GiftCode (every frame).
+  void RefreshGiftPreview();
 };

@@ -1,0 +1,3 @@
+#include "game/account/Database.h"
+
+void Database::CreatNewUID() { CheckifUID = true; }
