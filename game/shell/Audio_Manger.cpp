@@ -1,0 +1,40 @@
+#include "game/shell/Audio_Manger.h"
+
+namespace {
+constexpr float kEffectsOnDecibels = 2;
+constexpr float kEffectsOffDecibels = -80;
+constexpr float kMusicVolume = 0.257f;
+}  // namespace
+
+void Audio_Manger::OnCreate() {
+  if (!Effects_Mixer) Effects_Mixer = &GetWorld().GetAudio().Mixer("Effects");
+}
+
+void Audio_Manger::OnFirstFrame() {
+  auto& settings = GetWorld().GetSettings();
+  if (settings.GetInt("FirstTime") == 0) {
+    settings.SetInt("audio", 1);
+    settings.SetInt("music", 1);
+    settings.SetInt("FirstTime", 1);
+  }
+  veiw();
+}
+
+void Audio_Manger::SetValues(int sound, int music_on) {
+  auto& settings = GetWorld().GetSettings();
+  settings.SetInt("audio", sound);
+  settings.SetInt("music", music_on);
+  veiw();
+}
+
+void Audio_Manger::veiw() {
+  auto& settings = GetWorld().GetSettings();
+  Music_range = static_cast<float>(settings.GetInt("music"));
+  Audio_range = static_cast<float>(settings.GetInt("audio"));
+  SetVolume();
+}
+
+void Audio_Manger::SetVolume() {
+  Effects_Mixer->SetFloat("volume", Audio_range * (kEffectsOnDecibels - kEffectsOffDecibels) + kEffectsOffDecibels);
+  music->volume = Music_range * kMusicVolume;
+}

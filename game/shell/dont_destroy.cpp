@@ -1,0 +1,3 @@
+#include "game/shell/dont_destroy.h"
+
+void dont_destroy::OnFrame() { Object().DontDestroyOnLoad(); }

@@ -1,0 +1,19 @@
+#pragma once
+// On a window that freezes the game while it is open: the game time stops one
+// frame after the window is shown and runs at normal speed again once it is hidden.
+
+#include "platform/engine/engine.h"
+
+class CharacterScript;
+
+class set_time_scal : public engine::Component {
+ public:
+  engine::Ref<CharacterScript> boat_script;  // the boat of the object tagged "Player"; held for the scene
+
+  void OnFirstFrame() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  engine::Routine FreezeNextFrame();
+};
