@@ -87,6 +87,13 @@ class Component {
   }
   std::weak_ptr<int> Lifetime() const { return life_; }
 
+ protected:
+  // A component that needs none of OnFirstFrame, OnFrame, OnPhysicsStep and
+  // OnLateFrame opts out of them here (in its constructor), so frames skip it.
+  void SkipFrameCalls() { frame_calls_ = false; }
+
+ public:
+
   // Shortcuts to the world's services.
   Log& GetLog() const;
   const Time& GetTime() const;
@@ -103,9 +110,8 @@ class Component {
   bool started_ = false;
   bool active_ = false;  // OnEnable has run without a matching OnDisable
   bool destroyed_ = false;
+  bool frame_calls_ = true;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
-  std::vector<RoutineId> routines_;
-  std::vector<RoutineId> invokes_;
 };
 
 // Ref<T>: a non-owning handle to a component. Reads as empty once destroyed;

@@ -25,11 +25,10 @@ Bounds BoundsOfBox(Vec3 center, Vec3 half, Quat rotation) {
 // ---------- volumes ----------
 
 Bounds BoxVolume::WorldBounds() const {
-  Obj o = Object();
-  Vec3 s = GetWorld().WorldScale(o.Id());
-  Vec3 half = Vec3::Scale(s, size) * 0.5f;
+  World::Pose pose = GetWorld().WorldPose(Object().Id());
+  Vec3 half = Vec3::Scale(pose.scale, size) * 0.5f;
   half = {std::fabs(half.x), std::fabs(half.y), std::fabs(half.z)};
-  return BoundsOfBox(o.TransformPoint(center), half, o.Rotation());
+  return BoundsOfBox(pose.TransformPoint(center), half, pose.rotation);
 }
 
 std::optional<float> BoxVolume::RayDistance(Vec3 origin, Vec3 direction) const {
@@ -72,8 +71,9 @@ float SphereVolume::WorldRadius() const {
 }
 
 Bounds SphereVolume::WorldBounds() const {
-  Vec3 c = Object().TransformPoint(center);
-  float r = WorldRadius();
+  World::Pose pose = GetWorld().WorldPose(Object().Id());
+  Vec3 c = pose.TransformPoint(center);
+  float r = radius * std::max({std::fabs(pose.scale.x), std::fabs(pose.scale.y), std::fabs(pose.scale.z)});
   return {c - Vec3{r, r, r}, c + Vec3{r, r, r}};
 }
 

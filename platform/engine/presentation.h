@@ -19,6 +19,7 @@ namespace engine {
 // Animation parameters by name (bool, int or float) and playback speed.
 class Animator : public Component {
  public:
+  Animator() { SkipFrameCalls(); }
   void SetBool(std::string_view name, bool v) { params_[std::string(name)] = v; }
   void SetInt(std::string_view name, int v) { params_[std::string(name)] = v; }
   void SetFloat(std::string_view name, float v) { params_[std::string(name)] = v; }
@@ -41,6 +42,7 @@ class Animator : public Component {
 
 class ParticleEffect : public Component {
  public:
+  ParticleEffect() { SkipFrameCalls(); }
   void Play() { playing_ = true; }
   void Stop() { playing_ = false; }
   // Restarts the effect from time 0 (it keeps its playing state).
@@ -60,6 +62,7 @@ class ParticleEffect : public Component {
 
 class AudioSource : public Component {
  public:
+  AudioSource() { SkipFrameCalls(); }
   std::string clip;
   float pitch = 1;
   float volume = 1;
@@ -135,6 +138,7 @@ enum class ShapeKind { Box, Sphere, Cylinder, Capsule, Plane, Cone };
 // A simple renderable shape with a colour or a texture.
 class Shape : public Component {
  public:
+  Shape() { SkipFrameCalls(); }
   ShapeKind kind = ShapeKind::Box;
   Vec3 size{1, 1, 1};
   Color color{};
@@ -143,6 +147,7 @@ class Shape : public Component {
 
 class Camera : public Component {
  public:
+  Camera() { SkipFrameCalls(); }
   float horizontal_fov = 75;  // degrees
   float near_plane = 0.1f, far_plane = 500;
   Color background{0.55f, 0.75f, 0.9f, 1};

@@ -187,6 +187,26 @@ Vec3 World::WorldScale(ObjectId id) const {
   return Vec3::Scale(WorldScale(d.parent), d.scale);
 }
 
+World::Pose World::WorldPose(ObjectId id) const {
+  const ObjectData* chain[64];
+  int depth = 0;
+  const ObjectData* d = &Data(id);
+  while (true) {
+    if (depth == 64) throw std::logic_error("hierarchy too deep");
+    chain[depth++] = d;
+    if (!d->parent.IsSet()) break;
+    d = &Data(d->parent);
+  }
+  Pose pose;
+  for (int i = depth - 1; i >= 0; --i) {
+    const ObjectData& o = *chain[i];
+    pose.position = pose.position + pose.rotation * Vec3::Scale(pose.scale, o.position);
+    pose.rotation = pose.rotation * o.rotation;
+    pose.scale = Vec3::Scale(pose.scale, o.scale);
+  }
+  return pose;
+}
+
 void World::CollectSubtree(ObjectId id, std::vector<ObjectId>& out) const {
   const auto* d = FindData(id);
   if (!d) return;
@@ -412,14 +432,8 @@ void World::ProcessDestructions() {
 
 // ---------- the frame ----------
 
-void World::SafeCall(Component* component, const char* moment, const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    log_.Error((component ? component->TypeName() : std::string("queued work")) + "." + moment + ": " + e.what());
-  } catch (...) {
-    log_.Error((component ? component->TypeName() : std::string("queued work")) + "." + moment + ": unknown error");
-  }
+void World::LogCallbackError(Component* component, const char* moment, const char* what) {
+  log_.Error((component ? component->TypeName() : std::string("queued work")) + "." + moment + ": " + what);
 }
 
 void World::RunPhysicsSteps() {
@@ -431,7 +445,7 @@ void World::RunPhysicsSteps() {
     std::size_t n = ordered_.size();
     for (std::size_t i = 0; i < n; ++i) {
       Component* c = ordered_[i];
-      if (c->started_ && c->IsRunning()) SafeCall(c, "OnPhysicsStep", [c] { c->OnPhysicsStep(); });
+      if (c->frame_calls_ && c->started_ && c->IsRunning()) SafeCall(c, "OnPhysicsStep", [c] { c->OnPhysicsStep(); });
     }
     physics_.DetectContacts();
     time_.in_physics_step = false;
@@ -444,7 +458,7 @@ void World::RunStarts() {
     Component* c = ordered_[i];
     if (!c->started_ && c->IsRunning()) {
       c->started_ = true;
-      SafeCall(c, "OnFirstFrame", [c] { c->OnFirstFrame(); });
+      if (c->frame_calls_) SafeCall(c, "OnFirstFrame", [c] { c->OnFirstFrame(); });
     }
   }
 }
@@ -453,7 +467,7 @@ void World::RunFrames() {
   std::size_t n = ordered_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = ordered_[i];
-    if (c->started_ && c->IsRunning()) SafeCall(c, "OnFrame", [c] { c->OnFrame(); });
+    if (c->frame_calls_ && c->started_ && c->IsRunning()) SafeCall(c, "OnFrame", [c] { c->OnFrame(); });
   }
 }
 
@@ -461,7 +475,7 @@ void World::RunLate() {
   std::size_t n = ordered_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = ordered_[i];
-    if (c->started_ && c->IsRunning()) SafeCall(c, "OnLateFrame", [c] { c->OnLateFrame(); });
+    if (c->frame_calls_ && c->started_ && c->IsRunning()) SafeCall(c, "OnLateFrame", [c] { c->OnLateFrame(); });
   }
 }
 

@@ -117,7 +117,17 @@ class World {
   tasks::Executor& MainThread() { return *main_thread_; }
 
   // Runs `fn` as a callback of `component`: an exception is logged and the frame goes on.
-  void SafeCall(Component* component, const char* moment, const std::function<void()>& fn);
+  template <class F>
+  void SafeCall(Component* component, const char* moment, F&& fn) {
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      LogCallbackError(component, moment, e.what());
+    } catch (...) {
+      LogCallbackError(component, moment, "unknown error");
+    }
+  }
+  void LogCallbackError(Component* component, const char* moment, const char* what);
 
   // --- internal: used by handles ---
   struct ObjectData;
@@ -133,6 +143,14 @@ class World {
   Vec3 WorldPosition(ObjectId id) const;
   Quat WorldRotation(ObjectId id) const;
   Vec3 WorldScale(ObjectId id) const;
+  // Position, rotation and scale in world space, in one walk up the parents.
+  struct Pose {
+    Vec3 position{};
+    Quat rotation{};
+    Vec3 scale{1, 1, 1};
+    Vec3 TransformPoint(Vec3 local) const { return position + rotation * Vec3::Scale(scale, local); }
+  };
+  Pose WorldPose(ObjectId id) const;
   void SetComponentEnabled(Component& c, bool enabled);
   bool IsAncestor(ObjectId ancestor, ObjectId of) const;
   std::uint64_t ObjectOrder(ObjectId id) const;
