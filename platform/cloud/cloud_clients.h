@@ -25,14 +25,20 @@ struct CloudClientOptions {
 
 class CloudClients {
  public:
+  // Creates the clients; nothing is sent until they are used.
   explicit CloudClients(CloudClientOptions options);
+  // Shuts the HTTP worker down, then releases the clients.
   ~CloudClients();
   CloudClients(const CloudClients&) = delete;
   CloudClients& operator=(const CloudClients&) = delete;
 
+  // The HTTP worker (also the game's HttpClient for the time service).
   const std::shared_ptr<CurlHttpClient>& Http() const { return http_; }
+  // Accounts and the signed-in user.
   const std::shared_ptr<HttpAuthService>& Auth() const { return auth_; }
+  // The document store, as the signed-in user or with the admin key.
   const std::shared_ptr<HttpDocumentStore>& Store() const { return store_; }
+  // Analytics events, authorized like the store.
   const std::shared_ptr<HttpAnalyticsService>& Analytics() const { return analytics_; }
 
  private:

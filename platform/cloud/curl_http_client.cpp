@@ -269,7 +269,8 @@ class CurlHttpClient::Worker : public std::enable_shared_from_this<CurlHttpClien
     Clock::time_point now = Clock::now();
     for (const auto& p : waiting_) {
       const OriginState& origin = origins_[p.origin];
-      if (origin.failures == 0 || origin.probing) continue;
+      if (origin.failures == 0) return 0;  // its server answered meanwhile: start it now
+      if (origin.probing) continue;
       auto due = std::chrono::duration_cast<std::chrono::milliseconds>(origin.not_before - now).count() + 1;
       wait = std::min(wait, std::max(0L, static_cast<long>(due)));
     }

@@ -36,7 +36,9 @@ class CurlHttpClient final : public HttpClient, public HttpTransport {
   CurlHttpClient(const CurlHttpClient&) = delete;
   CurlHttpClient& operator=(const CurlHttpClient&) = delete;
 
+  // GETs `url` with `query` appended (see HttpClient).
   tasks::Task<HttpResponse> Get(const std::string& url, const std::string& query) override;
+  // Queues `request` for the worker (see HttpTransport).
   tasks::Task<HttpResponse> Send(HttpRequest request) override;
 
  private:

@@ -12,9 +12,11 @@ namespace cloud {
 
 class HttpAnalyticsService final : public AnalyticsService {
  public:
+  // Sends through `transport` to the server at `base_url`, authorized by `authorization`.
   HttpAnalyticsService(std::shared_ptr<HttpTransport> transport, std::string base_url,
                        std::shared_ptr<RequestAuthorization> authorization);
 
+  // POST /analytics/event.
   tasks::Task<tasks::Unit> LogEvent(const std::string& name, const std::map<std::string, std::string>& params) override;
 
  private:

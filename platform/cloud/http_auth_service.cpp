@@ -14,7 +14,7 @@ namespace cloud {
 
 namespace {
 
-constexpr const char* kPasswordProvider = "Vorkan";
+constexpr const char* kEmailProvider = "Vorkan";
 constexpr const char* kGoogleProvider = "Google";
 constexpr const char* kNotSignedIn = "no user is signed in";
 
@@ -153,13 +153,13 @@ tasks::Task<AuthUser> SignInCall(HttpTransport& transport, HttpRequest request, 
 tasks::Task<AuthUser> HttpAuthService::CreateUser(const std::string& email, const std::string& password) {
   auto state = state_;
   return SignInCall(*state->transport, JsonPost(state->Url("/auth/signup"), {{"email", email}, {"password", password}}),
-                    kPasswordProvider, state->now_ms, [state](const Credentials& c) { state->Adopt(c); });
+                    kEmailProvider, state->now_ms, [state](const Credentials& c) { state->Adopt(c); });
 }
 
 tasks::Task<AuthUser> HttpAuthService::SignIn(const std::string& email, const std::string& password) {
   auto state = state_;
   return SignInCall(*state->transport, JsonPost(state->Url("/auth/signin"), {{"email", email}, {"password", password}}),
-                    kPasswordProvider, state->now_ms, [state](const Credentials& c) { state->Adopt(c); });
+                    kEmailProvider, state->now_ms, [state](const Credentials& c) { state->Adopt(c); });
 }
 
 tasks::Task<AuthUser> HttpAuthService::SignInWithGoogle(const std::string& google_id_token) {

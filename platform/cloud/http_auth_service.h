@@ -23,14 +23,21 @@ struct HttpAuthOptions {
 
 class HttpAuthService final : public AuthService {
  public:
+  // Reads the credentials file of `options.data_folder`; sends nothing yet.
   HttpAuthService(std::shared_ptr<HttpTransport> transport, std::string base_url, HttpAuthOptions options);
   ~HttpAuthService() override;
 
+  // The user of the credentials file or of the last sign-in.
   std::optional<AuthUser> CurrentUser() const override;
+  // POST /auth/signup; the new account becomes the current user.
   tasks::Task<AuthUser> CreateUser(const std::string& email, const std::string& password) override;
+  // POST /auth/signin; the account becomes the current user.
   tasks::Task<AuthUser> SignIn(const std::string& email, const std::string& password) override;
+  // POST /auth/signin/google; the account becomes the current user.
   tasks::Task<AuthUser> SignInWithGoogle(const std::string& google_id_token) override;
+  // Deletes the credentials file at once, then POST /auth/signout.
   tasks::Task<tasks::Unit> SignOut() override;
+  // The stored ID token, or a refreshed one once it has expired.
   tasks::Task<std::string> GetIdToken() override;
 
   // Gets a new ID token now, even one that has not expired (after the server

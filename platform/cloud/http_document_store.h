@@ -13,10 +13,13 @@ namespace cloud {
 
 class HttpDocumentStore final : public DocumentStore {
  public:
+  // Sends through `transport` to the server at `base_url`, authorized by `authorization`.
   HttpDocumentStore(std::shared_ptr<HttpTransport> transport, std::string base_url,
                     std::shared_ptr<RequestAuthorization> authorization);
 
+  // GET /db/<path>; JSON null reads as absent.
   tasks::Task<std::optional<std::string>> Read(const DocumentReference& reference) override;
+  // PUT /db/<path>; completes once the server has stored it.
   tasks::Task<tasks::Unit> Write(const DocumentReference& reference, std::string json) override;
 
  private:
