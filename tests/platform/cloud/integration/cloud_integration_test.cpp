@@ -1,7 +1,6 @@
 // The cloud clients against the real vorkan-server on a loopback port.
 
 #include <arpa/inet.h>
-#include <poll.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -17,6 +16,7 @@
 #include "platform/cloud/dev_google.h"
 #include "platform/cloud/url.h"
 #include "tests/platform/cloud/integration/server_process.h"
+#include "tests/platform/cloud/tiny_http_server.h"
 
 namespace {
 
@@ -291,53 +291,6 @@ TEST(CloudBackoffTest, ImmediateRetriesAgainstAClosedPortAreSpacedOut) {
   }
 }
 
-// Answers every HTTP request on `port` with 200 "null" until stopped.
-class TinyServer {
- public:
-  explicit TinyServer(int port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    listening_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd_, 16) == 0;
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~TinyServer() {
-    stop_ = true;
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
-    thread_.join();
-  }
-  bool Listening() const { return listening_; }
-
- private:
-  void Serve() {
-    while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      int client = ::accept(fd_, nullptr, nullptr);
-      if (client < 0) continue;
-      std::string request;
-      char buffer[1024];
-      for (int i = 0; i < 100 && request.find("\r\n\r\n") == std::string::npos; ++i) {
-        ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        request.append(buffer, static_cast<std::size_t>(n));
-      }
-      const char reply[] = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\nnull";
-      ::send(client, reply, sizeof reply - 1, MSG_NOSIGNAL);
-      ::close(client);
-    }
-  }
-  int fd_ = -1;
-  bool listening_ = false;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
 TEST(CloudBackoffTest, AnAnswerEndsThePause) {
   TempFolder game;
   int port = ClosedPort();
@@ -346,7 +299,7 @@ TEST(CloudBackoffTest, AnAnswerEndsThePause) {
   auto doc = clients.Store()->Root().Child("User/x");
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(doc.Read().Wait(5s));  // the pause is now 800 ms
   {
-    TinyServer server(port);
+    cloud::testing::TinyHttpServer server(port);
     ASSERT_TRUE(server.Listening());
     // One call probes the server; those held behind it go out once it answers.
     std::vector<tasks::Task<std::optional<std::string>>> reads;
