@@ -8,6 +8,7 @@
 
 #include "apps/vorkan/bots.h"
 #include "apps/vorkan/game_app.h"
+#include "platform/engine/widgets.h"
 
 namespace app {
 std::vector<Bot>& Bots() {
@@ -66,7 +67,26 @@ int main(int argc, char** argv) {
 
   if (!options.headless) std::printf("vorkan: this build has no window yet; running headless\n");
   app::Game game(options);
-  game.Run(options.seconds);
+  // Walks the scenes, telling what a player would see: each scene, and the tip.
+  auto& world = game.World();
+  std::string scene;
+  bool tip_told = false;
+  auto frames = static_cast<long long>(options.seconds * options.fps);
+  for (long long i = 0; i < frames; ++i) {
+    world.Step(1.0 / options.fps);
+    if (world.GetScenes().ActiveName() != scene) {
+      scene = world.GetScenes().ActiveName();
+      std::printf("vorkan: scene \"%s\"\n", scene.c_str());
+    }
+    if (!tip_told) {
+      engine::Obj words = world.Find("Words");
+      auto label = words ? words.GetComponent<engine::Label>() : engine::Ref<engine::Label>();
+      if (label && !label->text.empty()) {
+        std::printf("vorkan: tip: %s\n", label->text.c_str());
+        tip_told = true;
+      }
+    }
+  }
   std::printf("vorkan: stopped after %.1f s in scene \"%s\"\n", options.seconds,
               game.World().GetScenes().ActiveName().c_str());
   return 0;
