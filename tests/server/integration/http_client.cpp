@@ -1,0 +1,51 @@
+#include "tests/server/integration/http_client.h"
+
+#include <curl/curl.h>
+
+namespace vorkan::test {
+namespace {
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+}  // namespace
+
+std::string HttpReply::error_message() const {
+  auto j = json();
+  if (!j.is_object() || !j.contains("error") || !j["error"].is_object()) return "";
+  return j["error"].value("message", "");
+}
+
+HttpClient::HttpClient(std::string base_url) : base_url_(std::move(base_url)), curl_(curl_easy_init()) {}
+
+HttpClient::~HttpClient() { curl_easy_cleanup(static_cast<CURL*>(curl_)); }
+
+HttpReply HttpClient::send(const std::string& method, const std::string& path, const std::string& body,
+                           const std::string& authorization) {
+  CURL* c = static_cast<CURL*>(curl_);
+  HttpReply reply;
+  curl_easy_reset(c);
+  std::string url = base_url_ + path;
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
+  curl_easy_setopt(c, CURLOPT_TIMEOUT, 30L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply.body);
+  if (method != "GET") {
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  }
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  headers = curl_slist_append(headers, "Expect:");
+  std::string auth_header = "Authorization: " + authorization;
+  if (!authorization.empty()) headers = curl_slist_append(headers, auth_header.c_str());
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+  if (curl_easy_perform(c) == CURLE_OK) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
+  curl_slist_free_all(headers);
+  return reply;
+}
+
+}  // namespace vorkan::test

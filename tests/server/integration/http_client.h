@@ -1,0 +1,46 @@
+#pragma once
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace vorkan::test {
+
+// One reply: status and body (status 0 when the connection failed).
+struct HttpReply {
+  long status = 0;
+  std::string body;
+  // The body parsed as JSON (discarded value when it is not JSON).
+  nlohmann::json json() const { return nlohmann::json::parse(body, nullptr, false); }
+  // The error message of an error reply, or "".
+  std::string error_message() const;
+};
+
+// A small blocking HTTP client on libcurl with one kept-alive connection.
+class HttpClient {
+ public:
+  explicit HttpClient(std::string base_url);
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Sends one request; authorization is the full header value or "".
+  HttpReply send(const std::string& method, const std::string& path, const std::string& body = "",
+                 const std::string& authorization = "");
+  HttpReply get(const std::string& path, const std::string& authorization = "") {
+    return send("GET", path, "", authorization);
+  }
+  HttpReply put(const std::string& path, const std::string& body, const std::string& authorization) {
+    return send("PUT", path, body, authorization);
+  }
+  HttpReply post(const std::string& path, const nlohmann::json& body, const std::string& authorization = "") {
+    return send("POST", path, body.dump(), authorization);
+  }
+
+ private:
+  std::string base_url_;
+  void* curl_;
+};
+
+// "Bearer <token>".
+inline std::string bearer(const std::string& token) { return "Bearer " + token; }
+
+}  // namespace vorkan::test

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+
+#include "tests/server/integration/http_client.h"
+#include "tests/server/integration/players.h"
+#include "tests/server/integration/server_process.h"
+
+namespace vorkan::test {
+namespace {
+
+class RequestsTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  ServerProcess server{dir.path() / "data", {"--max-connections", "8"}};
+  HttpClient http{server.base_url()};
+};
+
+TEST_F(RequestsTest, HealthAndUnknownRoutes) {
+  auto health = http.get("/healthz");
+  EXPECT_EQ(health.status, 200);
+  EXPECT_EQ(health.body, R"({"status":"ok"})");
+  EXPECT_EQ(http.get("/nowhere").status, 404);
+  EXPECT_EQ(http.send("DELETE", "/healthz").status, 405);
+  EXPECT_FALSE(http.get("/nowhere").error_message().empty());
+}
+
+TEST_F(RequestsTest, AnalyticsEventsAreCountedInTheMetrics) {
+  auto player = sign_up(http, "events");
+  EXPECT_EQ(http.post("/analytics/event", {{"name", "race_started"}, {"params", {{"room", "12"}}}}).status, 401);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(http.post("/analytics/event", {{"name", "race_started"}, {"params", {{"room", "12"}}}},
+                        bearer(player.id_token))
+                  .status,
+              200);
+  EXPECT_EQ(http.post("/analytics/event", {{"name", "bad name\n"}}, bearer(player.id_token)).status, 400);
+  EXPECT_EQ(http.post("/analytics/event", {{"name", "x"}, {"params", 3}}, bearer(player.id_token)).status, 400);
+  auto metrics = http.get("/metrics");
+  ASSERT_EQ(metrics.status, 200);
+  EXPECT_NE(metrics.body.find("vorkan_analytics_events_total{name=\"race_started\"} 3\n"), std::string::npos);
+  EXPECT_NE(metrics.body.find("vorkan_http_requests_total{endpoint=\"/auth/signup\",status=\"2xx\"} 1\n"),
+            std::string::npos);
+  EXPECT_NE(metrics.body.find("vorkan_store_commits_total "), std::string::npos);
+  EXPECT_NE(metrics.body.find("vorkan_http_request_duration_seconds_bucket{endpoint=\"/analytics/event\""),
+            std::string::npos);
+}
+
+TEST_F(RequestsTest, ConnectionsBeyondTheLimitAreTurnedAway) {
+  namespace asio = boost::asio;
+  asio::io_context io;
+  auto colon = server.base_url().rfind(':');
+  auto port = static_cast<unsigned short>(std::stoi(server.base_url().substr(colon + 1)));
+  asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
+  std::vector<asio::ip::tcp::socket> idle;
+  for (int i = 0; i < 8; ++i) {
+    idle.emplace_back(io);
+    idle.back().connect(endpoint);
+  }
+  // The server counts a connection once it has accepted it: an answered
+  // request on each proves all eight are counted.
+  const std::string request = "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n";
+  char buf[512];
+  for (auto& s : idle) {
+    asio::write(s, asio::buffer(request));
+    EXPECT_GT(s.read_some(asio::buffer(buf)), 0u);
+  }
+  asio::ip::tcp::socket extra(io);
+  extra.connect(endpoint);
+  boost::system::error_code ec;
+  std::string reply;
+  for (;;) {
+    auto n = extra.read_some(asio::buffer(buf), ec);
+    if (ec) break;
+    reply.append(buf, n);
+  }
+  EXPECT_NE(reply.find(" 503 "), std::string::npos) << reply;
+  idle.clear();
+}
+
+TEST_F(RequestsTest, MalformedRequestsGetAnErrorNotACrash) {
+  namespace asio = boost::asio;
+  asio::io_context io;
+  auto colon = server.base_url().rfind(':');
+  auto port = static_cast<unsigned short>(std::stoi(server.base_url().substr(colon + 1)));
+  asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
+  for (const std::string& garbage : {std::string("NOT HTTP AT ALL\r\n\r\n"),
+                                    std::string("GET / HTTP/1.1\r\nContent-Length: -5\r\n\r\n"),
+                                    std::string("GET /healthz HTTP/1.1\r\nX: ") + std::string(20000, 'a') + "\r\n\r\n"}) {
+    asio::ip::tcp::socket s(io);
+    s.connect(endpoint);
+    asio::write(s, asio::buffer(garbage));
+    std::string reply;
+    char buf[512];
+    boost::system::error_code ec;
+    for (;;) {
+      auto n = s.read_some(asio::buffer(buf), ec);
+      if (ec) break;
+      reply.append(buf, n);
+    }
+    EXPECT_EQ(reply.rfind("HTTP/1.1 4", 0), 0u) << reply;
+  }
+  EXPECT_EQ(http.get("/healthz").status, 200);
+}
+
+}  // namespace
+}  // namespace vorkan::test
