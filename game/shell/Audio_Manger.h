@@ -6,11 +6,12 @@
 
 class Audio_Manger : public engine::Component {
  public:
-  float Audio_range = 1;                     // the effects switch as a number
-  float Music_range = 1;                     // the music switch as a number
+  float Audio_range = 1;                        // the effects switch as a number
+  float Music_range = 1;                        // the music switch as a number
   engine::AudioMixer* Effects_Mixer = nullptr;  // "volume" in decibels; the "Effects" mixer when unset
-  engine::Ref<engine::AudioSource> music;    // the music player
+  engine::Ref<engine::AudioSource> music;       // the music player
 
+  // Falls back to the "Effects" mixer when the scene set none.
   void OnCreate() override;
   // Writes the first-start defaults, then loads and applies the stored switches.
   void OnFirstFrame() override;

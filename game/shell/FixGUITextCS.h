@@ -32,6 +32,7 @@ class FixGUITextCS : public engine::Component {
   // The short player ID (10 digits) under which savedata writes `UpdateuID`.
   std::string SaveShortID = "1000000001";
 
+  // Takes the document store's root.
   void OnCreate() override;
   // Shapes `text`, refreshes the previews and shows the shaped text.
   void OnFrame() override;

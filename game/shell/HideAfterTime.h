@@ -7,6 +7,7 @@ class HideAfterTime : public engine::Component {
  public:
   float time = 0;  // seconds before the object hides
 
+  // Starts the countdown to hiding (once per component).
   void OnFirstFrame() override;
 
  private:

@@ -7,6 +7,7 @@ class delete_after : public engine::Component {
  public:
   float Delete_After_ = 0;  // seconds before the object is destroyed
 
+  // Starts the countdown to the destruction.
   void OnFirstFrame() override;
 
  private:

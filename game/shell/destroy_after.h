@@ -11,7 +11,9 @@ class destroy_after : public engine::Component {
   int times = 0;                 // seconds from the run's start to the destruction
   engine::Ref<opritions> Op;     // the run manager; held for the scene
 
+  // While a run is moving: starts the countdown to the destruction.
   void OnFrame() override;
+  // Forgets the countdown when hiding the object ended it.
   void OnDisable() override;
 
  private:

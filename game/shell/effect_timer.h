@@ -6,6 +6,7 @@
 
 class effect_timer : public engine::Component {
  public:
+  // Takes the effect and starts the countdown to the destruction.
   void OnFirstFrame() override;
 
  private:

@@ -7,6 +7,7 @@ class set_all_enabile : public engine::Component {
  public:
   engine::Obj plants;  // the scenery group
 
+  // Hides the scenery group.
   void OnFirstFrame() override;
   // Shows (true) or hides (false) the scenery group.
   void set_all_e(bool set);

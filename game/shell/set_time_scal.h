@@ -10,8 +10,11 @@ class set_time_scal : public engine::Component {
  public:
   engine::Ref<CharacterScript> boat_script;  // the boat of the object tagged "Player"; held for the scene
 
+  // Finds the boat controller of the object tagged "Player".
   void OnFirstFrame() override;
+  // The window was shown: the game freezes one frame later.
   void OnEnable() override;
+  // The window was hidden: the game runs at time scale 1.
   void OnDisable() override;
 
  private:
