@@ -1,23 +1,179 @@
 #include "game/account/Database.h"
 
-#include "platform/cloud/document_store.h"
+#include <charconv>
+
+#include "game/account/VorkanAuth.h"
+#include "game/account/ui_access.h"
+#include "game/run/opritions.h"
+#include "game/shell/ErrorsMasseges.h"
+#include "game/shell/SignInInfo.h"
 #include "platform/engine/world.h"
+// The invitation popup, the profile viewer and the character view are
+// separate pieces of the menu; each step that calls one is compiled in once
+// its piece is part of the build.
+#if __has_include("game/social/InviteScript.h")
+#include "game/social/InviteScript.h"
+#define VORKAN_HAS_INVITE_SCRIPT 1
+#endif
+#if __has_include("game/social/show_profile.h")
+#include "game/social/show_profile.h"
+#define VORKAN_HAS_SHOW_PROFILE 1
+#endif
+#if __has_include("game/appearance/FullCharacterSkinning.h")
+#include "game/appearance/FullCharacterSkinning.h"
+#define VORKAN_HAS_FULL_CHARACTER 1
+#endif
 
-void Database::OnCreate() {}
-void Database::OnFirstFrame() {}
-void Database::OnFrame() {}
-void Database::LoadData() {}
-void Database::LoadData2(void*, void*) {}
+namespace {
 
-void Database::SaveData() {
-  if (!UpdateInfo || UpdateInfo->ID.empty()) return;  // no write goes to an empty id
-  auto* store = GetWorld().GetServices().Get<cloud::DocumentStore>();
-  if (!store) return;
-  store->Root().Child("User").Child(UpdateInfo->ID).Write(json::Write(*UpdateInfo)).ContinueOn(
-      GetWorld().MainThread(), Bound([this](const tasks::Task<tasks::Unit>&) { LoadData(); }));
+constexpr double kFirstRepeatDelay = 1.0;  // s of game time after the first load
+constexpr double kRepeatInterval = 7.0;    // s of game time between scheduled loads
+// Item numbers above this are not item numbers; a stored record cannot make
+// the owned-item flags grow without bound.
+constexpr int kLargestItemNumber = 100000;
+
+// The decimal integer of `text`, absent for any other text.
+std::optional<int> DecimalOf(const std::string& text) {
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
 }
 
-void Database::SaveDataFriend(const User&, const std::string&) {}
-void Database::ShowInfoInProfile(bool) {}
-void Database::AddFish(int) {}
-void Database::AddDimounds(int) {}
+}  // namespace
+
+void Database::OnCreate() {
+  own_profile_.on_loaded = [this] { OnProfileLoaded(); };
+}
+
+void Database::OnFirstFrame() {
+  if (!SignInInfo::IsPlayerSignIn || SignInInfo::IsDataLoaded) return;
+  LoadData();
+  InvokeRepeating([this] { LoadData(); }, kFirstRepeatDelay, kRepeatInterval);
+}
+
+void Database::OnFrame() {
+  engine::Guarded([this] { RefreshGiftPreview(); });
+  if (!_conn) {
+    UpdateInfo.reset();
+    UpdateImageUser = ImageUser{};
+    ShowNameAndCurrencies("", "0", "0");
+    return;
+  }
+  if (!UpdateInfo) return;
+  if (!UpdateInfo->Name.empty()) {
+    ShowNameAndCurrencies(UpdateInfo->Name, std::to_string(UpdateInfo->Fish), std::to_string(UpdateInfo->Diamond));
+  } else {
+    SignInInfo::IsDataLoaded = false;
+    ShowNameAndCurrencies("", "0", "0");
+  }
+}
+
+void Database::ShowNameAndCurrencies(const std::string& name, const std::string& fish, const std::string& diamonds) {
+  if (VorkanAuth* auth = TAuth.Get()) ui_access::SetText(auth->MainName, name);
+  ui_access::SetText(Fish, fish);
+  ui_access::SetText(Dimound, diamonds);
+}
+
+void Database::LoadData() { own_profile_.Load(); }
+
+void Database::LoadData2(void*, void*) { own_profile_.Read(); }
+
+void Database::OnProfileLoaded() {
+  // Each step stands on its own: a reference the scene did not set skips
+  // that step only.
+  if (ShowError) engine::Guarded([this] { op->BuyOpration(); });
+#ifdef VORKAN_HAS_FULL_CHARACTER
+  engine::Guarded([this] { fullCharacter->ReloadSkin(); });
+#endif
+  ui_access::SetInteractable(masseges, true);
+  SignInInfo::IsDataLoaded = true;
+  if (!UpdateInfo) return;  // nothing stored for this player
+
+  ui_access::SetShown(Notification, !UpdateInfo->FriendsRequsts.empty());
+
+  const bool female = UpdateInfo->Gender == u'F';
+  SignInInfo::Gender = female ? 1 : 0;
+  GetLog().Info(female ? "My gender is f" : "My gender is m");
+
+  if (!CheckifUID && UpdateInfo->uID.empty()) {
+    GetLog().Warning("uID Isn't Exist! Call CreatNewUID");
+    engine::Guarded([this] { CreatNewUID(); });
+  }
+  if (!UpdateInfo) return;
+
+  if (!UpdateInfo->IsThereAvatar) {
+    GetLog().Warning("No IsThereAvatar!");
+    UpdateInfo->IsThereAvatar = true;
+    UpdateInfo->Avatar = 0;
+    SaveData();
+  }
+
+  if (opritions* run = op.Get()) {
+    for (const std::string& entry : UpdateInfo->Purchases) {
+      auto number = DecimalOf(entry);
+      if (number && *number >= 0 && *number <= kLargestItemNumber) run->BuyIsDone(*number);
+    }
+  }
+
+  ShowAvatar(UpdateInfo->Avatar);
+
+#ifdef VORKAN_HAS_INVITE_SCRIPT
+  if (!UpdateInfo->InvitePlayers.ID.empty()) {
+    engine::Guarded([this] {
+      InviteScript& invite = *Invite;
+      invite.ID = UpdateInfo->InvitePlayers.ID;
+      invite.InviteTime = UpdateInfo->InvitePlayers.InviteTime;
+      invite.Object().Show();
+    });
+  }
+#endif
+  GetLog().Info("Data Is Loaded!");
+}
+
+void Database::ShowAvatar(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= Avatars.size()) return;
+  ui_access::ShowPicture(Profile_Image, Avatars[static_cast<std::size_t>(index)]);
+}
+
+void Database::SaveData() {
+  own_profile_.WriteCopy(ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Reload);
+}
+
+void Database::SaveDataFriend(const User& _set_user, const std::string& _set_id) {
+  own_profile_.Write(_set_user, _set_id, ProfileRoundTrip::Guard::Guarded, ProfileRoundTrip::AfterWrite::Reload);
+}
+
+void Database::ShowInfoInProfile(bool _set) {
+  GetLog().Info("Show Profile");
+#ifdef VORKAN_HAS_SHOW_PROFILE
+  engine::Guarded(
+      [&] { Profile->ShowProfile(UpdateInfo.value_or(User{}), UpdateImageUser.ImageUserBytes, _set); });
+#else
+  (void)_set;
+#endif
+}
+
+void Database::AddFish(int amount) {
+  if (UpdateInfo && !UpdateInfo->Name.empty()) {
+    UpdateInfo->Fish += amount;
+    SaveData();
+    return;
+  }
+  engine::Guarded([this] {
+    error_box_massege.Object().Show();
+    error_box_massege->ShowError("uncaskdop");
+  });
+}
+
+void Database::AddDimounds(int amount) {
+  if (UpdateInfo && !UpdateInfo->Name.empty()) {
+    UpdateInfo->Diamond += amount;
+    SaveData();
+    return;
+  }
+  engine::Guarded([this] {
+    error_box_massege.Object().Show();
+    error_box_massege->ShowError("uncaskdop");
+  });
+}

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/account/ProfileRoundTrip.h"
 #include "game/account/records.h"
 #include "platform/engine/engine.h"
 
@@ -92,4 +93,14 @@ class Database : public engine::Component {
   static std::string GiftCodeKey(const std::string& code);
   // Refreshes FinalGiftCode from GiftCode (every frame).
   void RefreshGiftPreview();
+
+ private:
+  // What a completed own-profile load sets up in the menu.
+  void OnProfileLoaded();
+  // The menu's picture shows avatar number `index` (left as it is when out of range).
+  void ShowAvatar(int index);
+  // The name label and both currency labels.
+  void ShowNameAndCurrencies(const std::string& name, const std::string& fish, const std::string& diamonds);
+
+  ProfileRoundTrip own_profile_{*this, UpdateInfo};  // the round trip of User/<PlayerID>
 };

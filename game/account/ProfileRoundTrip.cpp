@@ -1,0 +1,68 @@
+#include "game/account/ProfileRoundTrip.h"
+
+#include "game/shell/SignInInfo.h"
+#include "platform/cloud/document_store.h"
+#include "platform/engine/world.h"
+
+ProfileRoundTrip::ProfileRoundTrip(engine::Component& owner, std::optional<User>& working_copy)
+    : owner_(owner), copy_(working_copy) {}
+
+namespace {
+// An id names one record: a '/' in it would reach another path.
+bool IsRecordKey(const std::string& id) { return !id.empty() && id.find('/') == std::string::npos; }
+}  // namespace
+
+void ProfileRoundTrip::Load() { Read(); }
+
+void ProfileRoundTrip::Read() {
+  try {
+    auto& store = owner_.GetWorld().GetServices().Require<cloud::DocumentStore>();
+    const std::string id = read_id ? read_id() : SignInInfo::PlayerID;
+    if (!IsRecordKey(id)) return;
+    store.Root().Child("User").Child(id).Read().ContinueOn(
+        owner_.GetWorld().MainThread(),
+        owner_.Bound([this](const tasks::Task<std::optional<std::string>>& read) { Completed(read); }));
+  } catch (const std::exception&) {
+    // A read that cannot be started ends the round trip without a message.
+  }
+}
+
+void ProfileRoundTrip::Completed(const tasks::Task<std::optional<std::string>>& read) {
+  if (read.IsFaulted()) {
+    // The store's client waits between connection attempts, so restarting
+    // at once does not flood the network.
+    Load();
+    return;
+  }
+  // A canceled read (the clients are shutting down) carries nothing to use.
+  if (!read.IsCompletedSuccessfully()) return;
+  const std::optional<std::string>& text = read.Result();
+  if (!text) {
+    copy_.reset();
+  } else {
+    auto parsed = json::Read<User>(*text);
+    if (!parsed.error.empty())
+      owner_.GetLog().Warning("The stored profile is not a record: " + parsed.error.substr(0, 200));
+    copy_ = std::move(parsed.record);
+  }
+  if (on_loaded) on_loaded();
+}
+
+void ProfileRoundTrip::Write(const User& record, const std::string& id, Guard guard, AfterWrite after) {
+  if (guard == Guard::Guarded && record.Name.empty()) return;
+  if (!IsRecordKey(id)) return;
+  try {
+    auto& store = owner_.GetWorld().GetServices().Require<cloud::DocumentStore>();
+    auto written = store.Root().Child("User").Child(id).Write(json::Write(record));
+    if (after == AfterWrite::Reload)
+      written.ContinueOn(owner_.GetWorld().MainThread(),
+                         owner_.Bound([this](const tasks::Task<tasks::Unit>&) { Load(); }));
+  } catch (const std::exception&) {
+    // A write that cannot be started is dropped, like a failed one.
+  }
+}
+
+void ProfileRoundTrip::WriteCopy(Guard guard, AfterWrite after) {
+  if (!copy_) return;
+  Write(*copy_, copy_->ID, guard, after);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The profile round trip: read a User record from the document store into a
+// controller's working copy, hand it to the controller, and write the copy
+// back whole. A controller owns one, tells it which id to read and what to do
+// with a completed read, and chooses for each write whether it is guarded
+// and what follows it.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "game/account/records.h"
+#include "platform/engine/component.h"
+#include "platform/tasks/task.h"
+
+namespace cloud {
+class DocumentStore;
+}
+
+class ProfileRoundTrip {
+ public:
+  // A guarded write skips a record whose Name is empty.
+  enum class Guard { Guarded, Unguarded };
+  // What follows a completed write (successful or not).
+  enum class AfterWrite { Nothing, Reload };
+
+  // `owner` runs the completions on its world's main thread and drops them
+  // once it is destroyed; `working_copy` lives in the owner.
+  ProfileRoundTrip(engine::Component& owner, std::optional<User>& working_copy);
+
+  // The id to read; the signed-in player's user id unless set.
+  std::function<std::string()> read_id;
+  // Runs on the main thread after a completed read has replaced the working copy.
+  std::function<void()> on_loaded;
+
+  // Starts a load at once: hands the read off and performs it.
+  void Load();
+  // Performs the read; a faulted read starts a new load at once.
+  void Read();
+  // Writes `record` whole to User/<id>; never to an empty id.
+  void Write(const User& record, const std::string& id, Guard guard, AfterWrite after);
+  // Writes the working copy to User/<its own ID>.
+  void WriteCopy(Guard guard, AfterWrite after);
+
+ private:
+  void Completed(const tasks::Task<std::optional<std::string>>& read);
+
+  engine::Component& owner_;
+  std::optional<User>& copy_;
+};
