@@ -1,5 +1,8 @@
-// The store's operations of the run manager.
+// The store's operations of the run manager. A purchase is settled against a
+// freshly loaded profile: Buy starts the load, the load's completion calls
+// BuyOpration, which tests the price, pays and writes the record.
 #include "game/account/Database.h"
+#include "game/appearance/item_numbers.h"
 #include "game/appearance/product.h"
 #include "game/run/opritions.h"
 #include "game/shell/ErrorsMasseges.h"
@@ -23,7 +26,9 @@ void opritions::BuyOpration() {
     Store.Hide();
     StartRoutine(ShowStoreAgain());
     if (JsonBuy.empty()) return;
-    Product product = json::ReadOrNone<Product>(JsonBuy).value_or(Product{});
+    json::ReadResult<Product> read = json::Read<Product>(JsonBuy);
+    if (!read.record) throw std::invalid_argument("product text: " + read.error);
+    const Product& product = *read.record;
     Database& db = *_database;
     User& profile = db.UpdateInfo.value();
     if (profile.Fish < product.Fish || profile.Diamond < product.Dimound) {
@@ -32,10 +37,12 @@ void opritions::BuyOpration() {
       db.ShowError = false;
       return;
     }
+    const std::optional<int> item = ParseItemNumber(product.ID);
+    if (!item) throw std::invalid_argument("product ID is not an item number");
     GetLog().Info("Buy Is Don!");
     profile.Fish -= product.Fish;
     profile.Diamond -= product.Dimound;
-    BuyIsDone(std::stoi(product.ID));
+    BuyIsDone(*item);
     JsonBuy.clear();
     db.ShowError = false;
     profile.Purchases.push_back(product.ID);
@@ -50,8 +57,12 @@ engine::Routine opritions::ShowStoreAgain() {
 
 void opritions::BuyIsDone(int _number) {
   GetLog().Info("Set Product ID: " + std::to_string(_number) + " To True");
-  if (_number < 0) return;
-  if (static_cast<std::size_t>(_number) >= Purchases.size()) Purchases.resize(_number + 1, false);
+  // The scene gives a flag to every item number that can be owned; a number
+  // from a profile outside that list has no flag to set.
+  if (_number < 0 || static_cast<std::size_t>(_number) >= Purchases.size()) {
+    GetLog().Warning("No owned flag for item " + std::to_string(_number));
+    return;
+  }
   Purchases[_number] = true;
 }
 

@@ -1,0 +1,38 @@
+#include "game/shell/Bag.h"
+
+#include "game/account/Database.h"
+#include "game/appearance/FullCharacterSkinning.h"
+#include "game/appearance/item_numbers.h"
+#include "game/shell/Lay.h"
+#include "game/shell/PlayerSet.h"
+
+void Bag::OnCreate() { PlayerSet::MyBag = engine::Ref<Bag>(this); }
+
+void Bag::OnEnable() {
+  if (!Items.empty() && !Items.front()) Items.clear();
+  if (!db || !db->UpdateInfo) return;
+  const std::vector<std::string> purchases = db->UpdateInfo->Purchases;
+  for (const std::string& purchase : purchases) AddCard(purchase);
+}
+
+void Bag::AddCard(const std::string& purchase) {
+  const std::optional<int> item = ParseItemNumber(purchase);
+  if (!item || *item < 0 || static_cast<std::size_t>(*item) >= ProductsImages.size()) {
+    GetLog().Warning("Bag: no picture for purchase \"" + purchase.substr(0, 32) + "\", card skipped");
+    return;
+  }
+  engine::Obj card = GetWorld().SpawnUnder(CardProduct, countent);
+  Items.push_back(card);
+  card.SetName(purchase);
+  card.SetLocalScale({1, 1, 1});
+  card.Require<Lay>()._product_image->sprite = ProductsImages[*item];
+}
+
+void Bag::OnDisable() {
+  std::size_t n = 0;
+  if (db && db->UpdateInfo) n = db->UpdateInfo->Purchases.size();
+  for (std::size_t i = 0; i < n && i < Items.size(); ++i)
+    if (Items[i]) Items[i].Destroy();
+}
+
+void Bag::Set(int _set) { FullCharacter->SetIt(_set); }
