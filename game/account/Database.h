@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/account/ProfileRoundTrip.h"
+#include "game/account/gift_cards.h"
 #include "game/account/records.h"
 #include "platform/engine/engine.h"
 
@@ -37,6 +38,7 @@ class Database : public engine::Component {
   bool ShowError = false;   // a store purchase waits for the next completed load
   bool CheckifUID = false;  // a short-ID assignment was started by this controller
   std::optional<GiftID> Gift;  // the gift card last read
+  GiftCardTable gift_cards;    // the card IDs the game grants (settings)
 
   // --- references set in the scene ---
   engine::Ref<VorkanAuth> TAuth;                  // its MainName label shows the player's name

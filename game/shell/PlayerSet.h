@@ -7,6 +7,7 @@
 
 #include "game/account/records.h"
 #include "platform/engine/component.h"
+#include "platform/engine/random.h"
 
 class Bag;
 
@@ -21,6 +22,15 @@ class PlayerSet {
   // Linear map of `value` from [from1, to1] onto [from2, to2], not clamped.
   static float Remap(float value, float from1, float to1, float from2, float to2) {
     return from2 + (value - from1) / (to1 - from1) * (to2 - from2);
+  }
+
+  // A candidate short player ID: 10 decimal digits, the first 1 to 8, the
+  // others 0 to 8 (the digit 9 never occurs), drawn from `random`.
+  static std::string CreateID(engine::Random& random) {
+    std::string id(10, '0');
+    id[0] = static_cast<char>('0' + random.Range(1, 9));
+    for (std::size_t i = 1; i < id.size(); ++i) id[i] = static_cast<char>('0' + random.Range(0, 9));
+    return id;
   }
 
   // Back to the values of a fresh process (for tests).
