@@ -6,7 +6,7 @@
 #include "game/shell/FIX_Text.h"
 #include "game/shell/FixGUITextCS.h"
 #include "platform/text/shaper.h"
-#include "tests/game/fakes/memory_document_store.h"
+#include "tests/game/fakes/fake_document_store.h"
 #include "tests/game/shell/shell_fixture.h"
 
 using shelltest::ShellTest;
@@ -103,14 +103,15 @@ class SaveShortId : public ShellTest {
     });
     Frame();
   }
-  std::shared_ptr<fakes::MemoryDocumentStore> store = std::make_shared<fakes::MemoryDocumentStore>();
+  std::shared_ptr<fakes::FakeDocumentStore> store = std::make_shared<fakes::FakeDocumentStore>();
   engine::Ref<FixGUITextCS> fix;
 };
 
 TEST_F(SaveShortId, WritesTheRecordAndLogsOnTheMainThread) {
-  store->documents["UIDs/1234567890"] = R"({"OrignalID":"old"})";
+  store->Put("UIDs/1234567890", R"({"OrignalID":"old"})");
   fix->savedata();
-  EXPECT_EQ(store->documents.at("UIDs/1234567890"), R"({"OrignalID":"u-42"})");
+  EXPECT_EQ(store->Get("UIDs/1234567890"), R"({"OrignalID":"u-42"})");
+  EXPECT_EQ(store->Writes(), 1);
   EXPECT_FALSE(world.GetLog().Contains("ITS DONE!"));  // reported with the next frame
   Frame();
   EXPECT_EQ(world.GetLog().Count("ITS DONE!"), 1u);
@@ -118,11 +119,11 @@ TEST_F(SaveShortId, WritesTheRecordAndLogsOnTheMainThread) {
 }
 
 TEST_F(SaveShortId, AFailedWriteReportsNothing) {
-  store->fail_writes = true;
+  store->FailWrites("UIDs/", 1);
   fix->savedata();
   world.Run(0.1);
   EXPECT_FALSE(world.GetLog().Contains("ITS DONE!"));
-  EXPECT_TRUE(store->documents.empty());
+  EXPECT_FALSE(store->Get("UIDs/1234567890"));
 }
 
 TEST_F(SaveShortId, AShortIdThatIsNotTenDigitsIsRefused) {
@@ -131,7 +132,7 @@ TEST_F(SaveShortId, AShortIdThatIsNotTenDigitsIsRefused) {
     fix->savedata();
   }
   world.Run(0.1);
-  EXPECT_EQ(store->writes, 0);
+  EXPECT_EQ(store->Writes(), 0);
   EXPECT_FALSE(world.GetLog().Contains("ITS DONE!"));
   EXPECT_EQ(world.GetLog().CountLevel(engine::LogLevel::Error), 5u);
 }
