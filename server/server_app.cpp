@@ -93,6 +93,9 @@ int run_server(const ServerConfig& config) {
     std::uint16_t port = http.bind();
     std::cout << "listening on " << format_listen_address(config.listen.host, port) << std::endl;
     http.run();
+    // Let work in flight finish while the I/O loops still exist to take the replies.
+    hasher.stop();
+    writer.stop();
     return 0;
   } catch (const std::exception& e) {
     log_failure("start_failed", {{"error", e.what()}});

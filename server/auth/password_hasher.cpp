@@ -8,7 +8,9 @@ namespace vorkan::server {
 
 PasswordHasher::PasswordHasher(unsigned threads) : pool_(threads) {}
 
-PasswordHasher::~PasswordHasher() { pool_.join(); }
+PasswordHasher::~PasswordHasher() { stop(); }
+
+void PasswordHasher::stop() { pool_.join(); }
 
 void PasswordHasher::hash(std::string password, std::function<void(std::optional<std::string>)> done) {
   boost::asio::post(pool_, [password = std::move(password), done = std::move(done)]() mutable {

@@ -13,6 +13,9 @@ class PasswordHasher {
   explicit PasswordHasher(unsigned threads);
   ~PasswordHasher();
 
+  // Finishes the queued work and stops the threads.
+  void stop();
+
   // Hashes password; done gets the encoded hash, or nullopt when out of memory.
   void hash(std::string password, std::function<void(std::optional<std::string>)> done);
   // Checks password against an encoded hash; done gets the verdict.

@@ -10,6 +10,9 @@ namespace {
 
 constexpr int kCheckpointPages = 4000;
 
+// True on writer threads: their completions may still queue writes while stopping.
+thread_local bool on_writer_thread = false;
+
 int on_wal_commit(void* self, sqlite3*, const char*, int pages) {
   if (pages >= kCheckpointPages) static_cast<std::function<void()>*>(self)->operator()();
   return SQLITE_OK;
@@ -34,9 +37,12 @@ GroupCommitWriter::GroupCommitWriter(const std::string& file, std::size_t queue_
   checkpointer_ = std::thread([this] { checkpoint_loop(); });
 }
 
-GroupCommitWriter::~GroupCommitWriter() {
+GroupCommitWriter::~GroupCommitWriter() { stop(); }
+
+void GroupCommitWriter::stop() {
   {
     std::lock_guard lock(mutex_);
+    if (stopping_) return;
     stopping_ = true;
   }
   wake_.notify_one();
@@ -53,7 +59,8 @@ GroupCommitWriter::~GroupCommitWriter() {
 bool GroupCommitWriter::submit(Write write) {
   {
     std::lock_guard lock(mutex_);
-    if (stopping_ || queue_.size() >= queue_limit_) return false;
+    bool draining = stopping_ && !on_writer_thread;
+    if (draining || queue_.size() >= queue_limit_) return false;
     queue_.push_back(std::move(write));
   }
   wake_.notify_one();
@@ -61,6 +68,7 @@ bool GroupCommitWriter::submit(Write write) {
 }
 
 void GroupCommitWriter::writer_loop() {
+  on_writer_thread = true;
   std::deque<Write> batch;
   for (;;) {
     {

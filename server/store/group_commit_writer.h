@@ -32,6 +32,10 @@ class GroupCommitWriter {
   // Runs the queued writes, then stops both threads.
   ~GroupCommitWriter();
 
+  // Runs what is queued (and what its completions queue), then refuses new
+  // writes and stops both threads. Safe to call more than once.
+  void stop();
+
   // Queues a write; false when the queue is full (the write is not run).
   bool submit(Write write);
 
