@@ -1,8 +1,121 @@
-#include "game/account/Database.h"
+// Gift cards: the player types a code, the card stored under its key is read
+// and, once per card and player, grants a boat with fish and diamonds —
+// after a rewarded ad when one is ready.
 
-void Database::CheckGift() {}
-void Database::GetGift(void*, void*) {}
-void Database::GiftGiver(const std::string&) {}
-void Database::CountnueToGiftGiver() {}
-std::string Database::GiftCodeKey(const std::string& code) { return code; }
-void Database::RefreshGiftPreview() {}
+#include "game/account/Database.h"
+#include "game/account/ui_access.h"
+#include "game/run/opritions.h"
+#include "game/shell/ErrorsMasseges.h"
+#include "game/shell/ShowAndHideWindows.h"
+#include "game/shell/SignInInfo.h"
+#include "platform/cloud/document_store.h"
+#include "platform/engine/world.h"
+#include "platform/text/shaper.h"
+// The second ad network's rewarded ads are a separate piece of the menu; the
+// gift's ad step is compiled in once that piece is part of the build.
+#if __has_include("game/ads/RewardedAdController.h")
+#include "game/ads/RewardedAdController.h"
+#define VORKAN_HAS_REWARDED_ADS 1
+#endif
+
+namespace {
+
+void RaiseError(Database& db, const std::string& key) {
+  engine::Guarded([&] {
+    db.error_box_massege.Object().Show();
+    db.error_box_massege->ShowError(key);
+  });
+}
+
+}  // namespace
+
+std::string Database::GiftCodeKey(const std::string& code) { return GiftCodeKeyOf(code); }
+
+void Database::RefreshGiftPreview() {
+  if (!GiftCode || !FinalGiftCode) return;
+  ui_access::SetText(FinalGiftCode, text::Shape(ui_access::TextOf(GiftCode), true, false));
+}
+
+void Database::CheckGift() {
+  if (!SignInInfo::IsPlayerSignIn) {
+    RaiseError(*this, "ShouldSignIn");
+    return;
+  }
+  if (ui_access::TextOf(GiftCode).empty()) {
+    RaiseError(*this, "Card ID Is Empty");
+    return;
+  }
+  GetLog().Info("Gift Fine! Next >>");
+  GetGift();
+}
+
+void Database::GetGift(void*, void*) {
+  const std::string key = GiftCodeKey(ui_access::TextOf(GiftCode));
+  if (!IsStorableGiftKey(key)) {
+    // No card can be stored under such a key: it reads as no record.
+    Gift.reset();
+    RaiseError(*this, "Card ID Is Expired");
+    return;
+  }
+  try {
+    auto* store = GetWorld().GetServices().Get<cloud::DocumentStore>();
+    if (!store) return;
+    store->Root().Child("GiftsID").Child(key).Read().ContinueOn(
+        GetWorld().MainThread(), Bound([this](const tasks::Task<std::optional<std::string>>& read) {
+          if (!read.IsCompletedSuccessfully()) {
+            CheckGift();  // the client backs its connections off; the redemption starts again
+            return;
+          }
+          GetLog().Info("Gift Data loaded");
+          Gift = read.Result() ? json::ReadOrNone<GiftID>(*read.Result()) : std::nullopt;
+          const bool redeemed = Gift && UpdateInfo &&
+                                std::find(UpdateInfo->Gifts.begin(), UpdateInfo->Gifts.end(), Gift->ID) !=
+                                    UpdateInfo->Gifts.end();
+          if (!Gift || redeemed) {
+            RaiseError(*this, "Card ID Is Expired");
+            return;
+          }
+          opritions* run = op.Get();
+          if (run && run->Ad_rewoarded_Ready) {
+#ifdef VORKAN_HAS_REWARDED_ADS
+            // The ad's reward grants the card in Gift.
+            if (RewardedAdController* ads = rewarded_ads.Get(); ads && ads->Loaded) ads->ShowRewarded(4);
+#endif
+            return;
+          }
+          GiftGiver(Gift->ID);
+        }));
+  } catch (const std::exception&) {
+    // The read could not start: the redemption ends silently.
+  }
+}
+
+void Database::GiftGiver(const std::string& _set) {
+  GetLog().Info("Get Gift! " + _set);
+  if (!UpdateInfo || UpdateInfo->Name.empty()) return;
+  const int card = gift_cards.IndexOf(_set);
+  if (card < 0) return;
+
+  GetLog().Info("Gift Spwan!");
+  engine::Guarded([this] {
+    if (auto window = GiftsWindow.GetComponent<ShowAndHideWindows>()) {
+      window->Hide();
+    } else {
+      GiftsWindow.Hide();
+    }
+  });
+  UpdateInfo->Gifts.push_back(_set);
+  UpdateInfo->Purchases.emplace_back(GiftCardTable::kItems[static_cast<std::size_t>(card)]);
+  UpdateInfo->Diamond += GiftCardTable::kDiamonds;
+  UpdateInfo->Fish += GiftCardTable::kFish;
+
+  for (const engine::Obj& picture : GiftsCards) ui_access::SetShown(picture, false);
+  if (static_cast<std::size_t>(card) < GiftsCards.size()) ui_access::SetShown(GiftsCards[card], true);
+  engine::Guarded([this] { GiftsCards.at(0).Parent().Parent().Parent().Show(); });
+
+  SaveData();
+}
+
+void Database::CountnueToGiftGiver() {
+  if (Gift) GiftGiver(Gift->ID);
+}

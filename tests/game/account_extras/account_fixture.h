@@ -17,10 +17,12 @@ namespace extras_test {
 constexpr double kFrame = 1.0 / 60;
 inline constexpr const char* kPlayerId = "player-one";
 
-// The profile a sign-up makes: 250 fish, 5 diamonds.
+// The profile a sign-up makes (250 fish, 5 diamonds) with its short ID
+// already assigned, so the menu's loads leave it alone.
 inline User FreshProfile() {
   User u;
   u.ID = kPlayerId;
+  u.uID = "1234567801";
   u.Name = "Salem";
   u.Email = "salem@example.com";
   u.IsThereAvatar = true;

@@ -38,7 +38,9 @@ class UidAssignment : public AccountTest {
  protected:
   void SetUp() override {
     AccountTest::SetUp();
-    StoreProfile(FreshProfile());
+    User without_id = FreshProfile();
+    without_id.uID = "";
+    StoreProfile(without_id);
   }
   static std::string CandidateOf(const std::string& path) { return path.substr(std::string("UIDs/").size()); }
   // Every short ID the player's record was ever written with.
@@ -147,9 +149,7 @@ TEST_F(UidAssignment, CheckThatCannotStartEndsSilently) {
 }
 
 TEST_F(UidAssignment, ProfileWithAShortIdNeverStartsAnAssignment) {
-  User with_id = FreshProfile();
-  with_id.uID = "1234567801";
-  StoreProfile(with_id);
+  StoreProfile(FreshProfile());
   db->CreatNewUID();
   Frames(5);
 
