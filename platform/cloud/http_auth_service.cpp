@@ -172,19 +172,20 @@ tasks::Task<tasks::Unit> HttpAuthService::SignOut() {
   auto state = state_;
   std::optional<Credentials> was = state->Forget();
   if (!was) return tasks::Task<tasks::Unit>::FromResult({});
-  // The server needs a live ID token to end the session; get one first when it has expired.
-  tasks::Task<std::string> token = state->now_ms() < was->expires_at_ms
-                                       ? tasks::Task<std::string>::FromResult(was->id_token)
-                                       : detail::Map(RequestTokenRefresh(*state->transport, state->Url("/auth/refresh"),
-                                                                         was->refresh_token),
-                                                     [](const TokenReply& tokens) { return tokens.id_token; });
-  return detail::Then(token, [state](const std::string& id_token) {
-    return detail::Map(state->transport->Send(JsonPost(state->Url("/auth/signout"), nlohmann::json::object(),
-                                                       "Bearer " + id_token)),
-                       [](const HttpResponse& reply) {
-                         CheckedBody(reply);
-                         return tasks::Unit{};
-                       });
+  auto send = [state](const std::string& id_token) {
+    return state->transport->Send(
+        JsonPost(state->Url("/auth/signout"), nlohmann::json::object(), "Bearer " + id_token));
+  };
+  // The server needs a live ID token to end the session: when it refuses the
+  // stored one, get a fresh one with the refresh token and try once more.
+  auto sent = detail::Then(send(was->id_token), [state, send, refresh_token = was->refresh_token](const HttpResponse& reply) {
+    if (reply.status != 401) return tasks::Task<HttpResponse>::FromResult(reply);
+    return detail::Then(RequestTokenRefresh(*state->transport, state->Url("/auth/refresh"), refresh_token),
+                        [send](const TokenReply& tokens) { return send(tokens.id_token); });
+  });
+  return detail::Map(sent, [](const HttpResponse& reply) {
+    CheckedBody(reply);
+    return tasks::Unit{};
   });
 }
 

@@ -13,6 +13,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <array>
 #include <chrono>
 #include <sys/socket.h>
 
@@ -59,7 +60,6 @@ Request to_request(http::request<http::string_body>&& in, const std::string& cli
 
 http::response<http::string_body> to_http(Response&& r, unsigned version, bool keep_alive) {
   http::response<http::string_body> out{static_cast<http::status>(r.status), version};
-  out.set(http::field::server, "vorkan-server");
   out.set(http::field::content_type, r.content_type);
   out.body() = std::move(r.body);
   out.keep_alive(keep_alive);
@@ -112,6 +112,29 @@ std::uint16_t HttpServer::bind() {
   }
   return port;
 }
+
+namespace {
+
+// Ends a connection so that the peer reads the last reply: closing with
+// unread request bytes in the socket would send a reset that can overtake
+// the reply (an oversized body answered before it was read). Sends FIN, then
+// reads and drops what the peer still sends, bounded in bytes and time.
+asio::awaitable<void> linger_close(beast::tcp_stream& stream) {
+  constexpr std::size_t kMaxDrainBytes = 8 * 1024 * 1024;
+  boost::system::error_code ignored;
+  stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  stream.expires_after(std::chrono::seconds(2));
+  std::array<char, 16 * 1024> sink;
+  std::size_t drained = 0;
+  while (drained < kMaxDrainBytes) {
+    auto [ec, n] = co_await stream.async_read_some(asio::buffer(sink), kTuple);
+    if (ec) break;
+    drained += n;
+  }
+  stream.socket().close(ignored);
+}
+
+}  // namespace
 
 void HttpServer::run() {
   auto session = [this](tcp::socket socket) -> asio::awaitable<void> {
@@ -177,8 +200,7 @@ void HttpServer::run() {
                               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
       if (write_error || !keep_alive) break;
     }
-    boost::system::error_code ignored;
-    stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    co_await linger_close(stream);
   };
 
   auto refuse = [this](tcp::socket socket) -> asio::awaitable<void> {
@@ -186,8 +208,7 @@ void HttpServer::run() {
     stream.expires_after(std::chrono::seconds(config_.write_timeout_seconds));
     Response busy = error_response(503, "The server has too many connections.");
     co_await http::async_write(stream, to_http(std::move(busy), 11, false), kTuple);
-    boost::system::error_code ignored;
-    stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    co_await linger_close(stream);
   };
 
   auto accept_loop = [this, session, refuse](Loop& loop) -> asio::awaitable<void> {

@@ -19,10 +19,16 @@ std::int64_t now_seconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// Hashes and compares token text without building a string for each look-up.
+struct TokenHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 // Tokens this thread has verified, for one authenticator at a time.
 struct VerifiedTokens {
   std::uint64_t owner = 0;
-  std::unordered_map<std::string, TokenClaims> tokens;
+  std::unordered_map<std::string, TokenClaims, TokenHash, std::equal_to<>> tokens;
 };
 
 constexpr std::size_t kMaxRemembered = 4096;
@@ -41,7 +47,7 @@ Identity Authenticator::identify(std::string_view authorization) const {
   constexpr std::string_view kBearer = "Bearer ";
   constexpr std::string_view kAdmin = "Admin ";
   if (authorization.starts_with(kBearer)) {
-    std::string token(authorization.substr(kBearer.size()));
+    std::string_view token = authorization.substr(kBearer.size());
     auto now = now_seconds();
     thread_local VerifiedTokens verified;
     if (verified.owner != instance_) {
@@ -58,7 +64,7 @@ Identity Authenticator::identify(std::string_view authorization) const {
     auto claims = signer_.verify(token, now);
     if (!claims) return id;
     if (verified.tokens.size() >= kMaxRemembered) verified.tokens.clear();
-    verified.tokens.emplace(std::move(token), *claims);
+    verified.tokens.emplace(std::string(token), *claims);
     id.kind = Identity::Player;
     id.claims = std::move(*claims);
     return id;

@@ -199,14 +199,20 @@ TEST_F(HttpAuthServiceTest, SignOutForgetsAtOnceAndEndsTheSessionOnTheServer) {
   EXPECT_TRUE(auth->GetIdToken().IsFaulted());
 }
 
-TEST_F(HttpAuthServiceTest, SignOutWithAnExpiredTokenRefreshesItFirst) {
-  auto auth = NewClient();
-  Done(auth->SignIn("a@b.test", "right"));
-  now_ms_ += 2 * kHourMs;
-  Done(auth->SignOut());
-  auto signouts = transport_->SentTo("/auth/signout");
-  ASSERT_EQ(signouts.size(), 1u);
-  EXPECT_EQ(HeaderOf(signouts[0], "Authorization"), "Bearer id-2");
+TEST_F(HttpAuthServiceTest, SignOutRefusedForAnExpiredTokenRefreshesAndTriesAgain) {
+  bool token_expired = true;
+  auto transport = std::make_shared<ScriptedTransport>([&](const cloud::HttpRequest& r) -> cloud::testing::ScriptedReply {
+    if (token_expired && HeaderOf(r, "Authorization") == "Bearer id-1")
+      return cloud::HttpResponse{401, R"({"error":{"message":"A valid ID token is required."}})"};
+    return server_.Handle(r);
+  });
+  cloud::HttpAuthService auth(transport, "http://server.test", {folder_.path(), [this] { return now_ms_.load(); }});
+  Done(auth.SignIn("a@b.test", "right"));
+  Done(auth.SignOut());
+  auto signouts = transport->SentTo("/auth/signout");
+  ASSERT_EQ(signouts.size(), 2u);
+  EXPECT_EQ(HeaderOf(signouts[1], "Authorization"), "Bearer id-2");
+  EXPECT_EQ(nlohmann::json::parse(transport->SentTo("/auth/refresh").at(0).body)["refreshToken"], "rt-1");
 }
 
 TEST_F(HttpAuthServiceTest, SignOutWithoutAUserSendsNothing) {

@@ -1,8 +1,8 @@
 #pragma once
 // A minimal HTTP/1.1 responder on a loopback port for tests of the HTTP
 // worker: answers every request with one fixed reply, keeps connections
-// open, and counts the connections it accepted. Serves one connection at a
-// time; every wait is bounded.
+// open, and counts the connections it accepted. One thread per connection;
+// every wait is bounded.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,6 +13,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace cloud::testing {
 
@@ -68,9 +69,12 @@ class TinyHttpServer {
       int client = ::accept(fd_, nullptr, nullptr);
       if (client < 0) continue;
       ++connections_;
-      ServeConnection(client);
-      ::close(client);
+      workers_.emplace_back([this, client] {
+        ServeConnection(client);
+        ::close(client);
+      });
     }
+    for (auto& w : workers_) w.join();
   }
 
   void ServeConnection(int client) {
@@ -118,6 +122,7 @@ class TinyHttpServer {
   std::atomic<int> requests_{0};
   mutable std::mutex mutex_;
   std::string last_request_line_;
+  std::vector<std::thread> workers_;  // accept thread only
   std::thread thread_;
 };
 

@@ -217,8 +217,6 @@ TEST_F(CloudServerTest, DocumentRefusalsArriveAsTheServersMessage) {
     std::string error;
   };
   const Case cases[] = {
-      {"too large", [&] { return root.Child("User").Child(uid).Write(std::string(1024 * 1024 + 16, ' ')); },
-       "The request body is too large."},
       {"not json", [&] { return root.Child("User").Child(uid).Write("{not json"); },
        "The request body is not valid JSON."},
       {"taken short id",
@@ -231,6 +229,12 @@ TEST_F(CloudServerTest, DocumentRefusalsArriveAsTheServersMessage) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(AwaitError(c.write()), c.error);
   }
+
+  // The server answers an oversized body before reading it; the write faults
+  // with the server's text and the connection pool recovers.
+  EXPECT_EQ(AwaitError(root.Child("User").Child(uid).Write(std::string(1024 * 1024 + 16, ' '))),
+            "The request body is too large.");
+  Await(root.Child("User").Child(uid).Write(R"({"ID":")" + uid + R"("})"));
 }
 
 TEST_F(CloudServerTest, DroppingTheClientsWithCallsInFlightEndsThemAll) {
