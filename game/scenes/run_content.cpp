@@ -1,35 +1,65 @@
+#include "game/run/CameraFollowing.h"
+#include "game/scenes/run_config.h"
+#include "game/scenes/run_profile_link.h"
+#include "game/scenes/run_scene.h"
+#include "game/scenes/run_segments.h"
 #include "game/scenes/single_player.h"
-#include "game/shell/PlayerSet.h"
+#include "game/scenes/ui_builder.h"
 
 namespace scenes {
 
+namespace cfg = scenes::run_config;
+
 namespace {
 
-engine::Template PlainSegment(const std::string& name, float length) {
-  return {name, [name, length](engine::World& world) {
-            engine::Obj root = world.CreateObject(name);
-            root.AddComponent<engine::Shape>([&](engine::Shape& s) {
-              s.kind = engine::ShapeKind::Plane;
-              s.size = {8, 0.1f, length};
-              s.color = {0.2f, 0.45f, 0.6f, 1};
-            });
-            return root;
-          }};
+// The camera rig follows the boat; its camera looks down the river from behind.
+engine::Ref<engine::Animator> BuildCameraRig(engine::World& world, engine::Obj boat) {
+  engine::Obj rig = world.CreateObject("CameraRig");
+  auto animator = rig.AddComponent<engine::Animator>();
+  rig.AddComponent<CameraFollowing>([&](CameraFollowing& c) {
+    c.CharacterPlayer = boat;
+    c.AddIt = cfg::kCameraAddIt;
+    c.CameraAnimator = animator;
+  });
+  engine::Obj camera = world.CreateObject("Main Camera", rig);
+  camera.SetLocalPosition({0, 2.6f, -5.5f});
+  camera.SetLocalRotation(engine::Quat::Euler(16, 0, 0));
+  camera.AddComponent<engine::Camera>();
+  return animator;
 }
 
 }  // namespace
 
 void BuildRunContent(engine::World& world, SinglePlayerScene& scene) {
-  scene.character = world.CreateObject("Character");
-  scene.character.SetTag("Player");
-  engine::Obj boat_root = world.CreateObject("BOAT", scene.character);
-  engine::Obj boat = world.CreateObject("boat", boat_root);
-  world.CreateObject("Point1", boat).SetLocalPosition({0, 0, 0.6f});
+  run::RunHud hud = run::BuildRunHud(world, scene.canvas);
 
-  engine::Obj op = world.CreateObject("Op");
-  scene.op = op.AddComponent<opritions>([&](opritions& o) {
-    o.Player = scene.character;
-    o.Environments = {PlainSegment("Segment A", 31.1f), PlainSegment("Segment B", 31.1f)};
+  engine::Obj op_object = world.CreateObject("Op");
+  scene.op = op_object.AddComponent<opritions>([&](opritions& o) {
+    o.point = cfg::kPoint;
+    o.forwording = true;
+    o.VorkanSpeed = cfg::kVorkanSpeed;
+    o.BuffaloSpeed = cfg::kBuffaloSpeed;
+    o.Environments = run::SegmentTemplates();
+    o.UI = hud.root.GetComponent<engine::Animator>();
+    o.UI_Arrow = hud.arrows.GetComponent<engine::Animator>();
+    o.puase_animation = hud.pause_window.GetComponent<engine::Animator>();
+    o.DynamicJoistick = hud.dynamic_joystick;
+    o.FixedJoistick = hud.fixed_joystick;
+  });
+
+  auto boat = run::BuildBoat(world, hud, scene.op);
+  scene.character = boat->Object();
+  auto camera_animator = BuildCameraRig(world, scene.character);
+  scene.op->Player = scene.character;
+  scene.op->Camera = camera_animator;
+  scene.op->Frog = world.CreateObject("Frog").AddComponent<engine::Animator>();
+  boat->CameraAnimaton = camera_animator;
+  run::WireRunHud(hud, scene.op, boat);
+
+  // The boat starts on calm water; its trigger lays the first segment ahead.
+  world.Spawn(run::StartSegment(), {0, 0, 0});
+  world.CreateObject("RunProfileLink").AddComponent<run::RunProfileLink>([&](run::RunProfileLink& l) {
+    l.boat = boat;
   });
 }
 

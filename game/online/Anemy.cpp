@@ -1,0 +1,5 @@
+#include "game/online/Anemy.h"
+
+void Anemy::FishTake() {
+  if (FishSound) FishSound->Play();
+}

@@ -1,0 +1,206 @@
+#include "game/run/CharacterScript.h"
+
+#include <algorithm>
+#include <string>
+
+#include "game/account/Database.h"
+#include "game/run/opritions.h"
+#include "game/shell/PlayerSet.h"
+#include "game/shell/ShowAndHideWindows.h"
+
+namespace {
+constexpr float kMaxHeadingDegrees = 25;
+constexpr float kSteeringSmoothing = 3.4f;
+constexpr float kSpeedGrowth = 0.016f;          // per second of moving run
+constexpr float kRotationGrowth = 0.005f;       // per second of moving run
+constexpr float kBoostStart = 10;               // BoostTimer after a harpoon
+constexpr float kBoostEnd = 0.1f;               // the boost is on above this
+constexpr float kSidewaysScale = 2.3f;
+constexpr float kForwardScale = 3.5f;
+constexpr double kReloadSeconds = 3;
+}  // namespace
+
+void CharacterScript::OnFrame() {
+  const float dt = GetTime().DeltaTime();
+
+  // The rider leans into the turn.
+  float y = std::clamp(Object().Rotation().y, -2.0f, 2.0f);
+  bending = PlayerSet::Remap(y, 0.25f, -0.25f, 0, 1);
+  if (CharacterAnimaton) CharacterAnimaton->SetFloat("Blend", bending);
+  if (CameraAnimaton) CameraAnimaton->SetBool("Boost", boost);
+
+  // The harpoon boost decays by the frame time.
+  if (BoostTimer > kBoostEnd) {
+    boost = true;
+    HarpSpeedEffext = 2;
+    BoostTimer -= BoostTimer * std::min(dt, 1.0f);
+    if (BoostEffect) {
+      BoostEffect->Restart(GetTime().time);
+      BoostEffect->Play();
+    }
+    rotspeed = SpeedRotation * 0.4f;
+  } else {
+    boost = false;
+    if (BoostEffect) BoostEffect->Stop();
+    HarpSpeedEffext = 1;
+    rotspeed = SpeedRotation * 0.65f;
+  }
+
+  dir_boat += (Dirction - dir_boat) * std::min(dt * kSteeringSmoothing, 1.0f);
+  Object().SetRotation(engine::Quat::Euler(0, dir_boat * kMaxHeadingDegrees, 0));
+
+  if (PlayerSet::GameStart) {
+    ReadSteering();
+    Speed += dt * kSpeedGrowth;
+    SpeedRotation += dt * kRotationGrowth;
+  }
+}
+
+void CharacterScript::ReadSteering() {
+  switch (GetWorld().GetSettings().GetInt("Mode")) {
+    case 0:
+      Dirction = DynamicJoistick->Direction().x;
+      break;
+    case 2:
+      Dirction = FixedJoistick->Direction().x;
+      break;
+    case 1:
+      if (Dirction == -1) {
+        Button_1->SetBool("Press", false);
+        Button_2->SetBool("Press", true);
+      } else {
+        Button_1->SetBool("Press", Dirction == 1);
+        Button_2->SetBool("Press", false);
+      }
+      DynamicJoistick->Object().Hide();
+      FixedJoistick->Object().Hide();
+      break;
+    default:
+      break;  // no input: the boat runs straight
+  }
+}
+
+void CharacterScript::OnPhysicsStep() {
+  if (!PlayerSet::GameStart) return;
+  const float step = GetTime().DeltaTime();
+  Object().Translate({Dirction * kSidewaysScale * rotspeed * step * HarpSpeedEffext, 0,
+                      Speed * kForwardScale * HarpSpeedEffext * step});
+}
+
+void CharacterScript::GameStart() {
+  switch (GetWorld().GetSettings().GetInt("Mode")) {
+    case 0:
+      DynamicJoistick->Object().Show();
+      FixedJoistick->Object().Hide();
+      break;
+    case 2:
+      DynamicJoistick->Object().Hide();
+      FixedJoistick->Object().Show();
+      break;
+    case 1:
+      Button_1->SetBool("Press", Dirction == 1);
+      Button_2->SetBool("Press", Dirction == -1);
+      DynamicJoistick->Object().Hide();
+      FixedJoistick->Object().Hide();
+      break;
+    default:
+      break;
+  }
+}
+
+void CharacterScript::FirstMode(int Dir) { Dirction = static_cast<float>(Dir); }
+
+void CharacterScript::HarpTake(engine::Obj _harp) {
+  HarpTakeEffect->Restart(GetTime().time);
+  HarpTakeEffect->Play();
+  BoostTimer = kBoostStart;
+  _harp.Hide();
+  HarpTakedSound->Play();
+}
+
+void CharacterScript::FishTake(engine::Obj _fish) {
+  FishTakedSound->Play();
+  _fish.Hide();
+  FishTakeEffect->Restart(GetTime().time);
+  FishTakeEffect->Play();
+  FishColecte += 1;
+  FishText->text = std::to_string(FishColecte);
+}
+
+void CharacterScript::DimoundTake(engine::Obj _dimound) {
+  FishTakedSound->Play();
+  _dimound.Hide();
+  FishTakeEffect->Restart(GetTime().time);
+  FishTakeEffect->Play();
+  DiomundColecte += 1;
+  DimoundText->text = std::to_string(DiomundColecte);
+}
+
+void CharacterScript::hited(engine::Obj _roadblock) {
+  engine::Guarded([&] {
+    // The run's counters go into the profile's working copy (written when it has an ID).
+    if (db->_conn && db->UpdateInfo) {
+      db->UpdateInfo->Fish += FishColecte;
+      db->UpdateInfo->Diamond += DiomundColecte;
+      if (!db->UpdateInfo->ID.empty()) db->SaveData();
+    }
+    Roadblock = _roadblock;
+    ShowDeath(true);
+    PlayerSet::GameStart = false;
+    StepMusicPitch(-3, 12.5f);
+    if (Op->Ad_rewoarded_Ready) {
+      Ad.Show();
+      GetWorld().SetTimeScale(0);
+    } else {
+      StartRoutine(reload());
+    }
+  });
+}
+
+void CharacterScript::Atacked() {
+  engine::Guarded([&] {
+    StartRoutine(reload());
+    ShowDeath(true);
+    PlayerSet::GameStart = false;
+    StepMusicPitch(-3, 12.5f);
+  });
+}
+
+void CharacterScript::AdShow() { Continue = true; }
+
+void CharacterScript::continue_game() {
+  if (!Continue) return;
+  GetLog().Info("Continue Game!");
+  if (Roadblock) Roadblock.Destroy();
+  StepMusicPitch(0.8f, 8.5f);
+  Ad.Require<ShowAndHideWindows>().Hide();
+  ShowDeath(false);
+  PlayerSet::GameStart = true;
+  GetWorld().SetTimeScale(1);
+}
+
+void CharacterScript::ReloadScence() {
+  GetWorld().SetTimeScale(1);
+  LoadCurrentScene();
+}
+
+engine::Routine CharacterScript::reload() {
+  co_await engine::Wait(kReloadSeconds);
+  LoadCurrentScene();
+}
+
+void CharacterScript::LoadCurrentScene() {
+  auto& scenes = GetWorld().GetScenes();
+  scenes.Load(scenes.ActiveIndex());
+}
+
+void CharacterScript::ShowDeath(bool dead) {
+  CharacterAnimaton->SetBool("Die", dead);
+  BoatAnimaton->SetBool("OverTurned", dead);
+  ShadowAnimaton->SetBool("die", dead);
+}
+
+void CharacterScript::StepMusicPitch(float target, float rate) {
+  float p = music->pitch;
+  music->pitch = p + (target - p) * std::min(GetTime().DeltaTime() * rate, 1.0f);
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The player's boat in the single-player run, on the object "Character":
+// reads the steering of the stored control mode, turns and moves the boat at
+// a speed that grows during the run, leans the rider, runs the harpoon boost,
+// counts the fish and diamonds picked up, ends the run on a hit, offers the
+// revive and continues after it, and reloads the scene when the run is over.
+
+#include "platform/engine/engine.h"
+#include "platform/input/joystick.h"
+
+class opritions;
+class Database;
+
+class CharacterScript : public engine::Component {
+ public:
+  float Speed = 1;          // forward speed factor; grows while the run moves
+  float SpeedRotation = 1;  // sideways speed factor; grows while the run moves
+  float Dirction = 0;       // steering input, -1 (left) to 1 (right)
+  float dir_boat = 0;       // smoothed steering; heading = dir_boat x 25 degrees
+  float bending = 0;        // the rider's lean, 0 to 1
+  float BoostTimer = 0;     // remaining boost strength; boosted while above 0.1
+  int FishColecte = 0;      // fish picked up in this run
+  int DiomundColecte = 0;   // diamonds picked up in this run
+  engine::Ref<engine::Label> FishText, DimoundText;
+  bool Continue = false;    // a revive has been earned
+  bool roadblock = false;   // set by the road-rock trigger
+  engine::Obj Ad;           // the revive window (carries ShowAndHideWindows)
+  engine::Ref<opritions> Op;
+  engine::Ref<Database> db;
+  engine::Ref<engine::AudioSource> music, FishTakedSound, HarpTakedSound;
+  engine::Ref<engine::ParticleEffect> BoostEffect, HarpTakeEffect, FishTakeEffect;
+  engine::Ref<engine::Animator> CameraAnimaton;     // bool "Boost"
+  engine::Ref<engine::Animator> CharacterAnimaton;  // float "Blend", bool "Die"
+  engine::Ref<engine::Animator> BoatAnimaton;       // bool "OverTurned"
+  engine::Ref<engine::Animator> ShadowAnimaton;     // bool "die"
+  engine::Ref<engine::Animator> Button_1, Button_2; // bool "Press": right and left button
+  engine::Ref<input::DynamicJoystick> DynamicJoistick;
+  engine::Ref<input::FixedJoystick> FixedJoistick;
+
+  void OnFrame() override;
+  void OnPhysicsStep() override;
+
+  // Shows the controls of the stored control mode (the start button).
+  void GameStart();
+  // The direction buttons: Dirction = Dir.
+  void FirstMode(int Dir);
+  // Pickups, from the trigger dispatch.
+  void HarpTake(engine::Obj _harp);
+  void FishTake(engine::Obj _fish);
+  void DimoundTake(engine::Obj _dimound);
+  // The revivable end of a run: credits the run, stops it, offers the revive.
+  void hited(engine::Obj _roadblock);
+  // The final end of a run: no credit, no revive.
+  void Atacked();
+  // The rewarded ad's reward: a revive has been earned.
+  void AdShow();
+  // Revives the run when a revive has been earned.
+  void continue_game();
+  // The revive window's decline: time scale 1 and the scene reloads now.
+  void ReloadScence();
+
+  // Read-only views for the interface and tests.
+  bool Boosted() const { return boost; }
+  float SpeedFactor() const { return HarpSpeedEffext; }
+  float RotationFactor() const { return rotspeed; }
+  engine::Obj HitBy() const { return Roadblock; }
+
+ private:
+  engine::Routine reload();
+  void ReadSteering();
+  void ShowDeath(bool dead);
+  void StepMusicPitch(float target, float rate);
+  void LoadCurrentScene();
+
+  bool boost = false;
+  float HarpSpeedEffext = 1;
+  float rotspeed = 0;
+  engine::Obj Roadblock;
+};

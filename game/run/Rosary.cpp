@@ -1,0 +1,3 @@
+#include "game/run/Rosary.h"
+
+void Rosary::OnFrame() { _ob.SetEulerAngles(test); }
