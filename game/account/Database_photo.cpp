@@ -1,5 +1,58 @@
-#include "game/account/Database.h"
+// The profile photo: the sign-up photo's write, and the read and display of
+// the own photo stored under ProfileImage/<user id>.
 
-void Database::SaveProfileImage() {}
-void Database::UpdateProfile() {}
-void Database::LoadImageProfile() {}
+#include "game/account/Database.h"
+#include "game/account/ui_access.h"
+#include "game/shell/PlayerSet.h"
+#include "game/shell/SignInInfo.h"
+#include "platform/cloud/document_store.h"
+#include "platform/engine/world.h"
+#include "platform/media/png_codec.h"
+
+void Database::SaveProfileImage() {
+  if (_user.ID.empty()) return;  // no write goes to an empty id
+  try {
+    auto* store = GetWorld().GetServices().Get<cloud::DocumentStore>();
+    if (!store) return;
+    store->Root().Child("ProfileImage").Child(_user.ID).Write(json::Write(_user_profile_image));
+  } catch (const std::exception&) {
+    // The write could not start; the sign-up goes on without the photo.
+  }
+}
+
+void Database::UpdateProfile() {
+  if (SignInInfo::PlayerID.empty()) return;
+  try {
+    auto* store = GetWorld().GetServices().Get<cloud::DocumentStore>();
+    if (!store) return;
+    store->Root().Child("ProfileImage").Child(SignInInfo::PlayerID).Read().ContinueOn(
+        GetWorld().MainThread(), Bound([this](const tasks::Task<std::optional<std::string>>& read) {
+          if (!read.IsCompletedSuccessfully()) return;  // the picture stays as it was
+          std::optional<ImageUser> record =
+              read.Result() ? json::ReadOrNone<ImageUser>(*read.Result()) : std::nullopt;
+          UpdateImageUser = record.value_or(ImageUser{});
+          PlayerSet::UserImage = UpdateImageUser;
+          if (record) {
+            imagedata = record->ImageUserBytes;
+          } else {
+            imagedata.reset();
+          }
+          LoadImageProfile();
+        }));
+  } catch (const std::exception&) {
+    // The read could not start: the picture stays as it was.
+  }
+}
+
+void Database::LoadImageProfile() {
+  if (!imagedata || imagedata->empty()) return;
+  auto decoded = media::DecodePng(*imagedata);
+  if (!decoded) {
+    GetLog().Warning("Couldn't load texture from ProfileImage/" + SignInInfo::PlayerID);
+    return;
+  }
+  if (!ImageData) ImageData = std::make_shared<engine::Texture>();
+  *ImageData = std::move(*decoded);
+  ui_access::ShowTexture(Profile_Image, ImageData);
+  GetLog().Info("Image Loaded!");
+}

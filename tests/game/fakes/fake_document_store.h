@@ -1,9 +1,11 @@
 #pragma once
 // An in-memory document store for tests of single components: documents by
 // path, every call recorded, scripted faults, calls that throw while starting,
-// and calls held back until the test releases them. Completed calls finish at
-// once on the calling thread, so a continuation posted to the world's main
-// thread runs in the next frame.
+// and calls held back until the test releases them. A read answers with the
+// document as it was when the read started (as a server does); a write takes
+// effect when it completes. Calls finish at once on the calling thread unless
+// held, so a continuation posted to the world's main thread runs in the next
+// frame.
 
 #include <algorithm>
 #include <functional>
@@ -116,12 +118,12 @@ class FakeDocumentStore : public cloud::DocumentStore {
       calls_.push_back({CallKind::Read, path, {}});
       fault = TakeFault(read_faults_, path);
     }
-    Finish([this, source, path, fault]() mutable {
+    Finish([source, fault, value = Get(path)]() mutable {
       if (fault) {
         source.SetError(*fault);
         return;
       }
-      source.SetResult(Get(path));
+      source.SetResult(std::move(value));
     });
     return source.GetTask();
   }

@@ -1,0 +1,29 @@
+#pragma once
+// The photo picker of the sign-up forms: the player picks an image from the
+// gallery; it is stretched to 100 x 100, encoded as PNG, kept as a local
+// copy and handed to the picture chooser.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+
+class chose_avatar;
+
+class upload_image : public engine::Component {
+ public:
+  // The current photo; blank 100 x 100 RGB until a photo is picked.
+  std::shared_ptr<engine::Texture> texture = std::make_shared<engine::Texture>(100, 100, 3);
+  std::vector<std::uint8_t> ImageBytes;  // PNG bytes of the last picked photo
+  std::string ImagePath;                 // where the local copy was written
+  engine::Ref<chose_avatar> ChooseAvatar;  // the picture chooser (set in the scene)
+
+  upload_image() { SkipFrameCalls(); }
+
+  // Opens the gallery for one image; a picked file becomes the photo.
+  void ShowMediaPicker();
+  // Makes the image file at `path` the photo; an unreadable file changes nothing.
+  void TakePhoto(const std::string& path);
+};

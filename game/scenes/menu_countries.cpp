@@ -1,0 +1,88 @@
+// The country list of the sign-up forms. Each flag is drawn as its colour
+// bands, which is all the menu's small flag buttons need.
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "game/scenes/menu_catalogs.h"
+
+namespace scenes {
+
+namespace {
+
+struct Rgb {
+  std::uint8_t r, g, b;
+};
+
+enum class Bands { Horizontal, Vertical };
+
+constexpr Rgb kRed{206, 17, 38}, kWhite{255, 255, 255}, kBlack{0, 0, 0}, kGreen{0, 122, 61},
+    kBlue{0, 56, 168}, kYellow{252, 209, 22}, kOrange{255, 136, 62}, kSky{116, 172, 223}, kMaroon{138, 21, 56},
+    kDarkGreen{0, 98, 51};
+
+std::shared_ptr<engine::Sprite> MakeFlag(const std::string& name, Bands direction, std::initializer_list<Rgb> colours) {
+  constexpr int kWidth = 30, kHeight = 20;
+  auto texture = std::make_shared<engine::Texture>(kWidth, kHeight, 3, name);
+  const std::vector<Rgb> bands(colours);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const int along = direction == Bands::Horizontal ? y : x;
+      const int span = direction == Bands::Horizontal ? kHeight : kWidth;
+      const Rgb& c = bands[static_cast<std::size_t>(along * static_cast<int>(bands.size()) / span)];
+      std::uint8_t* p = &texture->pixels[static_cast<std::size_t>((y * kWidth + x) * 3)];
+      p[0] = c.r;
+      p[1] = c.g;
+      p[2] = c.b;
+    }
+  }
+  auto sprite = std::make_shared<engine::Sprite>();
+  sprite->name = name;
+  sprite->texture = texture;
+  return sprite;
+}
+
+}  // namespace
+
+const std::vector<std::shared_ptr<engine::Sprite>>& CountryFlags() {
+  using B = Bands;
+  static const std::vector<std::shared_ptr<engine::Sprite>> flags = {
+      MakeFlag("Iraq", B::Horizontal, {kRed, kWhite, kBlack}),
+      MakeFlag("Egypt", B::Horizontal, {kRed, kWhite, kBlack}),
+      MakeFlag("Syria", B::Horizontal, {kRed, kWhite, kBlack}),
+      MakeFlag("Yemen", B::Horizontal, {kRed, kWhite, kBlack}),
+      MakeFlag("Sudan", B::Horizontal, {kRed, kWhite, kBlack}),
+      MakeFlag("Jordan", B::Horizontal, {kBlack, kWhite, kGreen}),
+      MakeFlag("Palestine", B::Horizontal, {kBlack, kWhite, kGreen}),
+      MakeFlag("Kuwait", B::Horizontal, {kGreen, kWhite, kRed}),
+      MakeFlag("United Arab Emirates", B::Horizontal, {kGreen, kWhite, kBlack}),
+      MakeFlag("Saudi Arabia", B::Horizontal, {kDarkGreen}),
+      MakeFlag("Qatar", B::Vertical, {kWhite, kMaroon, kMaroon}),
+      MakeFlag("Bahrain", B::Vertical, {kWhite, kRed, kRed}),
+      MakeFlag("Oman", B::Horizontal, {kWhite, kRed, kGreen}),
+      MakeFlag("Lebanon", B::Horizontal, {kRed, kWhite, kWhite, kRed}),
+      MakeFlag("Libya", B::Horizontal, {kRed, kBlack, kBlack, kGreen}),
+      MakeFlag("Tunisia", B::Horizontal, {kRed}),
+      MakeFlag("Algeria", B::Vertical, {kGreen, kWhite}),
+      MakeFlag("Morocco", B::Horizontal, {kRed}),
+      MakeFlag("Mauritania", B::Horizontal, {kRed, kGreen, kGreen, kRed}),
+      MakeFlag("Somalia", B::Horizontal, {kSky}),
+      MakeFlag("Iran", B::Horizontal, {kGreen, kWhite, kRed}),
+      MakeFlag("Turkey", B::Horizontal, {kRed}),
+      MakeFlag("France", B::Vertical, {kBlue, kWhite, kRed}),
+      MakeFlag("Italy", B::Vertical, {kGreen, kWhite, kRed}),
+      MakeFlag("Ireland", B::Vertical, {kGreen, kWhite, kOrange}),
+      MakeFlag("Belgium", B::Vertical, {kBlack, kYellow, kRed}),
+      MakeFlag("Germany", B::Horizontal, {kBlack, kRed, kYellow}),
+      MakeFlag("Netherlands", B::Horizontal, {kRed, kWhite, kBlue}),
+      MakeFlag("Russia", B::Horizontal, {kWhite, kBlue, kRed}),
+      MakeFlag("Austria", B::Horizontal, {kRed, kWhite, kRed}),
+      MakeFlag("Nigeria", B::Vertical, {kGreen, kWhite, kGreen}),
+      MakeFlag("India", B::Horizontal, {kOrange, kWhite, kGreen}),
+      MakeFlag("Indonesia", B::Horizontal, {kRed, kWhite}),
+      MakeFlag("Ukraine", B::Horizontal, {kBlue, kYellow}),
+      MakeFlag("Argentina", B::Horizontal, {kSky, kWhite, kSky}),
+  };
+  return flags;
+}
+
+}  // namespace scenes

@@ -1,0 +1,30 @@
+#pragma once
+// The pieces of the main menu's content, one builder per window, sharing
+// the menu's controllers through MenuParts.
+
+#include "game/scenes/single_player.h"
+#include "platform/engine/engine.h"
+
+class VorkanAuth;
+class Database;
+
+namespace scenes {
+
+struct MenuParts {
+  engine::Obj menu;              // the main menu's root
+  engine::Ref<VorkanAuth> auth;  // the authentication controller
+  engine::Ref<Database> database;
+};
+
+// The error box "ErrorBox" with its 17 panels (hidden until an error is raised).
+void BuildErrorBox(engine::World& world, SinglePlayerScene& scene);
+// The sign-in window and the two sign-up forms, wired to the authentication controller.
+void BuildSignInForms(engine::World& world, SinglePlayerScene& scene, MenuParts& parts);
+// The loading overlay with its tips and icon.
+void BuildLoadingOverlay(engine::World& world, SinglePlayerScene& scene, MenuParts& parts);
+// The settings window with the control-mode chooser and the sign-out button.
+void BuildSettingsWindow(engine::World& world, SinglePlayerScene& scene, MenuParts& parts);
+// The gift-card window and the panel of the card pictures.
+void BuildGiftWindow(engine::World& world, SinglePlayerScene& scene, MenuParts& parts);
+
+}  // namespace scenes
