@@ -8,17 +8,8 @@
 #include "game/shell/ErrorsMasseges.h"
 #include "game/shell/SignInInfo.h"
 #include "platform/engine/world.h"
-// The invitation popup, the profile viewer and the character view are
-// separate pieces of the menu; each step that calls one is compiled in once
-// its piece is part of the build.
-#if __has_include("game/social/InviteScript.h")
-#include "game/social/InviteScript.h"
-#define VORKAN_HAS_INVITE_SCRIPT 1
-#endif
-#if __has_include("game/social/show_profile.h")
-#include "game/social/show_profile.h"
-#define VORKAN_HAS_SHOW_PROFILE 1
-#endif
+// The character view is a separate piece of the menu; the step that calls
+// it is compiled in once its piece is part of the build.
 #if __has_include("game/appearance/FullCharacterSkinning.h")
 #include "game/appearance/FullCharacterSkinning.h"
 #define VORKAN_HAS_FULL_CHARACTER 1
@@ -28,9 +19,6 @@ namespace {
 
 constexpr double kFirstRepeatDelay = 1.0;  // s of game time after the first load
 constexpr double kRepeatInterval = 7.0;    // s of game time between scheduled loads
-// Item numbers above this are not item numbers; a stored record cannot make
-// the owned-item flags grow without bound.
-constexpr int kLargestItemNumber = 100000;
 
 // The decimal integer of `text`, absent for any other text.
 std::optional<int> DecimalOf(const std::string& text) {
@@ -111,23 +99,21 @@ void Database::OnProfileLoaded() {
 
   if (opritions* run = op.Get()) {
     for (const std::string& entry : UpdateInfo->Purchases) {
-      auto number = DecimalOf(entry);
-      if (number && *number >= 0 && *number <= kLargestItemNumber) run->BuyIsDone(*number);
+      // An entry that is not a decimal integer marks nothing.
+      if (auto number = DecimalOf(entry)) run->BuyIsDone(*number);
     }
   }
 
   ShowAvatar(UpdateInfo->Avatar);
 
-#ifdef VORKAN_HAS_INVITE_SCRIPT
   if (!UpdateInfo->InvitePlayers.ID.empty()) {
     engine::Guarded([this] {
-      InviteScript& invite = *Invite;
+      InvitationPopup& invite = *Invite;
       invite.ID = UpdateInfo->InvitePlayers.ID;
       invite.InviteTime = UpdateInfo->InvitePlayers.InviteTime;
       invite.Object().Show();
     });
   }
-#endif
   GetLog().Info("Data Is Loaded!");
 }
 
@@ -146,32 +132,29 @@ void Database::SaveDataFriend(const User& _set_user, const std::string& _set_id)
 
 void Database::ShowInfoInProfile(bool _set) {
   GetLog().Info("Show Profile");
-#ifdef VORKAN_HAS_SHOW_PROFILE
   engine::Guarded(
       [&] { Profile->ShowProfile(UpdateInfo.value_or(User{}), UpdateImageUser.ImageUserBytes, _set); });
-#else
-  (void)_set;
-#endif
 }
 
-void Database::AddFish(int amount) {
+void Database::AddFish() {
   if (UpdateInfo && !UpdateInfo->Name.empty()) {
-    UpdateInfo->Fish += amount;
+    UpdateInfo->Fish += fish_reward;
     SaveData();
     return;
   }
-  engine::Guarded([this] {
-    error_box_massege.Object().Show();
-    error_box_massege->ShowError("uncaskdop");
-  });
+  RaiseNoProfile();
 }
 
-void Database::AddDimounds(int amount) {
+void Database::AddDimounds() {
   if (UpdateInfo && !UpdateInfo->Name.empty()) {
-    UpdateInfo->Diamond += amount;
+    UpdateInfo->Diamond += dimound_reward;
     SaveData();
     return;
   }
+  RaiseNoProfile();
+}
+
+void Database::RaiseNoProfile() {
   engine::Guarded([this] {
     error_box_massege.Object().Show();
     error_box_massege->ShowError("uncaskdop");

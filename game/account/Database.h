@@ -14,15 +14,14 @@
 
 #include "game/account/ProfileRoundTrip.h"
 #include "game/account/gift_cards.h"
+#include "game/account/menu_links.h"
 #include "game/account/records.h"
 #include "platform/engine/engine.h"
 
 class opritions;
 class ErrorsMasseges;
 class VorkanAuth;
-class show_profile;
 class FullCharacterSkinning;
-class InviteScript;
 class RewardedAdController;
 
 class Database : public engine::Component {
@@ -39,13 +38,15 @@ class Database : public engine::Component {
   bool CheckifUID = false;  // a short-ID assignment was started by this controller
   std::optional<GiftID> Gift;  // the gift card last read
   GiftCardTable gift_cards;    // the card IDs the game grants (settings)
+  int fish_reward = 100;       // fish granted by a rewarded ad (settings)
+  int dimound_reward = 2;      // diamonds granted by a rewarded ad (settings)
 
   // --- references set in the scene ---
   engine::Ref<VorkanAuth> TAuth;                  // its MainName label shows the player's name
   engine::Ref<opritions> op;                      // the run manager (store settling)
-  engine::Ref<show_profile> Profile;              // the profile viewer
+  engine::Ref<ProfileViewer> Profile;             // the profile viewer
   engine::Ref<FullCharacterSkinning> fullCharacter;
-  engine::Ref<InviteScript> Invite;
+  engine::Ref<InvitationPopup> Invite;            // the invitation popup
   engine::Obj Fish, Dimound;                      // labels of the two currencies
   engine::Ref<ErrorsMasseges> error_box_massege;  // the error panel
   engine::Obj Profile_Image;                      // the menu's picture (Image or RawImage)
@@ -74,9 +75,10 @@ class Database : public engine::Component {
   void SaveDataFriend(const User& _set_user, const std::string& _set_id);
   // Opens the profile viewer with the own record.
   void ShowInfoInProfile(bool _set);
-  // Rewarded-ad rewards of fish and diamonds.
-  void AddFish(int amount);
-  void AddDimounds(int amount);
+  // Rewarded-ad rewards: fish_reward fish / dimound_reward diamonds into the
+  // named working copy, written back; "uncaskdop" while no named profile is loaded.
+  void AddFish();
+  void AddDimounds();
 
   // --- short player IDs (Database_uid.cpp) ---
   void CreatNewUID();
@@ -103,6 +105,8 @@ class Database : public engine::Component {
   void ShowAvatar(int index);
   // The name label and both currency labels.
   void ShowNameAndCurrencies(const std::string& name, const std::string& fish, const std::string& diamonds);
+  // Shows the error box with "uncaskdop" (a reward arrived while no named profile is loaded).
+  void RaiseNoProfile();
 
   ProfileRoundTrip own_profile_{*this, UpdateInfo};  // the round trip of User/<PlayerID>
 };

@@ -196,6 +196,8 @@ void VorkanAuth::Login() {
   ui_access::SetShown(_loginLoading, true);
   GetLog().Info("login");
   if (!auth) {
+    ui_access::SetInteractable(_loginButton, true);
+    ui_access::SetShown(_loginLoading, false);
     ShowErrorKey("An internal error has occurred.");
     return;
   }

@@ -1,0 +1,28 @@
+#pragma once
+// The two menu pieces that a load of the own profile reaches and that live
+// outside the account code: the invitation popup and the profile viewer.
+// Their components derive from these, so the profile controller calls them
+// through a fixed shape whichever build they come from.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/account/records.h"
+#include "platform/engine/engine.h"
+
+// The invitation popup: a completed profile load copies the pending
+// invitation into these fields and shows the popup's object.
+class InvitationPopup : public engine::Component {
+ public:
+  std::string ID;          // the inviting player's user id
+  std::string InviteTime;  // "yyyy-MM-ddTHH:mm:ss", from the time service
+};
+
+// The profile viewer: fills its card from one record.
+class ProfileViewer : public engine::Component {
+ public:
+  // `_imag_data` holds the photo bytes used when the record has no avatar;
+  // `IsMe` is true when the record is the player's own.
+  virtual void ShowProfile(const User& _set, const std::vector<std::uint8_t>& _imag_data, bool IsMe) = 0;
+};

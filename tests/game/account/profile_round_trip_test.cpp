@@ -1,0 +1,188 @@
+// The profile round trip on its own: which record is read, what a completed
+// read does to the working copy, the restart of a faulted read, and the
+// rules of guarded and unguarded writes.
+
+#include "game/account/ProfileRoundTrip.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/game/account/account_world.h"
+
+namespace account_test {
+namespace {
+
+// A controller that takes part in the round trip.
+class Holder : public engine::Component {
+ public:
+  std::optional<User> copy = User{};
+  ProfileRoundTrip trip{*this, copy};
+  int loaded = 0;
+  void OnCreate() override {
+    trip.on_loaded = [this] { ++loaded; };
+  }
+};
+
+class RoundTrip : public AccountWorld {
+ protected:
+  RoundTrip() { SignedIn(); }
+  engine::Ref<Holder> holder = world.CreateObject("Holder").AddComponent<Holder>();
+};
+
+TEST_F(RoundTrip, LoadReadsTheSignedInPlayersRecordAndReplacesTheCopyOnTheMainThread) {
+  store->Put(kPlayerPath, json::Write(NamedProfile()));
+  holder->copy->Name = "stale";
+  holder->trip.Load();
+  EXPECT_EQ(store->Reads(), 1);
+  EXPECT_EQ(store->Calls()[0].path, kPlayerPath);
+  // The completion waits for the main thread's next frame.
+  EXPECT_EQ(holder->copy->Name, "stale");
+  EXPECT_EQ(holder->loaded, 0);
+  Frames(1);
+  EXPECT_EQ(holder->copy, NamedProfile());
+  EXPECT_EQ(holder->loaded, 1);
+}
+
+TEST_F(RoundTrip, ANamedIdIsReadInsteadOfThePlayersOwn) {
+  store->Put("User/friend-7", json::Write(NamedProfile("friend-7")));
+  holder->trip.read_id = [] { return std::string("friend-7"); };
+  holder->trip.Load();
+  Frames(1);
+  EXPECT_EQ(store->Calls().at(0).path, "User/friend-7");
+  EXPECT_EQ(holder->copy->ID, "friend-7");
+}
+
+TEST_F(RoundTrip, APathThatHoldsNothingMakesTheCopyAbsentAndStillCompletes) {
+  holder->trip.Load();
+  Frames(1);
+  EXPECT_FALSE(holder->copy.has_value());
+  EXPECT_EQ(holder->loaded, 1);
+}
+
+TEST_F(RoundTrip, StoredRecordWithoutSomeKeysLoadsWithTheirEmptyValues) {
+  store->Put(kPlayerPath, R"({"ID":"uid-player","Name":"Salem","Fish":90})");
+  holder->trip.Load();
+  Frames(1);
+  ASSERT_TRUE(holder->copy.has_value());
+  EXPECT_EQ(holder->copy->Fish, 90);
+  EXPECT_TRUE(holder->copy->Purchases.empty());
+  EXPECT_TRUE(holder->copy->Gifts.empty());
+  EXPECT_EQ(holder->copy->InvitePlayers, Invite{});
+}
+
+TEST_F(RoundTrip, AFaultedReadStartsANewLoadAtOnceUntilOneSucceeds) {
+  store->Put(kPlayerPath, json::Write(NamedProfile()));
+  store->FailReads("User/", 3);
+  holder->trip.Load();
+  Frames(10);
+  EXPECT_EQ(store->Reads(kPlayerPath), 4);  // three faulted, one answered
+  EXPECT_EQ(holder->loaded, 1);             // faulted reads complete nothing
+  EXPECT_EQ(holder->copy, NamedProfile());
+}
+
+TEST_F(RoundTrip, AReadThatCannotStartEndsSilentlyWithoutARetry) {
+  store->SetThrowOnStart(true);
+  EXPECT_NO_THROW(holder->trip.Load());
+  store->SetThrowOnStart(false);
+  Frames(5);
+  EXPECT_EQ(store->Reads(), 0);
+  EXPECT_EQ(holder->loaded, 0);
+  EXPECT_EQ(holder->copy, User{});
+}
+
+TEST_F(RoundTrip, NoReadGoesToAnEmptyIdOrAPathBeyondOneRecord) {
+  for (const char* id : {"", "a/b", "../UIDs"}) {
+    holder->trip.read_id = [id] { return std::string(id); };
+    holder->trip.Load();
+  }
+  Frames(2);
+  EXPECT_EQ(store->Reads(), 0);
+}
+
+TEST_F(RoundTrip, ACompletionAfterTheControllerIsGoneDoesNothing) {
+  int loaded_elsewhere = 0;
+  holder->trip.on_loaded = [&] { ++loaded_elsewhere; };
+  store->SetHold(true);
+  holder->trip.Load();
+  holder->Object().Destroy();
+  Frames(1);
+  store->ReleaseHeld();
+  Frames(2);
+  EXPECT_EQ(loaded_elsewhere, 0);
+}
+
+struct WriteCase {
+  const char* what;
+  ProfileRoundTrip::Guard guard;
+  std::string name;
+  std::string id;
+  bool written;
+};
+
+TEST_F(RoundTrip, GuardedWritesSkipAnEmptyNameAndNoWriteGoesToAnEmptyId) {
+  using G = ProfileRoundTrip::Guard;
+  const WriteCase cases[] = {
+      {"guarded, named", G::Guarded, "Salem", "p1", true},
+      {"guarded, empty name", G::Guarded, "", "p2", false},
+      {"unguarded, empty name", G::Unguarded, "", "p3", true},
+      {"unguarded, named", G::Unguarded, "Salem", "p4", true},
+      {"guarded, empty id", G::Guarded, "Salem", "", false},
+      {"unguarded, empty id", G::Unguarded, "Salem", "", false},
+      {"unguarded, id reaching another path", G::Unguarded, "Salem", "x/../../UIDs/1", false},
+  };
+  for (const auto& c : cases) {
+    store->ClearCalls();
+    User record = NamedProfile(c.id);
+    record.Name = c.name;
+    holder->trip.Write(record, c.id, c.guard, ProfileRoundTrip::AfterWrite::Nothing);
+    Frames(1);
+    EXPECT_EQ(store->Writes(), c.written ? 1 : 0) << c.what;
+    if (c.written) {
+      EXPECT_EQ(store->Get("User/" + c.id), json::Write(record)) << c.what;
+    }
+  }
+}
+
+TEST_F(RoundTrip, TheCopyIsWrittenToItsOwnIdAsItWasAtTheCall) {
+  SignInInfo::PlayerID = "someone-else";
+  *holder->copy = NamedProfile();
+  store->SetHold(true);
+  holder->trip.WriteCopy(ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Nothing);
+  holder->copy->Fish = 1;  // a change after the call is not part of the write
+  store->ReleaseHeld();
+  EXPECT_EQ(store->Get(kPlayerPath), json::Write(NamedProfile()));
+  EXPECT_FALSE(store->Get("User/someone-else").has_value());
+}
+
+TEST_F(RoundTrip, AnAbsentCopyIsNeverWritten) {
+  holder->copy.reset();
+  holder->trip.WriteCopy(ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Reload);
+  Frames(2);
+  EXPECT_TRUE(store->Calls().empty());
+}
+
+TEST_F(RoundTrip, AReloadingWriteStartsOneLoadWhenItCompletesEvenAfterAFault) {
+  for (bool fault : {false, true}) {
+    store->ClearCalls();
+    if (fault) store->FailWrites("User/", 1);
+    store->SetHold(true);
+    holder->trip.Write(NamedProfile(), kPlayerId, ProfileRoundTrip::Guard::Unguarded,
+                       ProfileRoundTrip::AfterWrite::Reload);
+    Frames(2);
+    EXPECT_EQ(store->Reads(), 0) << "the load waits for the write; fault=" << fault;
+    store->SetHold(false);
+    store->ReleaseHeld();
+    Frames(2);
+    EXPECT_EQ(store->Reads(kPlayerPath), 1) << "fault=" << fault;
+  }
+}
+
+TEST_F(RoundTrip, APlainWriteStartsNoLoad) {
+  holder->trip.Write(NamedProfile(), kPlayerId, ProfileRoundTrip::Guard::Guarded,
+                     ProfileRoundTrip::AfterWrite::Nothing);
+  Frames(3);
+  EXPECT_EQ(store->Writes(kPlayerPath), 1);
+  EXPECT_EQ(store->Reads(), 0);
+}
+
+}  // namespace
+}  // namespace account_test
