@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Benchmarks vorkan-server side by side with nginx (GET of a 700-byte
-# document) and PostgreSQL (durable upsert of the same document), plus the
-# latency of a fresh client beside 1,000 mostly idle keep-alive connections.
-# Everything runs on 127.0.0.1; servers are pinned to SERVER_CORES, load
-# generators to CLIENT_CORES. Every process started here is stopped by pid.
+# document), PostgreSQL (durable upsert of a 700-byte document) and itself
+# committing every write alone, plus the latency of a fresh client beside
+# 1,000 mostly idle keep-alive connections. Everything runs on 127.0.0.1;
+# servers are pinned to SERVER_CORES, load generators to CLIENT_CORES; every
+# run is bounded by DURATION. Every process started here is stopped by pid.
+# wrk, nginx and PostgreSQL are needed only here (installed when missing).
 #
-#   bench/server/run.sh [path/to/vorkan-server]
+#   bench/server/run.sh [path/to/vorkan-server]     (default: build/release)
 #   DURATION=10 SERVER_CORES=0-3 CLIENT_CORES=4-11 SERVER_THREADS=4 bench/server/run.sh
 set -euo pipefail
 
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
-BIN=${1:-$ROOT/build/apps/vorkan-server/vorkan-server}
+BIN=${1:-$ROOT/build/release/apps/vorkan-server/vorkan-server}
 DURATION=${DURATION:-10}
 SERVER_CORES=${SERVER_CORES:-0-3}
 CLIENT_CORES=${CLIENT_CORES:-4-11}
@@ -120,6 +122,16 @@ echo "PUT: durable writes with a new body each time" >&2
 read -r OUR_PUT64_RPS OUR_PUT64_P99 OUR_PUT64_ERR < <(AUTH="$ADMIN" run_wrk put-ours-64 -t4 -c64 -d"${DURATION}s" -s "$HERE/put_body.lua" "$URL")
 read -r OUR_PUT8_RPS OUR_PUT8_P99 OUR_PUT8_ERR < <(AUTH="$ADMIN" run_wrk put-ours-8 -t4 -c8 -d"${DURATION}s" -s "$HERE/put_body.lua" "$URL")
 
+# --- the same server committing each write alone (no group commit) -------------
+taskset -c "$SERVER_CORES" "$BIN" --listen 127.0.0.1:0 --data "$WORK/data-single" --threads "$SERVER_THREADS" \
+  --admin-key-file "$WORK/admin.key" --max-batch-writes 1 > "$WORK/single.out" 2> "$WORK/single.err" &
+SINGLE_PID=$!
+PIDS+=($SINGLE_PID)
+for _ in $(seq 100); do grep -q "listening on" "$WORK/single.out" 2>/dev/null && break; sleep 0.1; done
+SINGLE_URL="http://$(sed -n 's/^listening on //p' "$WORK/single.out" | head -1)"
+read -r ONE_PUT8_RPS ONE_PUT8_P99 ONE_PUT8_ERR < <(AUTH="$ADMIN" run_wrk put-single-8 -t4 -c8 -d"${DURATION}s" -s "$HERE/put_body.lua" "$SINGLE_URL")
+kill "$SINGLE_PID"; wait "$SINGLE_PID" 2>/dev/null || true
+
 # --- PostgreSQL: the same upsert, synchronous commit ---------------------------
 PGPORT=$(free_port)
 mkdir -p "$WORK/pg" "$WORK/pgsock"
@@ -130,11 +142,11 @@ taskset -c "$SERVER_CORES" runuser -u postgres -- "$PG_CTL" -D "$WORK/pg" -w -l 
   -o "-p $PGPORT -k $WORK/pgsock -c listen_addresses=127.0.0.1 -c synchronous_commit=on -c fsync=on -c max_connections=50" start > /dev/null
 PSQL=(psql -q -h 127.0.0.1 -p "$PGPORT" -U postgres -d postgres)
 "${PSQL[@]}" -c "CREATE TABLE docs(path text PRIMARY KEY, body text NOT NULL)"
-PAD=$(printf 'x%.0s' $(seq 560))
-cat > "$WORK/upsert.sql" <<SQL
+# The same 700-byte body with a new number each time, spread over 1000 documents.
+cat > "$WORK/upsert.sql" <<'SQL'
 \set id random(0, 999)
 \set seq random(1, 1000000000)
-INSERT INTO docs(path, body) VALUES ('Bench/doc' || :id, '{"ID":"doc' || :id || '","seq":' || :seq || ',"pad":"$PAD"}') ON CONFLICT (path) DO UPDATE SET body = excluded.body;
+INSERT INTO docs(path, body) SELECT 'Bench/doc' || :id, h || repeat('x', 698 - length(h)) || '"}' FROM (SELECT '{"ID":"doc' || lpad(:id::text, 4, '0') || '","seq":' || :seq || ',"pad":"' AS h) s ON CONFLICT (path) DO UPDATE SET body = excluded.body;
 SQL
 mkdir -p "$WORK/pglog"
 ( cd "$WORK/pglog" && taskset -c "$CLIENT_CORES" pgbench -n -c 8 -j 4 -T "$DURATION" -l -f "$WORK/upsert.sql" \
@@ -149,6 +161,8 @@ PY
 as_pg "$PG_CTL" -D "$WORK/pg" -m fast stop > /dev/null; PG_STARTED=""
 
 # --- a fresh client beside 1,000 mostly idle keep-alive connections ------------
+# Anchor: the same client alone, just before the idle connections open.
+read -r ALONE_RPS ALONE_P99 ALONE_ERR < <(AUTH="Bearer $TOKEN" run_wrk alone -t1 -c1 -d"${DURATION}s" -s "$HERE/get_doc.lua" "$URL/db/User/$UID_")
 HOSTPORT=${URL#http://}
 taskset -c "$CLIENT_CORES" python3 "$HERE/idle_connections.py" 127.0.0.1 "${HOSTPORT##*:}" "/db/User/$UID_" "$IDLE" \
   $((DURATION + 15)) "Bearer $TOKEN" > "$WORK/idle.txt" 2>&1 &
@@ -156,9 +170,10 @@ IDLE_PID=$!
 PIDS+=($IDLE_PID)
 for _ in $(seq 150); do grep -q "idle connections open" "$WORK/idle.txt" 2>/dev/null && break; sleep 0.1; done
 OPEN=$(sed -n 's/idle connections open: //p' "$WORK/idle.txt")
+[ -n "$OPEN" ] || OPEN=0
 read -r FRESH_RPS FRESH_P99 FRESH_ERR < <(AUTH="Bearer $TOKEN" run_wrk fresh -t1 -c1 -d"${DURATION}s" -s "$HERE/get_doc.lua" "$URL/db/User/$UID_")
 # A new connection for each request, too.
-CONNECT_P99=$(python3 - "$URL/db/User/$UID_" "Bearer $TOKEN" <<'PY'
+connect_p99() { python3 - "$URL/db/User/$UID_" "Bearer $TOKEN" <<'PY'
 import http.client, sys, time, urllib.parse
 u = urllib.parse.urlparse(sys.argv[1])
 lat = []
@@ -172,18 +187,24 @@ for _ in range(200):
 lat.sort()
 print(f"{lat[int(len(lat) * 0.99)]:.3f}")
 PY
-)
+}
+CONNECT_P99=$(connect_p99)
 wait "$IDLE_PID" || true
+IDLE_ERRORS=$(sed -n 's/idle connection errors: //p' "$WORK/idle.txt")
+CONNECT_ALONE_P99=$(connect_p99)
 
 ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
 cat <<TABLE
-| Measurement (${DURATION} s each, server on cores $SERVER_CORES, $SERVER_THREADS threads/workers) | vorkan-server | anchor | ratio | p99 vorkan | p99 anchor |
-|---|---|---|---|---|---|
-| GET ${DOC_BYTES}-byte profile, wrk 4 threads 64 conns (req/s) | $OUR_GET_RPS | nginx $NG_GET_RPS | $(ratio "$OUR_GET_RPS" "$NG_GET_RPS")x | $OUR_GET_P99 ms | $NG_GET_P99 ms |
-| Durable PUT, new body each time, wrk 64 conns (req/s) | $OUR_PUT64_RPS | PostgreSQL pgbench 8 clients $PG_TPS | $(ratio "$OUR_PUT64_RPS" "$PG_TPS")x | $OUR_PUT64_P99 ms | $PG_P99 ms |
-| Durable PUT, wrk 8 conns (req/s) | $OUR_PUT8_RPS | PostgreSQL pgbench 8 clients $PG_TPS | $(ratio "$OUR_PUT8_RPS" "$PG_TPS")x | $OUR_PUT8_P99 ms | $PG_P99 ms |
-| Fresh keep-alive client beside $OPEN idle connections (req/s, p99) | $FRESH_RPS | | | $FRESH_P99 ms | |
-| Fresh connection per request beside the idle ones (p99 of 200) | | | | $CONNECT_P99 ms | |
+Load: $(cut -d' ' -f1-3 /proc/loadavg) (1/5/15 min) on $(nproc) cores at the end of the run.
 
-Non-2xx replies: GET $OUR_GET_ERR, PUT-64 $OUR_PUT64_ERR, PUT-8 $OUR_PUT8_ERR, fresh $FRESH_ERR; nginx GET $NG_GET_ERR.
+| Measurement (${DURATION} s each, servers on cores $SERVER_CORES, $SERVER_THREADS threads/workers) | vorkan-server | anchor (same run) | ratio | p99 vorkan | p99 anchor |
+|---|---|---|---|---|---|
+| GET ${DOC_BYTES}-byte profile, wrk 4 threads 64 conns (req/s) | $OUR_GET_RPS | nginx static file $NG_GET_RPS | $(ratio "$OUR_GET_RPS" "$NG_GET_RPS")x | $OUR_GET_P99 ms | $NG_GET_P99 ms |
+| Durable PUT 700 bytes, new body each time, 8 conns (req/s) | $OUR_PUT8_RPS | PostgreSQL upsert, pgbench 8 clients $PG_TPS | $(ratio "$OUR_PUT8_RPS" "$PG_TPS")x | $OUR_PUT8_P99 ms | $PG_P99 ms |
+| Durable PUT, 64 conns (req/s) | $OUR_PUT64_RPS | PostgreSQL upsert, pgbench 8 clients $PG_TPS | $(ratio "$OUR_PUT64_RPS" "$PG_TPS")x | $OUR_PUT64_P99 ms | $PG_P99 ms |
+| Durable PUT, 8 conns, group commit vs each write committed alone (req/s) | $OUR_PUT8_RPS | --max-batch-writes 1: $ONE_PUT8_RPS | $(ratio "$OUR_PUT8_RPS" "$ONE_PUT8_RPS")x | $OUR_PUT8_P99 ms | $ONE_PUT8_P99 ms |
+| Fresh keep-alive client beside $OPEN idle connections (req/s) | $FRESH_RPS | same client alone $ALONE_RPS | $(ratio "$FRESH_RPS" "$ALONE_RPS")x | $FRESH_P99 ms | $ALONE_P99 ms |
+| New connection per request beside the idle ones (p99 of 200) | | after they closed | | $CONNECT_P99 ms | $CONNECT_ALONE_P99 ms |
+
+Non-2xx replies: GET $OUR_GET_ERR, PUT-64 $OUR_PUT64_ERR, PUT-8 $OUR_PUT8_ERR, PUT-8 single $ONE_PUT8_ERR, fresh $FRESH_ERR, alone $ALONE_ERR; nginx GET $NG_GET_ERR; idle connection errors ${IDLE_ERRORS:-?}.
 TABLE

@@ -39,6 +39,9 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
   app.add_option("--cache-entries", c.cache_entries, "documents kept in the memory cache")->capture_default_str();
   app.add_option("--write-queue-limit", c.write_queue_limit, "queued writes before new writes get 503")
       ->capture_default_str();
+  app.add_option("--max-batch-writes", c.max_batch_writes,
+                 "most writes committed in one transaction (0: every queued write; 1: each write alone)")
+      ->capture_default_str();
   app.add_flag("--allow-time-override", c.allow_time_override,
                "accept '&at=<unix seconds>' on the time service (tests only)");
   app.add_option("--zoneinfo", c.zoneinfo_dir, "folder of the IANA time zone files")->capture_default_str();

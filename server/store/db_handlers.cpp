@@ -46,9 +46,13 @@ Outcome handle_get(const Request& request, DocumentStore& store, const Authentic
   if (!path) return error_response(400, "The path is invalid.");
   if (!may_read(std::get<Caller>(caller), *path)) return error_response(403, kForbidden);
   std::string key = path->key();
-  if (auto text = store.get(key)) return json_response(*text);
+  bool failed = false;
+  if (auto text = store.get(key, &failed)) return json_response(*text);
+  // A read that failed must not pass for "nothing stored".
+  if (failed) return error_response(500, kInternalError);
   if (std::get<Caller>(caller).admin) {
-    if (auto children = store.get_children(key)) return json_response(std::move(*children));
+    if (auto children = store.get_children(key, &failed)) return json_response(std::move(*children));
+    if (failed) return error_response(500, kInternalError);
   }
   return json_response("null");
 }

@@ -49,7 +49,8 @@ void DocumentStore::release_reader(std::unique_ptr<ReadConnection> reader) {
   readers_.push_back(std::move(reader));
 }
 
-std::shared_ptr<const std::string> DocumentStore::get(const std::string& key) {
+std::shared_ptr<const std::string> DocumentStore::get(const std::string& key, bool* failed) {
+  if (failed) *failed = false;
   auto lookup = cache_.find(key);
   if (lookup.hit) return lookup.text;
   std::shared_ptr<const std::string> text;
@@ -64,19 +65,22 @@ std::shared_ptr<const std::string> DocumentStore::get(const std::string& key) {
       log_failure("read_failed", {{"error", reader->db.last_error()}});
       reader->select.reset();
       release_reader(std::move(reader));
+      if (failed) *failed = true;
       return nullptr;
     }
     reader->select.reset();
     release_reader(std::move(reader));
   } catch (const std::exception& e) {
     log_failure("read_failed", {{"error", e.what()}});
+    if (failed) *failed = true;
     return nullptr;
   }
   cache_.fill(key, text, lookup.generation);
   return text;
 }
 
-std::optional<std::string> DocumentStore::get_children(const std::string& key) {
+std::optional<std::string> DocumentStore::get_children(const std::string& key, bool* failed) {
+  if (failed) *failed = false;
   std::string out = "{";
   try {
     auto reader = acquire_reader();
@@ -84,7 +88,8 @@ std::optional<std::string> DocumentStore::get_children(const std::string& key) {
     q.reset();
     q.bind(1, key + "/");
     q.bind(2, key + "0");  // '0' follows '/' in byte order
-    while (q.step() == SQLITE_ROW) {
+    int rc;
+    while ((rc = q.step()) == SQLITE_ROW) {
       std::string path = q.text(0);
       std::string child = path.substr(key.size() + 1);
       if (child.find('/') != std::string::npos) continue;
@@ -93,10 +98,18 @@ std::optional<std::string> DocumentStore::get_children(const std::string& key) {
       out += ':';
       out += q.text(1);
     }
+    if (rc != SQLITE_DONE) {
+      log_failure("read_failed", {{"error", reader->db.last_error()}});
+      q.reset();
+      release_reader(std::move(reader));
+      if (failed) *failed = true;
+      return std::nullopt;
+    }
     q.reset();
     release_reader(std::move(reader));
   } catch (const std::exception& e) {
     log_failure("read_failed", {{"error", e.what()}});
+    if (failed) *failed = true;
     return std::nullopt;
   }
   if (out.size() == 1) return std::nullopt;

@@ -35,10 +35,12 @@ class DocumentStore {
   DocumentStore(const std::string& file, GroupCommitWriter& writer, std::size_t cache_entries);
   ~DocumentStore();
 
-  // The stored text at key; nullptr when nothing is stored (or on a read failure, logged).
-  std::shared_ptr<const std::string> get(const std::string& key);
-  // The documents directly below key as one JSON object {child: document, ...}; nullopt when none.
-  std::optional<std::string> get_children(const std::string& key);
+  // The stored text at key; nullptr when nothing is stored. A database read
+  // failure (logged) also gives nullptr and sets *failed when given.
+  std::shared_ptr<const std::string> get(const std::string& key, bool* failed = nullptr);
+  // The documents directly below key as one JSON object {child: document, ...};
+  // nullopt when none, or on a read failure (logged; sets *failed when given).
+  std::optional<std::string> get_children(const std::string& key, bool* failed = nullptr);
   // Replaces (or with nullopt deletes) the document at key.
   void put(const std::string& key, std::optional<std::string> value, Done done);
   // Reads the stored text and writes what transform decides, atomically with

@@ -20,8 +20,9 @@ int on_wal_commit(void* self, sqlite3*, const char*, int pages) {
 
 }  // namespace
 
-GroupCommitWriter::GroupCommitWriter(const std::string& file, std::size_t queue_limit, Metrics& metrics)
-    : file_(file), queue_limit_(queue_limit), metrics_(metrics), db_(file, false) {
+GroupCommitWriter::GroupCommitWriter(const std::string& file, std::size_t queue_limit, Metrics& metrics,
+                                     std::size_t max_batch)
+    : file_(file), queue_limit_(queue_limit), max_batch_(max_batch), metrics_(metrics), db_(file, false) {
   db_.exec_or_throw("PRAGMA journal_mode=WAL");
   db_.exec_or_throw("PRAGMA synchronous=FULL");
   db_.exec_or_throw("PRAGMA wal_autocheckpoint=0");
@@ -75,7 +76,13 @@ void GroupCommitWriter::writer_loop() {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) return;
-      batch.swap(queue_);
+      if (max_batch_ == 0 || queue_.size() <= max_batch_) {
+        batch.swap(queue_);
+      } else {
+        auto end = queue_.begin() + static_cast<std::ptrdiff_t>(max_batch_);
+        batch.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(end));
+        queue_.erase(queue_.begin(), end);
+      }
     }
     run_batch(batch);
     batch.clear();

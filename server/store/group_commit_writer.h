@@ -27,8 +27,9 @@ class GroupCommitWriter {
     std::function<void(bool committed)> finish;
   };
 
-  // Opens the writer's connection on an existing database file.
-  GroupCommitWriter(const std::string& file, std::size_t queue_limit, Metrics& metrics);
+  // Opens the writer's connection on an existing database file. max_batch:
+  // most writes committed together (0: everything queued).
+  GroupCommitWriter(const std::string& file, std::size_t queue_limit, Metrics& metrics, std::size_t max_batch = 0);
   // Runs the queued writes, then stops both threads.
   ~GroupCommitWriter();
 
@@ -46,6 +47,7 @@ class GroupCommitWriter {
 
   std::string file_;
   std::size_t queue_limit_;
+  std::size_t max_batch_;
   Metrics& metrics_;
   SqliteDb db_;
   std::mutex mutex_;

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <chrono>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -103,6 +106,45 @@ TEST_F(RequestsTest, MalformedRequestsGetAnErrorNotACrash) {
     EXPECT_EQ(reply.rfind("HTTP/1.1 4", 0), 0u) << reply;
   }
   EXPECT_EQ(http.get("/healthz").status, 200);
+}
+
+TEST(SocketTimeouts, SilentHalfSentAndIdleConnectionsAreClosedAfterTheReadTimeout) {
+  namespace asio = boost::asio;
+  using Clock = std::chrono::steady_clock;
+  TempDir dir;
+  ServerProcess server(dir.path() / "data", {"--read-timeout", "1"});
+  auto colon = server.base_url().rfind(':');
+  auto port = static_cast<unsigned short>(std::stoi(server.base_url().substr(colon + 1)));
+  asio::io_context io;
+  struct Case {
+    const char* what;
+    std::string sent;
+    bool answered;
+  };
+  const Case cases[] = {{"nothing sent", "", false},
+                        {"half a request", "GET /healthz HTTP/1.1\r\nHost: x\r\n", false},
+                        {"idle after a keep-alive reply", "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n", true}};
+  for (const auto& c : cases) {
+    asio::ip::tcp::socket s(io);
+    s.connect({asio::ip::make_address("127.0.0.1"), port});
+    timeval bound{10, 0};  // the test never hangs on a server that keeps the connection
+    ::setsockopt(s.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    auto start = Clock::now();
+    if (!c.sent.empty()) asio::write(s, asio::buffer(c.sent));
+    std::string reply;
+    char buf[512];
+    boost::system::error_code ec;
+    for (;;) {
+      auto n = s.read_some(asio::buffer(buf), ec);
+      if (ec) break;
+      reply.append(buf, n);
+    }
+    auto waited = Clock::now() - start;
+    EXPECT_TRUE(ec == asio::error::eof || ec == asio::error::connection_reset) << c.what << ": " << ec.message();
+    EXPECT_GE(waited, std::chrono::milliseconds(900)) << c.what;
+    EXPECT_LT(waited, std::chrono::seconds(5)) << c.what;
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0) == 0, c.answered) << c.what << ": " << reply;
+  }
 }
 
 }  // namespace

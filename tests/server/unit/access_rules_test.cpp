@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <nlohmann/json.hpp>
 
 namespace vorkan::server {
@@ -31,6 +32,31 @@ struct WriteCase {
   WriteRule expected;
 };
 
+const char* rule_name(WriteRule rule) {
+  switch (rule) {
+    case WriteRule::Replace: return "Replace";
+    case WriteRule::CreateOnce: return "CreateOnce";
+    case WriteRule::ForeignMerge: return "ForeignMerge";
+    case WriteRule::Forbidden: return "Forbidden";
+  }
+  return "Unknown";
+}
+
+// "Other_Deletes_User_owner_Forbidden": who, what, where, and the rule expected.
+std::string describe(const WriteCase& c) {
+  std::string name = c.caller.admin ? "Admin" : c.caller.uid == "owner" ? "Owner" : "Other";
+  name += c.is_null ? "_Deletes" : "_Writes";
+  for (const auto& segment : c.segments) {
+    name += '_';
+    for (char ch : segment) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  }
+  return name + "_" + rule_name(c.expected);
+}
+
+std::string write_case_name(const ::testing::TestParamInfo<WriteCase>& info) { return describe(info.param); }
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << describe(c); }
+
 class WriteRuleTable : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(WriteRuleTable, DecidesHowAWriteIsCarriedOut) {
@@ -52,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{kOwner, {"GiftsID", "code"}, false, WriteRule::Forbidden},
                       WriteCase{kAdmin, {"GiftsID", "code"}, false, WriteRule::Replace},
                       WriteCase{kAdmin, {"UIDs", "0123456789"}, true, WriteRule::Replace},
-                      WriteCase{kOwner, {"Other", "owner"}, false, WriteRule::Forbidden}));
+                      WriteCase{kOwner, {"Other", "owner"}, false, WriteRule::Forbidden}),
+    write_case_name);
 
 TEST(ShortIdEntry, MustNameTheWriter) {
   EXPECT_TRUE(is_own_short_id_entry(R"({"OrignalID":"owner"})", "owner"));

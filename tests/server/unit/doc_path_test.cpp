@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace vorkan::server {
 namespace {
 
@@ -33,6 +35,31 @@ struct PathCase {
   std::vector<std::string> segments;
 };
 
+// "Refuses_User_ac2Eb" for "User/a.b": '/' becomes '_', '%' 'x', other
+// punctuation 'c' and its hex code, so every case keeps a distinct name.
+std::string describe(const PathCase& c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string name = c.accepted ? "Accepts_" : "Refuses_";
+  if (!*c.encoded) return name + "empty";
+  for (const char* p = c.encoded; *p; ++p) {
+    auto ch = static_cast<unsigned char>(*p);
+    if (std::isalnum(ch)) {
+      name += static_cast<char>(ch);
+    } else if (ch == '/') {
+      name += '_';
+    } else if (ch == '%') {
+      name += 'x';
+    } else {
+      name += 'c';
+      name += kHex[ch >> 4];
+      name += kHex[ch & 15];
+    }
+  }
+  return name;
+}
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << '"' << c.encoded << '"'; }
+
 class DocPathTable : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(DocPathTable, ParsesOrRefuses) {
@@ -58,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"User/a%2Fb", false, {}}, PathCase{"User/a%00b", false, {}},
                       PathCase{"User/a%1Fb", false, {}}, PathCase{"User/a%7Fb", false, {}},
                       PathCase{"User/%C0%AF", false, {}}, PathCase{"User/%E2%82", false, {}},
-                      PathCase{"User/%zz", false, {}}));
+                      PathCase{"User/%zz", false, {}}),
+    [](const ::testing::TestParamInfo<PathCase>& info) { return describe(info.param); });
 
 TEST(DocPath, AllowsThirtyTwoSegmentsButNotThirtyThree) {
   std::string path = "a";

@@ -1,0 +1,72 @@
+#include "server/store/document_store.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <future>
+
+#include "server/metrics/metrics.h"
+#include "server/store/group_commit_writer.h"
+#include "server/store/sqlite_db.h"
+
+namespace vorkan::server {
+namespace {
+
+class DocumentStoreTest : public ::testing::Test {
+ protected:
+  static std::string prepared_database(const std::filesystem::path& dir) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string file = (dir / "vorkan.db").string();
+    SqliteDb(file, true).exec_or_throw("PRAGMA journal_mode=WAL");
+    return file;
+  }
+
+  WriteStatus put(const std::string& key, std::optional<std::string> value) {
+    std::promise<WriteStatus> done;
+    store.put(key, std::move(value), [&done](WriteStatus s) { done.set_value(s); });
+    return done.get_future().get();
+  }
+
+  ~DocumentStoreTest() override {
+    writer.stop();
+    std::filesystem::remove_all(dir);
+  }
+
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vorkan-docstore-" + std::to_string(::getpid()));
+  std::string file = prepared_database(dir);
+  Metrics metrics{{}};
+  GroupCommitWriter writer{file, 100, metrics};
+  DocumentStore store{file, writer, 100};
+};
+
+TEST_F(DocumentStoreTest, NothingStoredIsNotAFailure) {
+  ASSERT_EQ(put("User/a", std::string(R"({"Fish": 1.50})")), WriteStatus::Ok);
+  bool failed = true;
+  EXPECT_EQ(*store.get("User/a", &failed), R"({"Fish": 1.50})");
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(store.get("User/b", &failed), nullptr);
+  EXPECT_FALSE(failed);
+  ASSERT_EQ(put("User/a", std::nullopt), WriteStatus::Ok);
+  EXPECT_EQ(store.get("User/a", &failed), nullptr);
+  EXPECT_FALSE(failed);
+  EXPECT_FALSE(store.get_children("User", &failed));
+  EXPECT_FALSE(failed);
+}
+
+TEST_F(DocumentStoreTest, ReadFailureIsReportedAsSuch) {
+  ASSERT_EQ(put("User/a", std::string("{}")), WriteStatus::Ok);
+  // The database loses its table under the store: reads fail rather than find nothing.
+  SqliteDb(file, false).exec_or_throw("DROP TABLE docs");
+  bool failed = false;
+  EXPECT_EQ(store.get("User/never-read", &failed), nullptr);
+  EXPECT_TRUE(failed);
+  failed = false;
+  EXPECT_FALSE(store.get_children("User", &failed));
+  EXPECT_TRUE(failed);
+}
+
+}  // namespace
+}  // namespace vorkan::server
