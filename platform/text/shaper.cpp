@@ -18,6 +18,45 @@ constexpr char32_t kLigatureFiller = 0xFEFF;
 // presentation forms and the lam-alef ligatures.
 constexpr FriBidiFlags kShapeFlags = FRIBIDI_FLAGS_DEFAULT | FRIBIDI_FLAGS_ARABIC;
 
+// A lam-alef pair with diacritics on the lam: FriBidi joins the two letters
+// but builds its ligature only from letters that stand side by side. In visual
+// order such a pair reads: the alef in its final form, the alef's own marks,
+// the lam in its initial or medial form, then the lam's marks. The pair becomes
+// one ligature (isolated after an initial lam, final after a medial one)
+// followed by the lam's marks and then the alef's.
+void JoinMarkedLamAlef(std::u32string& line) {
+  struct AlefForm {
+    char32_t final_form;
+    char32_t isolated_ligature;  // the final ligature is the next code point
+  };
+  constexpr AlefForm kAlefs[] = {
+      {0xFE82, 0xFEF5},  // alef with madda above
+      {0xFE84, 0xFEF7},  // alef with hamza above
+      {0xFE88, 0xFEF9},  // alef with hamza below
+      {0xFE8E, 0xFEFB},  // alef
+  };
+  constexpr char32_t kLamInitial = 0xFEDF;
+  constexpr char32_t kLamMedial = 0xFEE0;
+  auto marks_from = [&line](size_t at) {
+    while (at < line.size() && IsArabicDiacritic(line[at])) ++at;
+    return at;
+  };
+  for (size_t i = 0; i < line.size(); ++i) {
+    const auto alef = std::find_if(std::begin(kAlefs), std::end(kAlefs),
+                                   [&](const AlefForm& a) { return a.final_form == line[i]; });
+    if (alef == std::end(kAlefs)) continue;
+    const size_t lam = marks_from(i + 1);
+    if (lam >= line.size() || (line[lam] != kLamInitial && line[lam] != kLamMedial)) continue;
+    const size_t lam_marks_end = marks_from(lam + 1);
+    if (lam_marks_end == lam + 1) continue;  // no marks: FriBidi made the ligature itself
+    line[i] = alef->isolated_ligature + (line[lam] == kLamMedial ? 1 : 0);
+    // [alef marks][lam][lam marks] -> [lam marks][alef marks][lam], then the lam goes.
+    const auto at = [&line](size_t n) { return line.begin() + static_cast<std::ptrdiff_t>(n); };
+    std::rotate(at(i + 1), at(lam + 1), at(lam_marks_end));
+    line.erase(lam_marks_end - 1, 1);
+  }
+}
+
 bool HasArabicLetter(std::u32string_view line) {
   return std::any_of(line.begin(), line.end(), IsArabicLetter);
 }
@@ -63,6 +102,7 @@ std::u32string ShapeArabicLine(std::u32string line) {
     return line;
   }
   std::erase(line, kLigatureFiller);
+  JoinMarkedLamAlef(line);
   return line;
 }
 

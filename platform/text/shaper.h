@@ -13,7 +13,8 @@
 //      the Arabic-Indic digit U+0660-U+0669 (digits already in Arabic-Indic
 //      form stay so either way);
 //   3. the letters take their joined presentation forms, lam-alef pairs
-//      become one ligature, and the line is put in visual order as a
+//      become one ligature (also when diacritics sit between the lam and the
+//      alef; they then follow the ligature), and the line is put in visual order as a
 //      right-to-left paragraph: Latin words and numbers keep their
 //      left-to-right order inside it, brackets are mirrored, and diacritics
 //      follow their letter;

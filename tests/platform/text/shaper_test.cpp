@@ -43,6 +43,37 @@ const ShapeCase kCases[] = {
     // filler), meem isolated because alef does not join on.
     {"LamAlefInWord", "السلام", true, true, "\uFEE1\uFEFC\uFEB4\uFEDF\uFE8D"},
     {"LamAlefAlone", "لا", true, true, "\uFEFB"},
+    // Lam-alef with hamza below, both alone and after an alef-hamza.
+    {"LamAlefSentence", "لا إله إلا الله", true, true,
+     "\uFEEA\uFEE0\uFEDF\uFE8D \uFEFB\uFE87 \uFEEA\uFEDF\uFE87 \uFEFB"},
+    // Lam-alef with madda, then lam-init and yeh-hamza final.
+    {"LamAlefMadda", "لآلئ", true, true, "\uFE8A\uFEDF\uFEF5"},
+    // A mark between lam and alef must not break the ligature; the mark then
+    // follows the ligature.
+    {"LamAlefMarkOnLam", "\u0644\u064E\u0627", true, true, "\uFEFB\u064E"},
+    {"LamAlefMarkOnLamDropped", "\u0644\u064E\u0627", false, true, "\uFEFB"},
+    // Medial lam with a mark: the final ligature, joined to the seen before it.
+    {"LamAlefMedialMarked", "\u0633\u064E\u0644\u064E\u0627\u0645\u064C", true, true,
+     "\uFEE1\u064C\uFEFC\u064E\uFEB3\u064E"},
+    // Marks on both letters: the lam's marks, then the alef's, after the ligature.
+    {"LamAlefMarksOnBoth", "\u0644\u064E\u0623\u064E\u0646\u0651\u064E", true, true,
+     "\uFEE5\u0651\u064E\uFEF7\u064E\u064E"},
+    // A fully vowelled greeting, with its marks and without them.
+    {"GreetingVowelled",
+     "\u0627\u0644\u0633\u0651\u064E\u0644\u064E\u0627\u0645\u064F \u0639\u064E\u0644\u064E\u064A\u0652\u0643\u064F\u0645\u0652",
+     true, true,
+     "\uFEE2\u0652\uFEDC\u064F\uFEF4\u0652\uFEE0\u064E\uFECB\u064E "
+     "\uFEE1\u064F\uFEFC\u064E\uFEB4\u0651\u064E\uFEDF\uFE8D"},
+    {"GreetingVowelledDropped",
+     "\u0627\u0644\u0633\u0651\u064E\u0644\u064E\u0627\u0645\u064F \u0639\u064E\u0644\u064E\u064A\u0652\u0643\u064F\u0645\u0652",
+     false, true, "\uFEE2\uFEDC\uFEF4\uFEE0\uFECB \uFEE1\uFEFC\uFEB4\uFEDF\uFE8D"},
+    // A line that starts in Latin is still a right-to-left line: the Latin
+    // word ends up rightmost and the number leftmost.
+    {"LatinFirst", "Vorkan فوركان 2026", true, true,
+     "\u0662\u0660\u0662\u0666 \uFEE5\uFE8E\uFEDB\uFEAD\uFEEE\uFED3 Vorkan"},
+    // Arabic-Indic digits in the text stay so with Western digits chosen.
+    {"ArabicIndicDigitsStay", "لديك ٣ قوارب", true, false,
+     "\uFE8F\uFEAD\uFE8D\uFEEE\uFED7 \u0663 \uFEDA\uFEF3\uFEAA\uFEDF"},
     // Marks stay after their letter in the visual string.
     {"DiacriticsKept", "مَرْحَبًا", true, true,
      "\uFE8E\uFE92\u064B\uFEA3\u064E\uFEAE\u0652\uFEE3\u064E"},
