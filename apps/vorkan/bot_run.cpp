@@ -3,6 +3,7 @@
 // summary line.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "apps/vorkan/autopilot.h"
@@ -17,6 +18,7 @@ namespace app {
 namespace {
 
 constexpr double kMaxRunSeconds = 30 * 60;  // a run that lasts longer ends as "timeout"
+constexpr double kMaxMenuSeconds = 15;      // the longest wait for the start button
 int chosen_mode = -1;                        // --mode: the control mode to store first
 
 void AddRunFlags(CLI::App& sub) {
@@ -38,6 +40,34 @@ std::string EndCause(const scenes::run::RunObjects& run) {
   return by.GetComponent<vorkan_script>() ? "creature" : "roadblock";
 }
 
+// The topmost widget under the centre of `button`, as a tap would find it.
+engine::Obj TopWidgetAt(engine::World& world, engine::Obj button) {
+  if (!button || !button.IsShownInHierarchy()) return {};
+  engine::Vec2 at = button.Require<engine::Widget>().Center();
+  engine::Obj top;
+  std::uint64_t top_order = 0;
+  for (const auto& w : world.FindComponents<engine::Widget>()) {
+    if (!w->raycast_target || !w->Contains(at)) continue;
+    std::uint64_t order = world.ObjectOrder(w->Object().Id());
+    if (!top || order > top_order) {
+      top = w->Object();
+      top_order = order;
+    }
+  }
+  return top;
+}
+
+// What keeps a tap from reaching `button`, for the failure line.
+std::string WhatCovers(engine::World& world, engine::Obj button) {
+  if (!button) return "no start button";
+  if (!button.IsShownInHierarchy()) return "the start button is hidden";
+  engine::Obj top = TopWidgetAt(world, button);
+  if (!top) return "nothing under it";
+  std::string path = top.Name();
+  for (engine::Obj p = top.Parent(); p; p = p.Parent()) path = p.Name() + "/" + path;
+  return top == button ? "it was tapped" : "covered by " + path;
+}
+
 int RunBot(const GameOptions& given) {
   GameOptions options = given;
   options.quiet = true;
@@ -56,9 +86,14 @@ int RunBot(const GameOptions& given) {
   game.Run(0.5);  // the menu settles
 
   Autopilot pilot(world, world.GetSettings().GetInt("Mode"));
-  world.GetInput().Tap(run.Part(scenes::run::kStartButton));
+  // Like a player, wait until the start button can be reached (the menu's
+  // loading overlay covers it for a while), then tap it.
+  engine::Obj start_button = run.Part(scenes::run::kStartButton);
+  world.RunUntil([&] { return TopWidgetAt(world, start_button) == start_button; }, kMaxMenuSeconds, options.fps);
+  world.GetInput().Tap(start_button);
   if (!world.RunUntil([] { return PlayerSet::GameStart; }, 2, options.fps)) {
-    std::fprintf(stderr, "run: the start button did not start the run\n");
+    std::fprintf(stderr, "run: the start button did not start the run (%s)\n", WhatCovers(world, run.Part(scenes::run::kStartButton)).c_str());
+    for (const auto& e : world.GetLog().Entries()) std::fprintf(stderr, "  log: %s\n", e.text.c_str());
     return 1;
   }
 
@@ -97,6 +132,7 @@ int RunBot(const GameOptions& given) {
     end_time = world.GetTime().time;
     end_z = run.character ? run.character.Position().z : end_z;
   }
+  if (std::getenv("RUNBOT_LOG")) for (const auto& e : world.GetLog().Entries()) std::fprintf(stderr, "  log: %s\n", e.text.c_str());
   std::printf("run: seconds=%.1f distance=%.1f fish=%d diamonds=%d harpoons=%d revives=%d end=%s\n",
               end_time - start_time, end_z - start_z, fish, diamonds, harpoons, revives, end.c_str());
   return 0;

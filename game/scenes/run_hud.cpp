@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "game/scenes/run_scene.h"
 #include "game/scenes/ui_builder.h"
 #include "game/shell/ShowAndHideWindows.h"
@@ -30,6 +32,22 @@ Obj Arrow(World& world, Obj parent, const char* name, engine::Vec2 at) {
   o.AddComponent<input::HoldButton>();
   ui::Animated(o);
   return o;
+}
+
+// The run's start turns the menu's interface away (on a phone it slides off
+// the screen), so nothing of it lies over the run's controls: every interface
+// element under the canvas other than the run's own is hidden; controllers
+// without a widget (the profile controller, sign-in) go on running.
+void PutMenuAway(Obj canvas, Obj hud_root) {
+  std::function<void(Obj)> away = [&](Obj o) {
+    if (o == hud_root) return;
+    if (o.GetComponent<engine::Widget>()) {
+      o.Hide();
+      return;
+    }
+    for (Obj child : o.Children()) away(child);
+  };
+  for (Obj child : canvas.Children()) away(child);
 }
 
 }  // namespace
@@ -69,11 +87,12 @@ void WireRunHud(const RunHud& hud, engine::Ref<opritions> op, engine::Ref<Charac
   auto listen = [](Obj button, std::function<void()> fn) {
     button.Require<engine::Button>().on_click.AddListener(std::move(fn));
   };
-  Obj start = hud.start_button, arrows = hud.arrows;
-  listen(start, [op, boat, start, arrows] {
+  Obj start = hud.start_button, arrows = hud.arrows, root = hud.root;
+  listen(start, [op, boat, start, arrows, root] {
     op->StartGame(true);
     boat->GameStart();
     start.Hide();
+    if (Obj canvas = root.Parent()) PutMenuAway(canvas, root);
     // The arrows' "Set" animation brings them on screen in the button mode.
     if (start.GetWorld().GetSettings().GetInt("Mode") == 1) arrows.Show();
   });
