@@ -512,7 +512,9 @@ TEST(SignOut, SignsOutAndDeletesEveryStoredSettingForGood) {
   auto service = std::make_shared<fakes::FakeAuthService>();
   service->SetCurrentUser(cloud::AuthUser{"uid-1", "a@b.co", "Vorkan"});
   {
-    engine::World world(engine::WorldOptions{.seed = 1, .data_folder = folder});
+    engine::WorldOptions options;
+    options.data_folder = folder;
+    engine::World world(options);
     world.GetServices().Provide<cloud::AuthService>(service);
     for (const char* key : keys) world.GetSettings().SetInt(key, 3);
     world.GetSettings().SetString("server", "http://127.0.0.1:1");
