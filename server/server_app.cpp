@@ -39,11 +39,12 @@ std::string prepare_database(const std::string& data_dir) {
   return file;
 }
 
-// The labels of every endpoint, for the metrics.
+// Every endpoint as "METHOD label", for the metrics.
 std::vector<std::string> endpoint_labels() {
-  return {"/healthz",     "/metrics",      "/auth/signup",           "/auth/signin", "/auth/signin/google",
-          "/auth/refresh", "/auth/me",     "/auth/signout",          "/dev/google/token",
-          "/db/*",        "/api/Time/current/zone", "/analytics/event"};
+  return {"GET /healthz",        "GET /metrics",       "POST /auth/signup",  "POST /auth/signin",
+          "POST /auth/signin/google", "POST /auth/refresh", "GET /auth/me",  "POST /auth/signout",
+          "POST /dev/google/token",   "GET /db/*",          "PUT /db/*",     "GET /api/Time/current/zone",
+          "POST /analytics/event"};
 }
 
 }  // namespace

@@ -159,6 +159,7 @@ void HttpServer::run() {
       auto started = std::chrono::steady_clock::now();
       Response response;
       std::string_view label = "other";
+      std::string method;
       bool keep_alive = false;
       unsigned version = 11;
       if (read_error == http::error::body_limit) {
@@ -179,6 +180,7 @@ void HttpServer::run() {
         keep_alive = message.keep_alive();
         version = message.version();
         Request request = to_request(std::move(message), client);
+        method = request.method;
         Outcome outcome = router_.route(request, label);
         if (auto* ready = std::get_if<Response>(&outcome)) {
           response = std::move(*ready);
@@ -196,7 +198,7 @@ void HttpServer::run() {
       stream.expires_after(write_timeout);
       auto [write_error, written] = co_await http::async_write(stream, to_http(std::move(response), version, keep_alive), kTuple);
       (void)written;
-      metrics_.record_request(label, status,
+      metrics_.record_request(method, label, status,
                               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
       if (write_error || !keep_alive) break;
     }

@@ -32,7 +32,7 @@ struct alignas(64) Metrics::Shard {
   std::vector<Endpoint> endpoints;
 };
 
-Metrics::Metrics(std::vector<std::string> endpoint_labels) : labels_(std::move(endpoint_labels)) {
+Metrics::Metrics(std::vector<std::string> endpoints) : labels_(std::move(endpoints)) {
   labels_.push_back("other");
   for (std::size_t i = 0; i < labels_.size(); ++i) label_index_.emplace(labels_[i], i);
   for (std::size_t i = 0; i < kShards; ++i) shards_.push_back(std::make_unique<Shard>(labels_.size()));
@@ -46,8 +46,20 @@ Metrics::Shard& Metrics::shard() {
   return *shards_[mine];
 }
 
-void Metrics::record_request(std::string_view endpoint, unsigned status, double seconds) {
-  auto it = label_index_.find(endpoint);
+std::string Metrics::selector(std::size_t i) const {
+  std::string_view label = labels_[i];
+  auto space = label.find(' ');
+  if (space == std::string_view::npos) return "endpoint=\"" + std::string(label) + "\"";
+  return "endpoint=\"" + std::string(label.substr(space + 1)) + "\",method=\"" + std::string(label.substr(0, space)) +
+         "\"";
+}
+
+void Metrics::record_request(std::string_view method, std::string_view endpoint, unsigned status, double seconds) {
+  thread_local std::string key;  // reused: no allocation per request
+  key.assign(method);
+  key += ' ';
+  key += endpoint;
+  auto it = label_index_.find(key);
   std::size_t index = it == label_index_.end() ? labels_.size() - 1 : it->second;
   auto& e = shard().endpoints[index];
   std::size_t cls = std::min<std::size_t>(std::max(status / 100, 1u) - 1, kStatusClasses.size() - 1);
@@ -82,11 +94,12 @@ void Metrics::connection_closed() { open_connections_.fetch_sub(1, std::memory_o
 
 std::string Metrics::render() const {
   std::string out;
-  out += "# HELP vorkan_http_requests_total Answered HTTP requests by endpoint and status class.\n";
+  out += "# HELP vorkan_http_requests_total Answered HTTP requests by endpoint, method and status class.\n";
   out += "# TYPE vorkan_http_requests_total counter\n";
   std::string hist = "# HELP vorkan_http_request_duration_seconds Time from reading a request to its reply.\n"
                      "# TYPE vorkan_http_request_duration_seconds histogram\n";
   for (std::size_t i = 0; i < labels_.size(); ++i) {
+    const std::string labels = selector(i);
     std::array<std::uint64_t, kStatusClasses.size()> classes{};
     std::array<std::uint64_t, kLatencyBounds.size() + 1> buckets{};
     double seconds = 0;
@@ -100,19 +113,19 @@ std::string Metrics::render() const {
     for (std::size_t c = 0; c < classes.size(); ++c) {
       total += classes[c];
       if (classes[c] == 0) continue;
-      out += "vorkan_http_requests_total{endpoint=\"" + labels_[i] + "\",status=\"" + kStatusClasses[c] + "\"} " +
+      out += "vorkan_http_requests_total{" + labels + ",status=\"" + kStatusClasses[c] + "\"} " +
              std::to_string(classes[c]) + "\n";
     }
     std::uint64_t cumulative = 0;
     for (std::size_t b = 0; b < kLatencyBounds.size(); ++b) {
       cumulative += buckets[b];
-      hist += "vorkan_http_request_duration_seconds_bucket{endpoint=\"" + labels_[i] + "\",le=\"" +
+      hist += "vorkan_http_request_duration_seconds_bucket{" + labels + ",le=\"" +
               number(kLatencyBounds[b]) + "\"} " + std::to_string(cumulative) + "\n";
     }
-    hist += "vorkan_http_request_duration_seconds_bucket{endpoint=\"" + labels_[i] + "\",le=\"+Inf\"} " +
+    hist += "vorkan_http_request_duration_seconds_bucket{" + labels + ",le=\"+Inf\"} " +
             std::to_string(total) + "\n";
-    hist += "vorkan_http_request_duration_seconds_sum{endpoint=\"" + labels_[i] + "\"} " + number(seconds) + "\n";
-    hist += "vorkan_http_request_duration_seconds_count{endpoint=\"" + labels_[i] + "\"} " + std::to_string(total) + "\n";
+    hist += "vorkan_http_request_duration_seconds_sum{" + labels + "} " + number(seconds) + "\n";
+    hist += "vorkan_http_request_duration_seconds_count{" + labels + "} " + std::to_string(total) + "\n";
   }
   out += hist;
   out += "# HELP vorkan_store_commits_total Committed write batches.\n# TYPE vorkan_store_commits_total counter\n";

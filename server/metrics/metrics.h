@@ -21,12 +21,13 @@ class Metrics {
                                                           0.01,   0.025,   0.05,   0.1,   0.5,    1.0};
   static constexpr std::array<double, 9> kBatchBounds{1, 2, 4, 8, 16, 32, 64, 128, 256};
 
-  // Creates metrics for the given endpoint labels (an "other" label is added).
-  explicit Metrics(std::vector<std::string> endpoint_labels);
+  // Creates metrics for the given endpoints, each "METHOD label" ("PUT /db/*");
+  // requests of any other method or label are counted as "other".
+  explicit Metrics(std::vector<std::string> endpoints);
   ~Metrics();
 
   // Counts one answered request of an endpoint with its status and latency.
-  void record_request(std::string_view endpoint, unsigned status, double seconds);
+  void record_request(std::string_view method, std::string_view endpoint, unsigned status, double seconds);
   // Counts one committed write batch of the document store.
   void record_commit(std::size_t batch_size, double seconds);
   // Counts one failed commit.
@@ -43,6 +44,8 @@ class Metrics {
  private:
   struct Shard;
   Shard& shard();
+  // The Prometheus labels of endpoint i: endpoint="/db/*",method="PUT".
+  std::string selector(std::size_t i) const;
   std::vector<std::string> labels_;
   std::unordered_map<std::string_view, std::size_t> label_index_;
   std::vector<std::unique_ptr<Shard>> shards_;

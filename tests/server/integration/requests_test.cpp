@@ -44,11 +44,30 @@ TEST_F(RequestsTest, AnalyticsEventsAreCountedInTheMetrics) {
   auto metrics = http.get("/metrics");
   ASSERT_EQ(metrics.status, 200);
   EXPECT_NE(metrics.body.find("vorkan_analytics_events_total{name=\"race_started\"} 3\n"), std::string::npos);
-  EXPECT_NE(metrics.body.find("vorkan_http_requests_total{endpoint=\"/auth/signup\",status=\"2xx\"} 1\n"),
+  EXPECT_NE(metrics.body.find("vorkan_http_requests_total{endpoint=\"/auth/signup\",method=\"POST\",status=\"2xx\"} 1\n"),
             std::string::npos);
   EXPECT_NE(metrics.body.find("vorkan_store_commits_total "), std::string::npos);
-  EXPECT_NE(metrics.body.find("vorkan_http_request_duration_seconds_bucket{endpoint=\"/analytics/event\""),
+  EXPECT_NE(metrics.body.find("vorkan_http_request_duration_seconds_bucket{endpoint=\"/analytics/event\",method=\"POST\""),
             std::string::npos);
+}
+
+TEST_F(RequestsTest, DocumentReadsAndWritesAreMeasuredApartWithTheirCommits) {
+  auto player = sign_up(http, "measured");
+  const std::string path = "/db/User/" + player.uid;
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(http.put(path, "{\"Fish\":" + std::to_string(i) + "}", bearer(player.id_token)).status, 200);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(http.get(path, bearer(player.id_token)).status, 200);
+  EXPECT_EQ(http.get(path).status, 401);
+  auto body = http.get("/metrics").body;
+  for (const char* line : {"vorkan_http_requests_total{endpoint=\"/db/*\",method=\"PUT\",status=\"2xx\"} 2\n",
+                           "vorkan_http_requests_total{endpoint=\"/db/*\",method=\"GET\",status=\"2xx\"} 3\n",
+                           "vorkan_http_requests_total{endpoint=\"/db/*\",method=\"GET\",status=\"4xx\"} 1\n",
+                           "vorkan_http_request_duration_seconds_count{endpoint=\"/db/*\",method=\"PUT\"} 2\n"})
+    EXPECT_NE(body.find(line), std::string::npos) << line;
+  // The sign-up (account and refresh token) and both writes were each committed: at least three writes in all.
+  auto at = body.find("vorkan_store_batch_size_sum ");
+  ASSERT_NE(at, std::string::npos) << body;
+  EXPECT_GE(std::stoi(body.substr(at + std::string("vorkan_store_batch_size_sum ").size())), 3);
+  EXPECT_NE(body.find("vorkan_store_batch_size_bucket{le=\"1\"} "), std::string::npos);
 }
 
 TEST_F(RequestsTest, ConnectionsBeyondTheLimitAreTurnedAway) {
