@@ -4,13 +4,13 @@
 #include "game/shell/Audio_Manger.h"
 #include "game/shell/MusicANDSound.h"
 #include "tests/game/shell/shell_fixture.h"
+#include "tests/platform/cloud/temp_folder.h"
 
 namespace {
 
-class AudioSettings : public shelltest::ShellTest {
- protected:
-  // The settings window: the audio manager with its music player, and the two toggles.
-  void BuildScene() {
+// The settings window: the audio manager with its music player, and the two toggles.
+struct AudioScene {
+  explicit AudioScene(engine::World& world) {
     music = world.CreateObject("Music").AddComponent<engine::AudioSource>();
     manager = world.CreateObject("AudioManger").AddComponent<Audio_Manger>([&](Audio_Manger& a) { a.music = music; });
     engine::Obj window = world.CreateObject("Settings");
@@ -21,6 +21,22 @@ class AudioSettings : public shelltest::ShellTest {
       m.Music = music_button;
       m.AudioManger = manager;
     });
+  }
+  engine::Ref<engine::AudioSource> music;
+  engine::Ref<Audio_Manger> manager;
+  engine::Ref<engine::Animator> sound_button, music_button;
+  engine::Ref<MusicANDSound> toggles;
+};
+
+class AudioSettings : public shelltest::ShellTest {
+ protected:
+  void BuildScene() {
+    AudioScene scene(world);
+    music = scene.music;
+    manager = scene.manager;
+    sound_button = scene.sound_button;
+    music_button = scene.music_button;
+    toggles = scene.toggles;
   }
   float EffectsDecibels() { return world.GetAudio().Mixer("Effects").GetFloat("volume", 999); }
   int Stored(const char* key) { return world.GetSettings().GetInt(key, -1); }
@@ -116,4 +132,25 @@ TEST_F(AudioSettings, AMixerSetInTheSceneIsTheOneDriven) {
   Frame();
   EXPECT_FLOAT_EQ(scene_mixer.GetFloat("volume"), -80);
   EXPECT_FLOAT_EQ(EffectsDecibels(), 999);  // the default mixer is left alone
+}
+
+TEST(AudioRestart, MusicTurnedOffStaysOffFromTheFirstFrameOfTheNextStart) {
+  cloud::testing::TempFolder device;
+  {
+    engine::World first({.data_folder = device.path()});
+    AudioScene scene(first);
+    first.Step(shelltest::kFrame);  // the first start turns both on
+    ASSERT_FLOAT_EQ(scene.music->volume, 0.257f);
+    scene.toggles->Set_Sound(1);  // music off
+    first.Step(shelltest::kFrame);
+  }  // the game closes
+  engine::World second({.data_folder = device.path()});
+  AudioScene scene(second);
+  second.Step(shelltest::kFrame);
+  EXPECT_EQ(second.GetSettings().GetInt("FirstTime"), 1);
+  EXPECT_EQ(second.GetSettings().GetInt("music", -1), 0);
+  EXPECT_FLOAT_EQ(scene.music->volume, 0);
+  EXPECT_TRUE(scene.music_button->GetBool("On"));
+  EXPECT_FALSE(scene.sound_button->GetBool("On"));
+  EXPECT_FLOAT_EQ(second.GetAudio().Mixer("Effects").GetFloat("volume", 999), 2);
 }
