@@ -45,6 +45,11 @@ function(vorkan_add_subdirectories dir)
   endforeach()
 endfunction()
 
+# Builds every unit-test executable and nothing else (the sanitizer build).
+if(NOT TARGET vorkan_unit_tests)
+  add_custom_target(vorkan_unit_tests)
+endif()
+
 # vorkan_unit_test(NAME SOURCES... LIBS ...): a GoogleTest executable labelled
 # "unit" (runs in the sanitizer build too).
 function(vorkan_unit_test name)
@@ -53,6 +58,7 @@ function(vorkan_unit_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   gtest_discover_tests(${name} PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
+  add_dependencies(vorkan_unit_tests ${name})
 endfunction()
 
 # vorkan_integration_test(NAME SOURCES... LIBS ...): labelled "integration";
