@@ -1,0 +1,212 @@
+#include "apps/vorkan-admin/admin_tool.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
+
+#include "game/account/gift_cards.h"
+#include "platform/cloud/config.h"
+
+namespace admin {
+
+namespace {
+
+constexpr std::size_t kMinKeyLength = 16;       // the server refuses shorter keys too
+constexpr std::size_t kMaxKeyFileBytes = 4096;  // a key file is one short line
+constexpr std::size_t kLargestExport = 1024u * 1024u * 1024u;
+
+void SetError(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+}
+
+long long Occurrences(std::string_view text, std::string_view pattern) {
+  long long n = 0;
+  for (std::size_t at = text.find(pattern); at != std::string_view::npos; at = text.find(pattern, at + pattern.size()))
+    ++n;
+  return n;
+}
+
+}  // namespace
+
+std::string DefaultServerUrl() {
+  if (const char* env = std::getenv("VORKAN_SERVER"); env && *env) return env;
+  return cloud::kDefaultServerUrl;
+}
+
+std::optional<std::string> ReadAdminKeyFile(const std::filesystem::path& file, std::string* error) {
+  std::error_code ec;
+  auto size = std::filesystem::file_size(file, ec);
+  if (ec) {
+    SetError(error, "cannot read the admin key file " + file.string() + ": " + ec.message());
+    return std::nullopt;
+  }
+  if (size > kMaxKeyFileBytes) {
+    SetError(error, "the admin key file " + file.string() + " is too large for a key");
+    return std::nullopt;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    SetError(error, "cannot read the admin key file " + file.string());
+    return std::nullopt;
+  }
+  std::string key(std::istreambuf_iterator<char>(in), {});
+  const auto first = key.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) {
+    SetError(error, "the admin key file " + file.string() + " is empty");
+    return std::nullopt;
+  }
+  key = key.substr(first, key.find_last_not_of(" \t\r\n") - first + 1);
+  if (key.size() < kMinKeyLength) {
+    SetError(error, "the admin key in " + file.string() + " is shorter than 16 characters");
+    return std::nullopt;
+  }
+  return key;
+}
+
+std::optional<GiftDocument> GiftDocumentFor(const GiftSeed& seed, std::string* error) {
+  if (seed.code.empty()) {
+    SetError(error, "the gift code is empty");
+    return std::nullopt;
+  }
+  if (seed.card_id.empty()) {
+    SetError(error, "the card ID is empty");
+    return std::nullopt;
+  }
+  GiftDocument doc;
+  doc.key = GiftCodeKeyOf(seed.code);
+  if (!IsStorableGiftKey(doc.key)) {
+    SetError(error, "the gift code cannot name a document (it may not hold / . # $ [ ] or control characters)");
+    return std::nullopt;
+  }
+  const GiftCardTable cards;
+  if (!seed.any_card_id && cards.IndexOf(seed.card_id) < 0) {
+    std::string known;
+    for (const auto& id : cards.ids) known += (known.empty() ? "" : ", ") + id;
+    SetError(error, "the game knows no card ID '" + seed.card_id + "' (known: " + known +
+                        "); --any-card-id stores it anyway, and redeeming it grants nothing");
+    return std::nullopt;
+  }
+  GiftID record;
+  record.ID = seed.card_id;
+  record.Limited = seed.limited;
+  record.Members = seed.members;
+  record.AsTest = seed.as_test;
+  doc.path = "GiftsID/" + doc.key;
+  doc.json = json::Write(record);
+  return doc;
+}
+
+std::optional<PatternCount> CountPattern(std::string_view export_text, std::string_view pattern, std::string* error) {
+  if (pattern.empty()) {
+    SetError(error, "the pattern is empty");
+    return std::nullopt;
+  }
+  auto parsed = nlohmann::ordered_json::parse(export_text, nullptr, false);
+  if (parsed.is_discarded()) {
+    SetError(error, "the export is not JSON");
+    return std::nullopt;
+  }
+  PatternCount count;
+  count.matches = Occurrences(export_text, pattern);
+  if (parsed.is_object()) {
+    count.records = static_cast<long long>(parsed.size());
+    long long matching = 0;
+    for (const auto& [key, record] : parsed.items())
+      if (Occurrences(record.dump(), pattern) > 0) ++matching;
+    count.records_matching = matching;
+  } else if (parsed.is_null()) {
+    count.records = 0;
+    count.records_matching = 0;
+  }
+  return count;
+}
+
+long long MemberCount(std::string_view text) {
+  auto parsed = nlohmann::json::parse(text, nullptr, false);
+  return parsed.is_object() ? static_cast<long long>(parsed.size()) : 0;
+}
+
+bool WriteExportFile(const std::filesystem::path& file, std::string_view text, std::string* error) {
+  std::filesystem::path tmp = file;
+  tmp += ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    SetError(error, "cannot create " + tmp.string() + ": " + std::strerror(errno));
+    return false;
+  }
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      SetError(error, "cannot write " + tmp.string() + ": " + std::strerror(errno));
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    SetError(error, "cannot write " + tmp.string() + ": " + std::strerror(errno));
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  if (::rename(tmp.c_str(), file.c_str()) != 0) {
+    SetError(error, "cannot replace " + file.string() + ": " + std::strerror(errno));
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+AdminStore::AdminStore(std::string server_url, std::string admin_key, std::chrono::milliseconds timeout)
+    : timeout_(timeout) {
+  cloud::CurlHttpOptions options;
+  options.request_timeout = timeout;
+  options.largest_reply = kLargestExport;
+  http_ = std::make_shared<cloud::CurlHttpClient>(options);
+  store_ = std::make_shared<cloud::HttpDocumentStore>(http_, std::move(server_url),
+                                                      cloud::AdminAuthorization(std::move(admin_key)));
+}
+
+AdminStore::~AdminStore() { http_->Shutdown(); }
+
+bool AdminStore::Read(const std::string& path, std::optional<std::string>* value, std::string* error) {
+  auto task = store_->Root().Child(path).Read();
+  // The client's own timeout ends the request; the wait adds a margin for the reply's handling.
+  if (!task.Wait(timeout_ + std::chrono::seconds(5))) {
+    SetError(error, "no reply from the server in time");
+    return false;
+  }
+  if (!task.IsCompletedSuccessfully()) {
+    SetError(error, task.IsCanceled() ? "the request was canceled" : task.Error());
+    return false;
+  }
+  *value = task.Result();
+  return true;
+}
+
+bool AdminStore::Write(const std::string& path, std::string json, std::string* error) {
+  auto task = store_->Root().Child(path).Write(std::move(json));
+  if (!task.Wait(timeout_ + std::chrono::seconds(5))) {
+    SetError(error, "no reply from the server in time");
+    return false;
+  }
+  if (!task.IsCompletedSuccessfully()) {
+    SetError(error, task.IsCanceled() ? "the request was canceled" : task.Error());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace admin

@@ -1,0 +1,88 @@
+#pragma once
+// The pieces of vorkan-admin: the admin key file, the gift record a code is
+// stored under, the export of a node and the pattern count over an export.
+// Requests go to the server's document store with "Authorization: Admin <key>".
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/account/records.h"
+#include "platform/cloud/curl_http_client.h"
+#include "platform/cloud/http_document_store.h"
+
+namespace admin {
+
+// Where the server is when --server is not given: $VORKAN_SERVER, else the local server.
+std::string DefaultServerUrl();
+
+// The admin key in `file`, with surrounding white space dropped, as the
+// server reads its own key file. Absent (with the reason in `error`) when the
+// file cannot be read, is empty or holds fewer than 16 characters. The
+// reason never contains the key.
+std::optional<std::string> ReadAdminKeyFile(const std::filesystem::path& file, std::string* error);
+
+// A gift card to seed.
+struct GiftSeed {
+  std::string code;     // as players type it
+  std::string card_id;  // one of the game's card IDs
+  bool limited = false;
+  int members = 0;
+  std::vector<std::string> as_test;
+  bool any_card_id = false;  // accept a card ID the game does not know
+};
+
+// What a seed becomes: the document path and its JSON.
+struct GiftDocument {
+  std::string key;   // the code lower-cased and shaped
+  std::string path;  // "GiftsID/<key>"
+  std::string json;  // the GiftID record
+};
+
+// The document for `seed`; absent (with the reason in `error`) for an empty
+// code, a code whose key cannot name a document, or an unknown card ID.
+std::optional<GiftDocument> GiftDocumentFor(const GiftSeed& seed, std::string* error);
+
+// Counts of a pattern in an export.
+struct PatternCount {
+  long long matches = 0;            // non-overlapping occurrences in the whole export text
+  std::optional<long long> records;           // members of the export, when it is an object
+  std::optional<long long> records_matching;  // members whose JSON holds the pattern at least once
+};
+
+// Counts the literal `pattern` in `export_text`. Absent (with the reason in
+// `error`) for an empty pattern or an export that is not JSON.
+std::optional<PatternCount> CountPattern(std::string_view export_text, std::string_view pattern, std::string* error);
+
+// Members of the JSON object `text` (0 for null or a non-object).
+long long MemberCount(std::string_view text);
+
+// Writes `text` to `file` through a temporary copy in the same folder
+// (owner-only permissions); false with the reason in `error`.
+bool WriteExportFile(const std::filesystem::path& file, std::string_view text, std::string* error);
+
+// A blocking client of the server's document store with the admin key.
+class AdminStore {
+ public:
+  AdminStore(std::string server_url, std::string admin_key, std::chrono::milliseconds timeout);
+  ~AdminStore();
+  AdminStore(const AdminStore&) = delete;
+  AdminStore& operator=(const AdminStore&) = delete;
+
+  // Reads `path` into `value` (absent when nothing is stored); false with
+  // the reason in `error` when the read fails.
+  bool Read(const std::string& path, std::optional<std::string>* value, std::string* error);
+  // Replaces the document at `path`; false with the reason in `error`.
+  bool Write(const std::string& path, std::string json, std::string* error);
+
+ private:
+  std::chrono::milliseconds timeout_;
+  std::shared_ptr<cloud::CurlHttpClient> http_;
+  std::shared_ptr<cloud::HttpDocumentStore> store_;
+};
+
+}  // namespace admin

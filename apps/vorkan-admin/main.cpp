@@ -1,0 +1,167 @@
+// vorkan-admin: developers' tool for the server's data.
+//
+//   vorkan-admin gift put --code CODE --card-id ID --admin-key-file FILE
+//   vorkan-admin export --path User --out FILE --admin-key-file FILE
+//   vorkan-admin stats --export FILE --pattern TEXT
+//
+// Each command prints one result line on stdout ("ok ...") or one error line
+// on stderr ("vorkan-admin: ...") and exits non-zero. The admin key is read
+// from its file and only ever sent in the Authorization header.
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "apps/vorkan-admin/admin_tool.h"
+#include "platform/cloud/config.h"
+
+namespace {
+
+constexpr std::uintmax_t kLargestExportFile = 1024u * 1024u * 1024u;
+
+struct Options {
+  std::string server = admin::DefaultServerUrl();
+  std::string admin_key_file;
+  double timeout_seconds = 30;
+  admin::GiftSeed gift;
+  std::string export_path = "User";
+  std::string export_out;
+  std::string stats_export;
+  std::string stats_pattern;
+};
+
+// `text` in double quotes, with quotes and backslashes escaped.
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "vorkan-admin: %s\n", message.c_str());
+  return 1;
+}
+
+// The store with the admin key, or the reason there is none.
+std::unique_ptr<admin::AdminStore> OpenStore(const Options& o, const char* command, std::string* error) {
+  if (o.admin_key_file.empty()) {
+    *error = std::string(command) + " needs --admin-key-file FILE (the key file the server was started with)";
+    return nullptr;
+  }
+  if (!cloud::IsServerUrl(o.server)) {
+    *error = "--server: expected an http:// or https:// URL, got " + Quoted(o.server);
+    return nullptr;
+  }
+  auto key = admin::ReadAdminKeyFile(o.admin_key_file, error);
+  if (!key) return nullptr;
+  auto timeout = std::chrono::milliseconds(static_cast<long long>(o.timeout_seconds * 1000));
+  return std::make_unique<admin::AdminStore>(o.server, std::move(*key), timeout);
+}
+
+int GiftPut(const Options& o) {
+  std::string error;
+  auto doc = admin::GiftDocumentFor(o.gift, &error);
+  if (!doc) return Fail(error);
+  auto store = OpenStore(o, "gift put", &error);
+  if (!store) return Fail(error);
+  if (!store->Write(doc->path, doc->json, &error)) return Fail("the gift was not stored: " + error);
+  std::fprintf(stderr, "Save Gift Is Completed!\n");
+  std::printf("ok gift key=%s card-id=%s\n", Quoted(doc->key).c_str(), Quoted(o.gift.card_id).c_str());
+  return 0;
+}
+
+int Export(const Options& o) {
+  std::string error;
+  auto store = OpenStore(o, "export", &error);
+  if (!store) return Fail(error);
+  std::optional<std::string> value;
+  if (!store->Read(o.export_path, &value, &error)) return Fail("the export failed: " + error);
+  // A node with nothing stored exports as an empty object.
+  const std::string text = value.value_or("{}");
+  if (!admin::WriteExportFile(o.export_out, text, &error)) return Fail(error);
+  std::printf("ok export path=%s records=%lld bytes=%zu out=%s\n", Quoted(o.export_path).c_str(),
+              admin::MemberCount(text), text.size(), Quoted(o.export_out).c_str());
+  return 0;
+}
+
+int Stats(const Options& o) {
+  std::error_code ec;
+  auto size = std::filesystem::file_size(o.stats_export, ec);
+  if (ec) return Fail("cannot read the export " + o.stats_export + ": " + ec.message());
+  if (size > kLargestExportFile) return Fail("the export " + o.stats_export + " is larger than 1 GiB");
+  std::ifstream in(o.stats_export, std::ios::binary);
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  if (!in && !in.eof()) return Fail("cannot read the export " + o.stats_export);
+  std::string error;
+  auto count = admin::CountPattern(text, o.stats_pattern, &error);
+  if (!count) return Fail(o.stats_export + ": " + error);
+  std::string line = "ok stats pattern=" + Quoted(o.stats_pattern) + " matches=" + std::to_string(count->matches);
+  if (count->records) {
+    line += " records=" + std::to_string(*count->records_matching) + " of=" + std::to_string(*count->records);
+  }
+  std::printf("%s\n", line.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  CLI::App cli{"vorkan-admin: developers' tool for the data of a vorkan-server"};
+  cli.require_subcommand(1);
+  cli.add_option("--server", o.server, "server URL (default: $VORKAN_SERVER, else http://127.0.0.1:47400)")
+      ->capture_default_str();
+  cli.add_option("--admin-key-file", o.admin_key_file,
+                 "file holding the admin key, the same file as the server's --admin-key-file (needed by gift put and "
+                 "export; the key is never printed)");
+  cli.add_option("--timeout", o.timeout_seconds, "seconds to wait for each reply of the server")
+      ->check(CLI::Range(0.1, 3600.0))
+      ->capture_default_str();
+
+  CLI::App* gift = cli.add_subcommand("gift", "gift cards under GiftsID/");
+  gift->require_subcommand(1);
+  gift->fallthrough();
+  CLI::App* put = gift->add_subcommand("put", "stores a gift card under the key of CODE (lower-cased, then shaped)");
+  put->fallthrough();
+  put->add_option("--code", o.gift.code, "the code players type")->required();
+  put->add_option("--card-id", o.gift.card_id, "the card ID (one of the three the game grants)")->required();
+  put->add_flag("--limited", o.gift.limited, "the card's Limited field (not interpreted by the game)");
+  put->add_option("--members", o.gift.members, "the card's Members field (not interpreted by the game)");
+  put->add_option("--as-test", o.gift.as_test, "an entry of the card's AsTest list (repeatable; not interpreted)");
+  put->add_flag("--any-card-id", o.gift.any_card_id, "store a card ID the game does not know (it grants nothing)");
+
+  CLI::App* exporter = cli.add_subcommand("export", "writes the JSON of a node or document to a local file");
+  exporter->fallthrough();
+  exporter->add_option("--path", o.export_path, "the node to export (User: every profile, as {uid: record, ...})")
+      ->capture_default_str();
+  exporter->add_option("--out", o.export_out, "the file to write (replaced; readable by its owner only)")->required();
+
+  CLI::App* stats = cli.add_subcommand("stats", "counts the matches of a text in a local export");
+  stats->fallthrough();
+  stats->add_option("--export", o.stats_export, "the export file (from vorkan-admin export)")->required();
+  stats->add_option("--pattern", o.stats_pattern, "the literal text to count, e.g. '\"Gender\":77'")->required();
+
+  // --help lists every command's flags, not only the commands.
+  cli.footer([put, exporter, stats] {
+    return "\nCommands and their flags:\n\n" + put->help("vorkan-admin gift") + "\n" + exporter->help("vorkan-admin") +
+           "\n" + stats->help("vorkan-admin");
+  });
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e);
+  }
+  if (put->parsed()) return GiftPut(o);
+  if (exporter->parsed()) return Export(o);
+  if (stats->parsed()) return Stats(o);
+  return Fail("no command given; see --help");
+}
