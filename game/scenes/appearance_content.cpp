@@ -7,21 +7,30 @@ namespace scenes {
 
 namespace {
 
-// The menu's appearance choices: gender (for players not signed in), skin and mustache.
-void BuildAppearanceChoices(engine::World& world, engine::Obj canvas, engine::Ref<FullCharacterSkinning> full) {
-  engine::Obj panel = world.CreateObject("Appearance", canvas);
-  engine::Obj gender = world.CreateObject("ChangeSex", panel);
-  ui::Button(world, gender, "Male", "Male", {200, 1450}, [full] { full->ChangeGender(0); }, 220, 90);
-  ui::Button(world, gender, "Female", "Female", {440, 1450}, [full] { full->ChangeGender(1); }, 220, 90);
+// The menu's appearance choices: gender (for players not signed in), skin and
+// mustache, in a window of their own. Widgets take taps in the order they are
+// made, and this content is made after the menu's windows: an always-shown
+// choice would sit over their buttons. Only the small button that opens the
+// window stays out, at the left edge where no menu window has a widget.
+void BuildAppearanceChoices(engine::World& world, engine::Obj parent, engine::Ref<FullCharacterSkinning> full) {
+  engine::Obj window = ui::Panel(world, parent, "LookWindow", {540, 960}, 1080, 1920, {0.12f, 0.18f, 0.22f, 0.97f});
+  ui::Text(world, window, "LookTitle", "Look", {540, 300}, 56);
+  engine::Obj gender = world.CreateObject("ChangeSex", window);
+  ui::Button(world, gender, "Male", "Male", {380, 600}, [full] { full->ChangeGender(0); }, 260, 110);
+  ui::Button(world, gender, "Female", "Female", {700, 600}, [full] { full->ChangeGender(1); }, 260, 110);
   full->ChangeSexButton = gender;
 
   for (int skin = 0; skin < 4; ++skin)
-    ui::Button(world, panel, "Skin " + std::to_string(skin), "", {180.0f + 120.0f * skin, 1560},
-               [full, skin] { full->body->Set_Skin(skin); }, 100, 80);
+    ui::Button(world, window, "Skin " + std::to_string(skin), "", {240.0f + 200.0f * skin, 900},
+               [full, skin] { full->body->Set_Skin(skin); }, 160, 120);
   for (int mustache = 0; mustache < 3; ++mustache)
-    ui::Button(world, panel, "Mostoch " + std::to_string(mustache), "", {180.0f + 120.0f * mustache, 1660},
-               [full, mustache] { full->body->SetMostoch(mustache); }, 100, 80);
-  ui::Button(world, panel, "No Mostoch", "", {540, 1660}, [full] { full->body->SetMostoch(401); }, 100, 80);
+    ui::Button(world, window, "Mostoch " + std::to_string(mustache), "", {240.0f + 200.0f * mustache, 1200},
+               [full, mustache] { full->body->SetMostoch(mustache); }, 160, 120);
+  ui::Button(world, window, "No Mostoch", "None", {840, 1200}, [full] { full->body->SetMostoch(401); }, 160, 120);
+  ui::Button(world, window, "CloseLook", "Back", {540, 1680}, [window] { window.Hide(); });
+  window.Hide();
+
+  ui::Button(world, parent, "LookButton", "Look", {50, 960}, [window] { window.Show(); }, 80, 100);
 }
 
 }  // namespace
@@ -30,7 +39,10 @@ void BuildAppearanceContent(engine::World& world, SinglePlayerScene& scene) {
   engine::Obj holder = scene.character ? scene.character : world.CreateObject("Character");
   scene.full_character = BuildCharacterLook(world, holder, false);
   if (scene.database) scene.database->fullCharacter = scene.full_character;
-  if (scene.canvas) BuildAppearanceChoices(world, scene.canvas, scene.full_character);
+  // The choices belong to the menu (hidden with it during a run) when the menu is there.
+  engine::Obj menu = scene.database && scene.database->shop ? scene.database->shop.Parent() : engine::Obj{};
+  if (!menu) menu = scene.canvas;
+  if (menu) BuildAppearanceChoices(world, menu, scene.full_character);
 }
 
 }  // namespace scenes

@@ -20,7 +20,7 @@ const std::vector<CatalogEntry>& StoreCatalog() {
       {20, "Moon boat", 6000, 30, 0},
       {21, "Royal boat", 8000, 40, 0},
       // Page 1: clothes, head cloths, rosaries, glasses.
-      {9, "White head cloth", 100, 0, 1},
+      {9, "White head cloth", 0, 0, 1},  // a welcome gift: free for everyone
       {11, "Wooden rosaries", 120, 0, 1},
       {10, "Red head cloth", 150, 0, 1},
       {13, "Sun glasses", 250, 3, 1},

@@ -1,7 +1,8 @@
 #pragma once
 // The store's product list: every item number on sale, its price and its
-// page. A new player (250 fish, 5 diamonds) can afford one or two of the
-// cheap head cloths and rosaries and saves up for the rest.
+// page. The white head cloth is free; a new player (250 fish, 5 diamonds)
+// can afford one or two of the cheap head cloths, rosaries and glasses and
+// saves up for the rest.
 
 #include <string>
 #include <vector>

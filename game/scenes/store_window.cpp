@@ -13,6 +13,7 @@ constexpr float kFirstRow = 520, kRowStep = 150;
 constexpr float kLeftColumn = 290, kRightColumn = 790;
 
 std::string Caption(const CatalogEntry& e) {
+  if (e.fish == 0 && e.diamonds == 0) return std::string(e.title) + "  free";
   std::string text = std::string(e.title) + "  " + std::to_string(e.fish) + " fish";
   if (e.diamonds > 0) text += "  " + std::to_string(e.diamonds) + " diamonds";
   return text;

@@ -1,8 +1,11 @@
 // The store: a purchase settled against a freshly loaded profile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/appearance/Product_Item.h"
 #include "game/appearance/ShopScript.h"
+#include "game/scenes/store_catalog.h"
 #include "tests/game/appearance/store_world.h"
 
 namespace appearance_test {
@@ -66,9 +69,15 @@ TEST_F(Store, TheWaitIndicatorCoversTheLoadAndTheWindowComesBackWithTheItemDisab
   w.store->Put(kPlayerPath, Profile(250, 5));
   w.Op().ShowStore();
   w.world.Step(kFrame);
-  w.world.GetInput().Tap(w.window.Child("Tabs").Child("Tab Clothes"));  // the page of item 9
+  // The rosaries' button on the clothes page carries the catalog's price.
+  const auto& catalog = scenes::StoreCatalog();
+  const auto rosaries = std::find_if(catalog.begin(), catalog.end(), [](const auto& e) { return e.item == 11; });
+  ASSERT_NE(rosaries, catalog.end());
+  ASSERT_EQ(rosaries->page, 1);
+  ASSERT_GT(rosaries->fish, 0);
+  w.world.GetInput().Tap(w.window.Child("Tabs").Child("Tab Clothes"));
   w.world.Step(kFrame);
-  engine::Obj buy = w.BuyButton(9);
+  engine::Obj buy = w.BuyButton(11);
   ASSERT_TRUE(buy.IsShownInHierarchy());
   ASSERT_TRUE(buy.GetComponent<engine::Button>()->interactable);
 
@@ -85,8 +94,9 @@ TEST_F(Store, TheWaitIndicatorCoversTheLoadAndTheWindowComesBackWithTheItemDisab
   EXPECT_TRUE(w.window.IsShown());
   EXPECT_FALSE(buy.GetComponent<engine::Button>()->interactable);
   w.Settle();
-  EXPECT_EQ(w.Stored().Fish, 150);
-  EXPECT_EQ(w.Stored().Purchases, std::vector<std::string>{"9"});
+  EXPECT_EQ(w.Stored().Fish, 250 - rosaries->fish);
+  EXPECT_EQ(w.Stored().Diamond, 5 - rosaries->diamonds);
+  EXPECT_EQ(w.Stored().Purchases, std::vector<std::string>{"11"});
 }
 
 TEST_F(Store, LaterLoadsNeitherHideNorShowTheWindow) {

@@ -1,0 +1,278 @@
+// Store bots: buy an item in the store window, or put an owned item on from
+// the bag window, through the real menu buttons against the configured
+// server, then print one result line:
+//   buy:  ok item=<n> fish=<n> diamonds=<n> button=disabled purchases=<a,b,...>
+//         error key="<error key>" [fish=<n> diamonds=<n>] pending=<0|1>
+//         owned item=<n>
+//   wear: ok item=<n> <stored setting>=<value> shown="<shown object>" cards=<cards in the bag>
+//         error key="<problem>"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "apps/vorkan/bots.h"
+#include "game/account/Database.h"
+#include "game/appearance/FullCharacterSkinning.h"
+#include "game/appearance/item_numbers.h"
+#include "game/run/opritions.h"
+#include "game/shell/ErrorsMasseges.h"
+#include "game/shell/SignInInfo.h"
+
+namespace {
+
+int item_flag = 0;
+
+constexpr double kOverlaySeconds = 15;  // longest wait for the loading overlay to go
+constexpr double kLoadSeconds = 15;     // longest wait for the own profile
+constexpr double kSettleSeconds = 30;   // longest wait for a purchase to be settled and stored
+constexpr int kFramesPerAction = 3;     // frames stepped after each tap
+
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) out += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+  return out;
+}
+
+// Drives the menu of one game at the pace of real time (the server answers in real time).
+class StoreDriver {
+ public:
+  explicit StoreDriver(app::Game& game) : game_(game), world_(game.World()) {}
+
+  engine::World& World() { return world_; }
+
+  void Frames(int n = kFramesPerAction) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+  bool RunUntil(const std::function<bool()>& done, double max_seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(max_seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      Frame();
+      if (done()) return true;
+    }
+    return false;
+  }
+
+  // Taps `widget` (shown); false with a problem when it is missing.
+  bool Tap(engine::Obj widget, const std::string& name) {
+    if (!widget || !widget.IsShownInHierarchy()) {
+      problem_ = "no widget " + name;
+      return false;
+    }
+    world_.GetInput().Tap(widget);
+    Frames();
+    return true;
+  }
+  bool Tap(const std::string& name) { return Tap(world_.Find(name), name); }
+
+  Database* Db() const { return world_.FindComponent<Database>().Get(); }
+
+  // The menu is usable: the overlay is gone and, for a signed-in player, the
+  // own profile has been loaded (the owned flags are filled from it).
+  bool WaitMenu() {
+    Frames(1);
+    if (!RunUntil([&] { return !world_.Find("LoadingOverlay"); }, kOverlaySeconds)) {
+      problem_ = "the loading overlay did not go";
+      return false;
+    }
+    if (!SignInInfo::IsPlayerSignIn) return true;
+    const bool loaded = RunUntil(
+        [&] {
+          Database* db = Db();
+          return SignInInfo::IsDataLoaded && db && db->UpdateInfo && !db->UpdateInfo->Name.empty();
+        },
+        kLoadSeconds);
+    if (!loaded) problem_ = "the profile was not loaded";
+    // An error left over from the start (such as a slow first load) is closed first.
+    if (loaded && world_.Find("ErrorBox")) Tap("ErrorClose");
+    return loaded;
+  }
+
+  // The key on the shown error box, if one is shown.
+  std::optional<std::string> ShownError() const {
+    if (!world_.Find("ErrorBox")) return std::nullopt;
+    auto box = world_.FindComponent<ErrorsMasseges>();
+    if (!box || !box->Active()) return std::nullopt;
+    return box->err;
+  }
+
+  int PrintError(const std::string& key, const std::string& more = "") {
+    std::printf("error key=\"%s\"%s\n", Escaped(key).c_str(), more.c_str());
+    return 1;
+  }
+  int Fail() { return PrintError(problem_); }
+  void SetProblem(std::string problem) { problem_ = std::move(problem); }
+
+ private:
+  void Frame() {
+    const double frame = 1.0 / game_.Options().fps;
+    world_.Step(frame);
+    std::this_thread::sleep_for(std::chrono::duration<double>(frame));
+  }
+
+  app::Game& game_;
+  engine::World& world_;
+  std::string problem_;
+};
+
+app::GameOptions MenuOptions(const app::GameOptions& options) {
+  app::GameOptions menu = options;
+  menu.start_scene = 2;  // "SinglePlayer"
+  menu.quiet = true;     // the result line is the bot's only output
+  return menu;
+}
+
+std::string JoinPurchases(const User& user) {
+  std::string out;
+  for (const std::string& p : user.Purchases) out += (out.empty() ? "" : ",") + p;
+  return out;
+}
+
+bool Owns(const User& user, const std::string& item) {
+  for (const std::string& p : user.Purchases)
+    if (p == item) return true;
+  return false;
+}
+
+int BuyBot(const app::GameOptions& options) {
+  app::Game game(MenuOptions(options));
+  StoreDriver menu(game);
+  engine::World& world = menu.World();
+  const std::string item = std::to_string(item_flag);
+  if (!menu.WaitMenu() || !menu.Tap("ShopButton")) return menu.Fail();
+
+  engine::Obj store = world.Find("Store");
+  if (!store) return menu.PrintError("the store window did not open");
+  // The product's button, on whichever page it is.
+  engine::Obj button, tab;
+  for (const auto& [page, tab_name] : {std::pair{"Page Boats", "Tab Boats"}, std::pair{"Page Clothes", "Tab Clothes"}}) {
+    engine::Obj p = store.Child(page);
+    if (p && p.Child("Buy " + item)) {
+      button = p.Child("Buy " + item);
+      tab = p.IsShown() ? engine::Obj{} : store.Child("Tabs").Child(tab_name);
+    }
+  }
+  if (!button) return menu.PrintError("item " + item + " is not on sale");
+  if (tab && !menu.Tap(tab, tab.Name())) return menu.Fail();
+  if (!button.Require<engine::Button>().interactable) {
+    std::printf("owned item=%s\n", item.c_str());
+    return 1;
+  }
+
+  engine::Ref<opritions> op = world.FindComponent<opritions>();
+  if (!op) return menu.PrintError("no run manager");
+  if (!menu.Tap(button, "Buy " + item)) return menu.Fail();
+
+  Database* db = menu.Db();
+  // A purchase waits for a profile load.
+  auto pending = [&] {
+    Database* d = menu.Db();
+    return (d && d->ShowError) || static_cast<bool>(world.Find("Wait"));
+  };
+  if (auto error = menu.ShownError(); error && *error == "ShouldSignIn")
+    return menu.PrintError(*error, std::string(" pending=") + (pending() ? "1" : "0"));
+
+  // Settled: refused with an error, or paid (the pending state cleared and the store shown again).
+  const std::size_t loads_before = world.GetLog().Count("Data Is Loaded!");
+  std::optional<std::string> error;
+  const bool settled = menu.RunUntil(
+      [&] {
+        error = menu.ShownError();
+        if (error) return true;
+        db = menu.Db();
+        return db && !db->ShowError && op->JsonBuy.empty() && world.Find("Store") &&
+               world.GetLog().Count("Data Is Loaded!") > loads_before;
+      },
+      kSettleSeconds);
+  if (!settled) return menu.PrintError("the purchase was not settled");
+  db = menu.Db();
+  if (error) {
+    std::string more;
+    if (db && db->UpdateInfo)
+      more = " fish=" + std::to_string(db->UpdateInfo->Fish) + " diamonds=" + std::to_string(db->UpdateInfo->Diamond);
+    return menu.PrintError(*error, more + " pending=" + (pending() ? "1" : "0"));
+  }
+
+  // The paid record is written and loaded back: wait for a load that brings the item from the server.
+  const std::size_t loads_after_pay = world.GetLog().Count("Data Is Loaded!");
+  const bool stored = menu.RunUntil(
+      [&] {
+        Database* d = menu.Db();
+        return world.GetLog().Count("Data Is Loaded!") > loads_after_pay && d && d->UpdateInfo &&
+               Owns(*d->UpdateInfo, item);
+      },
+      kSettleSeconds);
+  db = menu.Db();
+  if (!stored || !db || !db->UpdateInfo) return menu.PrintError("the purchase was not stored");
+  if (!world.Find("Store")) return menu.PrintError("the store window was not shown again");
+  if (button.Require<engine::Button>().interactable) return menu.PrintError("the bought item's button is still enabled");
+  std::printf("ok item=%s fish=%d diamonds=%d button=disabled purchases=%s\n", item.c_str(), db->UpdateInfo->Fish,
+              db->UpdateInfo->Diamond, JoinPurchases(*db->UpdateInfo).c_str());
+  return 0;
+}
+
+// The name of the one shown object of `list`, "none" when none is shown.
+std::string ShownOf(const std::vector<engine::Obj>& list) {
+  for (const engine::Obj& o : list)
+    if (o && o.IsShown()) return o.Name();
+  return "none";
+}
+
+int WearBot(const app::GameOptions& options) {
+  app::Game game(MenuOptions(options));
+  StoreDriver menu(game);
+  engine::World& world = menu.World();
+  const std::string item = std::to_string(item_flag);
+  if (!menu.WaitMenu() || !menu.Tap("BagButton")) return menu.Fail();
+  engine::Obj bag = world.Find("Bag");
+  if (!bag) return menu.PrintError("the bag window did not open");
+  menu.Frames();  // the cards are laid out in the frame after they are made
+  engine::Obj content = bag.Child("countent");
+  engine::Obj card = content ? content.Child(item) : engine::Obj{};
+  if (!card) return menu.PrintError("item " + item + " is not in the bag");
+  const std::size_t cards = content.Children().size();
+  if (!menu.Tap(card, "card " + item)) return menu.Fail();
+
+  FullCharacterSkinning* full = world.FindComponent<FullCharacterSkinning>().Get();
+  if (!full || !full->body) return menu.PrintError("no character");
+  const Character1_Skinning& body = *full->body;
+  engine::Settings& settings = world.GetSettings();
+  std::string setting, shown;
+  switch (ItemEffectOf(item_flag).category) {
+    case ItemCategory::Boat:
+      setting = "boat";
+      shown = ShownOf(full->Boats);
+      break;
+    case ItemCategory::Cloth:
+      setting = "Cloth";
+      shown = body.Body2 && body.Body2.IsShown() ? body.Body2.Name()
+                                                 : (body.Cloth_ && body.Cloth_->texture ? body.Cloth_->texture->name : "none");
+      break;
+    case ItemCategory::HeadCloth:
+      setting = "HeadCloth";
+      shown = ShownOf(body.HeadCloth_);
+      break;
+    case ItemCategory::Rosaries:
+      setting = "Rosaries";
+      shown = ShownOf(body.Rosaries);
+      break;
+    case ItemCategory::Glasses:
+      setting = "Glass";
+      shown = ShownOf(body.Glass);
+      break;
+    default: return menu.PrintError("item " + item + " puts nothing on");
+  }
+  std::printf("ok item=%s %s=%d shown=\"%s\" cards=%zu\n", item.c_str(), setting.c_str(), settings.GetInt(setting),
+              Escaped(shown).c_str(), cards);
+  return 0;
+}
+
+void AddItemFlag(CLI::App& cli) { cli.add_option("--item", item_flag, "item number")->required(); }
+
+app::BotRegistration buy{{"buy", "buys an item in the store window", AddItemFlag, BuyBot}};
+app::BotRegistration wear{{"wear", "puts an owned item on from the bag window", AddItemFlag, WearBot}};
+
+}  // namespace
