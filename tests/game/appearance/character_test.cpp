@@ -160,6 +160,31 @@ TEST_F(Character, OnlineRacersWearTheirOwnGenderAndStoreNothing) {
   EXPECT_EQ(w.Settings().GetInt("Gender"), 0);
 }
 
+// The racer flags alone keep the choices out of the stored settings, even
+// while the game itself is not in an online race.
+TEST_F(Character, ARacersChoicesAreNotStoredButShown) {
+  CharacterWorld w;
+  w.Settings().SetInt("FirstTime", 1);
+  auto full = w.Build();
+  Character1_Skinning& body = w.Body();
+  for (auto [key, value] : {std::pair{"boat", 4}, {"Mostoch", 0}, {"Rosaries", 0}, {"Glass", 0}})
+    w.Settings().SetInt(key, value);
+  full->IsMuiltPlayers = true;
+  body.IsMuiltPlayers = true;
+
+  full->SetBoat(3);
+  body.SetMostoch(2);
+  body.SetRosaries(2);
+  body.SetGlass(1);
+
+  EXPECT_EQ(ShownIndices(full->Boats), std::vector<int>{6});
+  EXPECT_EQ(ShownIndices(body.Mostoch_), std::vector<int>{2});
+  EXPECT_EQ(ShownIndices(body.Rosaries), std::vector<int>{2});
+  EXPECT_EQ(ShownIndices(body.Glass), std::vector<int>{1});
+  for (auto [key, value] : {std::pair{"boat", 4}, {"Mostoch", 0}, {"Rosaries", 0}, {"Glass", 0}})
+    EXPECT_EQ(w.Settings().GetInt(key, -999), value) << key;
+}
+
 TEST_F(Character, ClothAndHeadClothAreStoredEvenForAnOnlineRacer) {
   PlayerSet::MuiltyPlayerStart = true;
   CharacterWorld w;
