@@ -1,6 +1,8 @@
 // Account bots: sign up, sign in and sign out through the real menu widgets
 // against the configured server, then print one result line:
-//   ok uid=<user id> uID=<short id> fish=<n> diamonds=<n>
+//   ok uid=<user id> uID=<short id> fish=<n> diamonds=<n> type=<account type>
+//      gender=<M|F> country=<n> avatar=<n> name="<name>"   (on one line)
+//   ok uid=<user id> signed out                            (signout)
 //   error key="<error key>"
 
 #include <chrono>
@@ -61,6 +63,8 @@ class MenuDriver {
   bool Tap(const std::string& name) { return Tap(world_.Find(name), name); }
   bool Tap(engine::Obj widget, const std::string& name) {
     if (!widget) return Missing(name);
+    if (engine::Obj top = TopmostAt(widget); !(top == widget))
+      return Problem(name + " is covered by " + (top ? top.Name() : std::string("nothing")));
     world_.GetInput().Tap(widget);
     Frames();
     return true;
@@ -69,6 +73,8 @@ class MenuDriver {
   bool Type(const std::string& name, const std::string& text) {
     engine::Obj field = world_.Find(name);
     if (!field) return Missing(name);
+    if (engine::Obj top = TopmostAt(field); !(top == field))
+      return Problem(name + " is covered by " + (top ? top.Name() : std::string("nothing")));
     world_.GetInput().TypeInto(field, text);
     Frames();
     return true;
@@ -122,16 +128,23 @@ class MenuDriver {
         kShortIdSeconds);
     Database* db = loaded();
     if (!db) return PrintError("the profile was dropped");
-    std::printf("ok uid=%s uID=%s fish=%d diamonds=%d\n", db->UpdateInfo->ID.c_str(), db->UpdateInfo->uID.c_str(),
-                db->UpdateInfo->Fish, db->UpdateInfo->Diamond);
+    const User& p = *db->UpdateInfo;
+    const char gender = p.Gender == u'F' ? 'F' : p.Gender == u'M' ? 'M' : '?';
+    std::printf("ok uid=%s uID=%s fish=%d diamonds=%d type=%s gender=%c country=%d avatar=%d name=\"%s\"\n",
+                p.ID.c_str(), p.uID.c_str(), p.Fish, p.Diamond, p.AccountType.c_str(), gender, p.Country, p.Avatar,
+                Escaped(p.Name).c_str());
     return 0;
   }
 
   int PrintError(const std::string& key) {
-    std::string escaped;
-    for (char c : key) escaped += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
-    std::printf("error key=\"%s\"\n", escaped.c_str());
+    std::printf("error key=\"%s\"\n", Escaped(key).c_str());
     return 1;
+  }
+  // `text` with '"' and '\\' escaped, for a quoted value of a result line.
+  static std::string Escaped(const std::string& text) {
+    std::string escaped;
+    for (char c : text) escaped += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+    return escaped;
   }
   int Fail() { return PrintError(problem_); }
 
@@ -141,9 +154,29 @@ class MenuDriver {
     world_.Step(frame);
     std::this_thread::sleep_for(std::chrono::duration<double>(frame));
   }
-  bool Missing(const std::string& name) {
-    problem_ = "no widget " + name;
+  bool Missing(const std::string& name) { return Problem("no widget " + name); }
+  bool Problem(std::string problem) {
+    problem_ = std::move(problem);
     return false;
+  }
+  // The widget a finger at the centre of `target` reaches: the topmost one
+  // that takes input there.
+  engine::Obj TopmostAt(engine::Obj target) const {
+    auto widget = target.GetComponent<engine::Widget>();
+    if (!widget) return {};
+    const engine::Vec2 at = widget->Center();
+    engine::Obj best;
+    std::uint64_t best_order = 0;
+    for (const auto& ref : world_.FindComponents<engine::Widget>()) {
+      engine::Widget* w = ref.Get();
+      if (!w || !w->raycast_target || !w->Contains(at)) continue;
+      const std::uint64_t order = world_.ObjectOrder(w->Object().Id());
+      if (!best || order > best_order) {
+        best = w->Object();
+        best_order = order;
+      }
+    }
+    return best;
   }
 
   app::Game& game_;
@@ -163,8 +196,16 @@ std::string ServerOf(const app::GameOptions& options) {
   return cloud::ChooseServerUrl(options.data.empty() ? engine::DefaultDataFolder() : options.data).url;
 }
 
+// The account a former run left signed in, if any: sign-up and sign-in need a signed-out menu.
+std::optional<cloud::AuthUser> SignedInAccount(app::Game& game) {
+  auto* auth = game.World().GetServices().Get<cloud::AuthService>();
+  return auth ? auth->CurrentUser() : std::nullopt;
+}
+
 int SignUp(const app::GameOptions& options) {
   app::Game game(MenuOptions(options));
+  if (auto user = SignedInAccount(game))
+    return MenuDriver(game).PrintError("an account is signed in already: " + user->uid);
   if (flags.google)
     game.World().GetServices().Provide<GoogleSignInProvider>(
         std::make_shared<DevGoogleSignIn>(ServerOf(options), flags.email));
@@ -194,6 +235,7 @@ int SignUp(const app::GameOptions& options) {
 int SignIn(const app::GameOptions& options) {
   app::Game game(MenuOptions(options));
   MenuDriver menu(game);
+  if (auto user = SignedInAccount(game)) return menu.PrintError("an account is signed in already: " + user->uid);
   bool ok = menu.WaitOverlay() && menu.Tap("UpSignInButton") && menu.Type("LoginEmail", flags.email) &&
             menu.Type("LoginPassword", flags.password) && menu.Tap("LoginButton");
   if (!ok) return menu.Fail();

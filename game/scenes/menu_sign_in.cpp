@@ -33,6 +33,24 @@ Obj Spinner(engine::World& world, Obj parent, const std::string& name, engine::V
   return spinner;
 }
 
+// Lays the children of its object out in rows of `columns` cells, the first
+// cell's centre at `first` (local), each cell `cell` apart.
+class GridLayout : public engine::Component {
+ public:
+  int columns = 5;
+  engine::Vec2 first{-360, -600};
+  engine::Vec2 cell{180, 130};
+
+  void OnLateFrame() override {
+    const auto children = Object().Children();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      const float column = static_cast<float>(i % static_cast<std::size_t>(columns));
+      const float row = static_cast<float>(i / static_cast<std::size_t>(columns));
+      children[i].SetLocalPosition({first.x + column * cell.x, first.y + row * cell.y, 0});
+    }
+  }
+};
+
 // The flag button template of the country chooser.
 engine::Template CountryButtonTemplate() {
   return {"CountryButton", [](engine::World& world) {
@@ -93,6 +111,7 @@ void BuildCountryWindow(engine::World& world, Obj menu, VorkanAuth& auth, engine
     c._comtemt = list;
   });
   list.AddComponent<ReadFlags>([&](ReadFlags& r) { r._countries = countries; });
+  list.AddComponent<GridLayout>();  // 35 flags: 7 rows of 5 inside the window
   countries->Close.AddListener(auth, [auth_ref, window] {
     if (VorkanAuth* a = auth_ref.Get()) a->GetCountry();
     window.Hide();

@@ -1,0 +1,197 @@
+// The real main menu of "SinglePlayer" on in-memory services, driven through
+// its widgets as a player would: sign up, reload, the profile on show,
+// sign-in, the settings window's sign-out.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "game/account/Database.h"
+#include "game/account/VorkanAuth.h"
+#include "game/scenes/menu_catalogs.h"
+#include "game/scenes/scenes.h"
+#include "tests/game/account/account_world.h"
+
+namespace account_test {
+namespace {
+
+class MenuScene : public AccountWorld {
+ protected:
+  MenuScene() { scenes::RegisterAll(world); }
+
+  void OpenMenu() {
+    world.GetScenes().Load(scenes::kSinglePlayerScene);
+    Frames(1);
+  }
+  // The topmost widget that takes input at the centre of `name`'s widget.
+  engine::Obj TopmostAt(engine::Obj target) const {
+    const engine::Vec2 at = target.Require<engine::Widget>().Center();
+    engine::Obj best;
+    std::uint64_t best_order = 0;
+    for (const auto& ref : world.FindComponents<engine::Widget>()) {
+      engine::Widget* w = ref.Get();
+      if (!w || !w->raycast_target || !w->Contains(at)) continue;
+      const std::uint64_t order = world.ObjectOrder(w->Object().Id());
+      if (!best || order > best_order) {
+        best = w->Object();
+        best_order = order;
+      }
+    }
+    return best;
+  }
+  // Taps the shown widget `name`; it must be the one a finger would reach.
+  void Tap(const std::string& name) {
+    engine::Obj target = world.Find(name);
+    ASSERT_TRUE(target) << "no shown widget " << name;
+    engine::Obj top = TopmostAt(target);
+    ASSERT_TRUE(top == target) << name << " is covered by " << (top ? top.Name() : std::string("nothing"));
+    world.GetInput().Tap(target);
+    Frames(2);
+  }
+  void Type(const std::string& name, const std::string& text) {
+    engine::Obj field = world.Find(name);
+    ASSERT_TRUE(field) << "no shown field " << name;
+    engine::Obj top = TopmostAt(field);
+    ASSERT_TRUE(top == field) << name << " is covered by " << (top ? top.Name() : std::string("nothing"));
+    world.GetInput().TypeInto(field, text);
+    Frames(2);
+  }
+  // Steps until the overlay has gone (bounded).
+  void WaitOverlay() {
+    for (int i = 0; i < 60 * 12 && world.Find("LoadingOverlay"); ++i) Frames(1);
+    ASSERT_FALSE(world.Find("LoadingOverlay"));
+  }
+  std::string Label(const std::string& name) const {
+    engine::Obj o = world.Find(name);
+    return o ? o.Require<engine::Label>().text : "<none>";
+  }
+  std::optional<std::string> RaisedKey() const {
+    engine::Obj box = world.Find("ErrorBox");
+    if (!box) return std::nullopt;
+    auto errors = box.GetComponent<ErrorsMasseges>();
+    if (!errors || !errors->Active()) return std::nullopt;
+    return errors->err;
+  }
+};
+
+TEST_F(MenuScene, SigningUpThroughTheFormsStoresTheProfileAndTheReloadedMenuShowsIt) {
+  OpenMenu();
+  WaitOverlay();
+  Tap("UpSignInButton");
+  Tap("OpenSignUp");
+  Tap("TermsToggle");
+  Tap("SignUpWithEmail");
+  Type("SignUpEmail", "omar@river.io");
+  Type("SignUpPassword", "secret12");
+  Type("SignUpName", "Omar");
+  Tap("SignUpSex");
+  Tap("SignUpCountryButton");
+  {
+    engine::Obj list = world.Find("CountryList");
+    ASSERT_TRUE(list);
+    engine::Obj flag = list.Child("5");
+    ASSERT_TRUE(flag);
+    ASSERT_TRUE(TopmostAt(flag) == flag) << "flag 5 is covered by " << TopmostAt(flag).Name();
+    world.GetInput().Tap(flag);
+    Frames(2);
+  }
+  Tap("Avatar3");
+  Tap("SignUpButton");
+  EXPECT_EQ(RaisedKey(), std::nullopt);
+
+  ASSERT_TRUE(auth->CurrentUser().has_value());
+  const std::string uid = auth->CurrentUser()->uid;
+  for (int i = 0; i < 60 * 12 && !(SignInInfo::IsDataLoaded && Label("MainName") == "Omar"); ++i) Frames(1);
+  const auto profile = Stored("User/" + uid);
+  ASSERT_TRUE(profile.has_value());
+  EXPECT_EQ(profile->Name, "Omar");
+  EXPECT_EQ(profile->Email, "omar@river.io");
+  EXPECT_EQ(profile->Gender, u'F');
+  EXPECT_EQ(profile->Country, 5);
+  EXPECT_EQ(profile->Avatar, 3);
+  EXPECT_TRUE(profile->IsThereAvatar);
+  EXPECT_EQ(SignInInfo::PlayerID, uid);
+  EXPECT_EQ(Label("MainName"), "Omar");
+  EXPECT_EQ(Label("MenuFishText"), "250");
+  EXPECT_EQ(Label("MenuDimoundText"), "5");
+  EXPECT_FALSE(world.Find("UpSignInButton"));
+}
+
+TEST_F(MenuScene, ASecondSignUpWithTheSameAddressShowsTheServicesText) {
+  auth->AddAccount("omar@river.io", "secret12");
+  OpenMenu();
+  WaitOverlay();
+  Tap("UpSignInButton");
+  Tap("OpenSignUp");
+  Tap("TermsToggle");
+  Tap("SignUpWithEmail");
+  Type("SignUpEmail", "omar@river.io");
+  Type("SignUpPassword", "other12");
+  Type("SignUpName", "Omar");
+  Tap("SignUpButton");
+  Frames(3);
+  EXPECT_EQ(RaisedKey(), std::optional<std::string>(fakes::FakeAuthService::kEmailInUse));
+  EXPECT_TRUE(world.Find("ErrorPanel5"));
+}
+
+TEST_F(MenuScene, SigningInShowsTheStoredProfileAndSigningOutWipesTheSettings) {
+  const std::string uid = auth->AddAccount("salem@river.io", "secret12");
+  User profile = NamedProfile(uid);
+  profile.Fish = 321;
+  store->Put("User/" + uid, json::Write(profile));
+  OpenMenu();
+  WaitOverlay();
+  Tap("UpSignInButton");
+  Type("LoginEmail", "salem@river.io");
+  Type("LoginPassword", "secret12");
+  Tap("LoginButton");
+  for (int i = 0; i < 60 * 12 && Label("MainName") != "Salem"; ++i) Frames(1);
+  EXPECT_EQ(Label("MainName"), "Salem");
+  EXPECT_EQ(Label("MenuFishText"), "321");
+
+  WaitOverlay();
+  world.GetSettings().SetInt("Mode", 2);
+  world.GetSettings().SetInt("Gender", 1);
+  world.GetSettings().SetString("Recorder", "on");
+  Tap("SettingsButton");
+  Tap("SignOutButton");
+  EXPECT_FALSE(auth->CurrentUser().has_value());
+  Frames(3);
+  // The reloaded menu finds nobody signed in and none of the old settings
+  // (the character stores its default gender again as it starts).
+  EXPECT_FALSE(SignInInfo::IsPlayerSignIn);
+  EXPECT_TRUE(world.Find("UpSignInButton"));
+  EXPECT_FALSE(world.GetSettings().HasKey("Mode"));
+  EXPECT_FALSE(world.GetSettings().HasKey("Recorder"));
+  EXPECT_EQ(world.GetSettings().GetInt("Gender", 0), 0);
+}
+
+TEST_F(MenuScene, AWrongPasswordShowsItsPanel) {
+  auth->AddAccount("salem@river.io", "secret12");
+  OpenMenu();
+  WaitOverlay();
+  Tap("UpSignInButton");
+  Type("LoginEmail", "salem@river.io");
+  Type("LoginPassword", "wrong");
+  Tap("LoginButton");
+  Frames(3);
+  EXPECT_EQ(RaisedKey(), std::optional<std::string>(fakes::FakeAuthService::kWrongPassword));
+  EXPECT_TRUE(world.Find("ErrorPanel2"));
+}
+
+TEST(MenuCatalogs, CountriesAndAvatarsAreThereToChooseFrom) {
+  const auto& flags = scenes::CountryFlags();
+  EXPECT_GE(flags.size(), 30u);
+  std::set<std::string> names;
+  for (const auto& f : flags) {
+    ASSERT_TRUE(f && f->texture);
+    EXPECT_FALSE(f->texture->pixels.empty());
+    names.insert(f->name);
+  }
+  EXPECT_EQ(names.size(), flags.size()) << "every country once";
+  // The default picture and at least twelve to choose from.
+  EXPECT_GE(scenes::AvatarPictures().size(), 13u);
+}
+
+}  // namespace
+}  // namespace account_test
