@@ -27,6 +27,16 @@ void SetError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
+// The reason a request failed, as the tool tells it.
+template <class T>
+std::string FailureOf(const tasks::Task<T>& task) {
+  if (task.IsCanceled()) return "the request was canceled";
+  // The server answers a key it does not hold as it answers a missing token.
+  if (task.Error() == "A valid ID token is required.")
+    return "the server refused the admin key (use the key file the server was started with)";
+  return task.Error();
+}
+
 long long Occurrences(std::string_view text, std::string_view pattern) {
   long long n = 0;
   for (std::size_t at = text.find(pattern); at != std::string_view::npos; at = text.find(pattern, at + pattern.size()))
@@ -189,7 +199,7 @@ bool AdminStore::Read(const std::string& path, std::optional<std::string>* value
     return false;
   }
   if (!task.IsCompletedSuccessfully()) {
-    SetError(error, task.IsCanceled() ? "the request was canceled" : task.Error());
+    SetError(error, FailureOf(task));
     return false;
   }
   *value = task.Result();
@@ -203,7 +213,7 @@ bool AdminStore::Write(const std::string& path, std::string json, std::string* e
     return false;
   }
   if (!task.IsCompletedSuccessfully()) {
-    SetError(error, task.IsCanceled() ? "the request was canceled" : task.Error());
+    SetError(error, FailureOf(task));
     return false;
   }
   return true;

@@ -1,0 +1,86 @@
+#pragma once
+// A real vorkan-server with an admin key file for the tests of the gift
+// cards, exports and short IDs, and the calls the tests make beside the
+// binaries under test.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/account/records.h"
+#include "platform/cloud/url.h"
+#include "tests/integration/extras/process.h"
+#include "tests/server/integration/http_client.h"
+#include "tests/server/integration/players.h"
+#include "tests/server/integration/server_process.h"
+
+namespace extras_it {
+
+class ExtrasServerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    server = std::make_unique<vorkan::test::ServerProcess>(dir.path() / "data", flags);
+    http = std::make_unique<vorkan::test::HttpClient>(server->base_url());
+  }
+  void TearDown() override {
+    http.reset();
+    server.reset();
+  }
+
+  std::string KeyFile() const { return (dir.path() / "admin.key").string(); }
+  static std::string Admin() { return std::string("Admin ") + vorkan::test::kTestAdminKey; }
+
+  // /db/ path of `segments`, each percent-encoded.
+  static std::string DbPath(const std::vector<std::string>& segments) { return cloud::DocumentUrl("", segments); }
+
+  // Runs vorkan-admin against this server; `args` follow the server and key flags.
+  ProcessResult RunAdmin(std::vector<std::string> args, bool with_key = true) {
+    std::vector<std::string> all = {"--server", server->base_url()};
+    if (with_key) all.insert(all.end(), {"--admin-key-file", KeyFile()});
+    all.insert(all.end(), args.begin(), args.end());
+    return RunProcess(AppBinary("vorkan-admin"), all);
+  }
+
+  // A signed-up account with the profile a sign-up writes (short ID already set).
+  struct Account {
+    vorkan::test::Player player;
+    std::string password = "secret-pass";
+  };
+  Account SignUpWithProfile(const std::string& tag, char16_t gender = u'M') {
+    Account account;
+    account.player = vorkan::test::sign_up(*http, tag);
+    User u;
+    u.ID = account.player.uid;
+    u.Name = "Player " + tag;
+    u.Email = account.player.email;
+    u.IsThereAvatar = true;
+    u.Avatar = 1;
+    u.AccountType = "Vorkan";
+    u.Gender = gender;
+    u.Level = 1;
+    u.Fish = 250;
+    u.Diamond = 5;
+    u.uID = "1" + std::to_string(100000000 + (counter_++));  // a placeholder short ID keeps the menu from drawing one
+    auto reply = http->put(DbPath({"User", u.ID}), json::Write(u), vorkan::test::bearer(account.player.id_token));
+    EXPECT_EQ(reply.status, 200) << reply.body;
+    return account;
+  }
+
+  // The profile stored for `uid`, read with the admin key.
+  std::optional<User> StoredProfile(const std::string& uid) {
+    auto reply = http->get(DbPath({"User", uid}), Admin());
+    if (reply.status != 200) return std::nullopt;
+    return json::ReadOrNone<User>(reply.body);
+  }
+
+  vorkan::test::TempDir dir;
+  std::vector<std::string> flags = vorkan::test::admin_key_flags(dir.path());
+  std::unique_ptr<vorkan::test::ServerProcess> server;
+  std::unique_ptr<vorkan::test::HttpClient> http;
+
+ private:
+  int counter_ = 0;
+};
+
+}  // namespace extras_it
