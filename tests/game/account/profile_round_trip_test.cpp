@@ -69,6 +69,20 @@ TEST_F(RoundTrip, StoredRecordWithoutSomeKeysLoadsWithTheirEmptyValues) {
   EXPECT_EQ(holder->copy->InvitePlayers, Invite{});
 }
 
+TEST_F(RoundTrip, AStoredTextThatIsNoRecordIsNotTakenAndNotOverwritten) {
+  const std::string broken = R"({"ID":"uid-player","Name":"Sal)";
+  store->Put(kPlayerPath, broken);
+  holder->trip.Load();
+  Frames(1);
+  EXPECT_FALSE(holder->copy.has_value());
+  EXPECT_EQ(holder->loaded, 1);
+  EXPECT_TRUE(world.GetLog().ContainsPart("The stored profile is not a record"));
+  // With no copy there is nothing to write back over the stored text.
+  holder->trip.WriteCopy(ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Nothing);
+  Frames(1);
+  EXPECT_EQ(store->Get(kPlayerPath), broken);
+}
+
 TEST_F(RoundTrip, AFaultedReadStartsANewLoadAtOnceUntilOneSucceeds) {
   store->Put(kPlayerPath, json::Write(NamedProfile()));
   store->FailReads("User/", 3);
