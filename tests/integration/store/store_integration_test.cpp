@@ -20,6 +20,7 @@
 
 #include "game/scenes/store_catalog.h"
 #include "platform/cloud/cloud_clients.h"
+#include "platform/cloud/url.h"
 #include "tests/platform/cloud/integration/server_process.h"
 
 namespace {
@@ -186,6 +187,25 @@ class StoreWithServer : public ::testing::Test {
     ASSERT_TRUE(write.IsCompletedSuccessfully()) << write.Error();
   }
 
+  // Document reads the server has answered so far, from its metrics.
+  long DocumentReads() {
+    cloud::HttpRequest request;
+    request.url = cloud::JoinUrl(server_->BaseUrl(), "/metrics");
+    auto reply = admin_->Http()->Send(request);
+    EXPECT_TRUE(reply.Wait(kCallTimeout));
+    if (!reply.IsCompletedSuccessfully()) {
+      ADD_FAILURE() << "metrics: " << reply.Error();
+      return -1;
+    }
+    long reads = 0;
+    std::istringstream lines(reply.Result().body);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("vorkan_http_requests_total{", 0) == 0 && line.find("endpoint=\"/db/*\"") != std::string::npos &&
+          line.find("method=\"GET\"") != std::string::npos)
+        reads += std::stol(line.substr(line.rfind(' ') + 1));
+    return reads;
+  }
+
   static ServerProcess* server_;
   static TempFolder* key_folder_;
   static std::string admin_key_;
@@ -212,8 +232,10 @@ TEST_F(StoreWithServer, ExactPriceSellsLeavesNothingAndTheItemIsOwnedAfterwards)
   ASSERT_NO_FATAL_FAILURE(SignUp(device, "exact"));
   ASSERT_NO_FATAL_FAILURE(Seed(device.uid, glasses.fish, glasses.diamonds));
 
+  const long reads_before = DocumentReads();
   const GameResult bought = Buy(device, 13);
   EXPECT_EQ(bought.exit_code, 0) << bought.output;
+  EXPECT_GT(DocumentReads(), reads_before);  // the purchase was settled on a profile read from the server
   EXPECT_EQ(bought.Line(), OkLine(13, 0, 0, "13"));
   const nlohmann::json stored = Profile(device.uid);
   EXPECT_EQ(stored["Fish"], 0);
@@ -271,11 +293,13 @@ TEST_F(StoreWithServer, AFreeProductSellsWithAnEmptyPurse) {
   EXPECT_EQ(Profile(device.uid)["Purchases"], nlohmann::json::array({"11", "9"}));
 }
 
-TEST_F(StoreWithServer, SignedOutBuyingAsksToSignInAndLeavesNothingPending) {
+TEST_F(StoreWithServer, SignedOutBuyingAsksToSignInAndReadsNoProfile) {
   Device device;  // no account on this device
+  const long reads_before = DocumentReads();
   const GameResult r = Buy(device, 11);
   EXPECT_EQ(r.exit_code, 1) << r.output;
   EXPECT_EQ(r.Line(), "error key=\"ShouldSignIn\" pending=0");
+  EXPECT_EQ(DocumentReads(), reads_before);
 }
 
 // The bag lists duplicates as two cards, skips purchases it cannot show, and
