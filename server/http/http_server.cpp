@@ -11,6 +11,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <array>
@@ -58,12 +59,25 @@ Request to_request(http::request<http::string_body>&& in, const std::string& cli
   return out;
 }
 
-http::response<http::string_body> to_http(Response&& r, unsigned version, bool keep_alive) {
-  http::response<http::string_body> out{static_cast<http::status>(r.status), version};
-  out.set(http::field::content_type, r.content_type);
-  out.body() = std::move(r.body);
-  out.keep_alive(keep_alive);
-  out.prepare_payload();
+// The reply as it goes on the wire: status line, the three headers we send
+// and the body in one buffer. Written by hand because a single buffer is
+// markedly cheaper to send than the serializer's buffer sequence.
+std::string to_wire(Response&& r, unsigned version, bool keep_alive) {
+  std::string_view reason = http::obsolete_reason(static_cast<http::status>(r.status));
+  std::string out;
+  out.reserve(r.body.size() + r.content_type.size() + reason.size() + 96);
+  out += version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+  out += std::to_string(r.status);
+  out += ' ';
+  out += reason;
+  out += "\r\nContent-Type: ";
+  out += r.content_type;
+  out += "\r\nContent-Length: ";
+  out += std::to_string(r.body.size());
+  if (version == 10 && keep_alive) out += "\r\nConnection: keep-alive";
+  if (version != 10 && !keep_alive) out += "\r\nConnection: close";
+  out += "\r\n\r\n";
+  out += r.body;
   return out;
 }
 
@@ -170,9 +184,9 @@ void HttpServer::run() {
         if (read_error != http::error::end_of_stream && read_error != beast::error::timeout &&
             read_error != asio::error::connection_reset && read_error != asio::error::eof &&
             read_error != asio::error::operation_aborted) {
-          Response bad = error_response(400, "The request is malformed.");
+          const std::string wire = to_wire(error_response(400, "The request is malformed."), 11, false);
           stream.expires_after(write_timeout);
-          co_await http::async_write(stream, to_http(std::move(bad), 11, false), kTuple);
+          co_await asio::async_write(stream, asio::buffer(wire), kTuple);
         }
         break;
       } else {
@@ -196,7 +210,8 @@ void HttpServer::run() {
       }
       unsigned status = response.status;
       stream.expires_after(write_timeout);
-      auto [write_error, written] = co_await http::async_write(stream, to_http(std::move(response), version, keep_alive), kTuple);
+      const std::string wire = to_wire(std::move(response), version, keep_alive);
+      auto [write_error, written] = co_await asio::async_write(stream, asio::buffer(wire), kTuple);
       (void)written;
       metrics_.record_request(method, label, status,
                               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
@@ -209,7 +224,8 @@ void HttpServer::run() {
     beast::tcp_stream stream(std::move(socket));
     stream.expires_after(std::chrono::seconds(config_.write_timeout_seconds));
     Response busy = error_response(503, "The server has too many connections.");
-    co_await http::async_write(stream, to_http(std::move(busy), 11, false), kTuple);
+    const std::string wire = to_wire(std::move(busy), 11, false);
+    co_await asio::async_write(stream, asio::buffer(wire), kTuple);
     co_await linger_close(stream);
   };
 

@@ -21,8 +21,13 @@ int on_wal_commit(void* self, sqlite3*, const char*, int pages) {
 }  // namespace
 
 GroupCommitWriter::GroupCommitWriter(const std::string& file, std::size_t queue_limit, Metrics& metrics,
-                                     std::size_t max_batch)
-    : file_(file), queue_limit_(queue_limit), max_batch_(max_batch), metrics_(metrics), db_(file, false) {
+                                     std::size_t max_batch, std::chrono::microseconds gather_wait)
+    : file_(file),
+      queue_limit_(queue_limit),
+      max_batch_(max_batch),
+      gather_wait_(gather_wait),
+      metrics_(metrics),
+      db_(file, false) {
   db_.exec_or_throw("PRAGMA journal_mode=WAL");
   db_.exec_or_throw("PRAGMA synchronous=FULL");
   db_.exec_or_throw("PRAGMA wal_autocheckpoint=0");
@@ -71,11 +76,19 @@ bool GroupCommitWriter::submit(Write write) {
 void GroupCommitWriter::writer_loop() {
   on_writer_thread = true;
   std::deque<Write> batch;
+  std::size_t last_batch = 0;
   for (;;) {
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) return;
+      // Fewer writes than the last commit carried: its clients are likely
+      // sending their next ones right now, so give them a moment to share
+      // this commit. A batch that waits in vain makes the next wait shorter
+      // in effect (the expected size follows the batches actually taken).
+      std::size_t expected = max_batch_ == 0 ? last_batch : std::min(last_batch, max_batch_);
+      if (gather_wait_.count() > 0 && queue_.size() < expected)
+        wake_.wait_for(lock, gather_wait_, [&] { return stopping_ || queue_.size() >= expected; });
       if (max_batch_ == 0 || queue_.size() <= max_batch_) {
         batch.swap(queue_);
       } else {
@@ -84,6 +97,7 @@ void GroupCommitWriter::writer_loop() {
         queue_.erase(queue_.begin(), end);
       }
     }
+    last_batch = batch.size();
     run_batch(batch);
     batch.clear();
   }

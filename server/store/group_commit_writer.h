@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -28,8 +29,11 @@ class GroupCommitWriter {
   };
 
   // Opens the writer's connection on an existing database file. max_batch:
-  // most writes committed together (0: everything queued).
-  GroupCommitWriter(const std::string& file, std::size_t queue_limit, Metrics& metrics, std::size_t max_batch = 0);
+  // most writes committed together (0: everything queued). gather_wait: how
+  // long a batch smaller than the last one waits for more writes (the clients
+  // just answered are usually sending their next write), 0 for not at all.
+  GroupCommitWriter(const std::string& file, std::size_t queue_limit, Metrics& metrics, std::size_t max_batch = 0,
+                    std::chrono::microseconds gather_wait = std::chrono::microseconds(0));
   // Runs the queued writes, then stops both threads.
   ~GroupCommitWriter();
 
@@ -48,6 +52,7 @@ class GroupCommitWriter {
   std::string file_;
   std::size_t queue_limit_;
   std::size_t max_batch_;
+  std::chrono::microseconds gather_wait_;
   Metrics& metrics_;
   SqliteDb db_;
   std::mutex mutex_;
