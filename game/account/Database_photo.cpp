@@ -46,9 +46,10 @@ void Database::UpdateProfile() {
 
 void Database::LoadImageProfile() {
   if (!imagedata || imagedata->empty()) return;
-  auto decoded = media::DecodePng(*imagedata);
+  std::string reason;
+  auto decoded = media::DecodePng(*imagedata, &reason);
   if (!decoded) {
-    GetLog().Warning("Couldn't load texture from ProfileImage/" + SignInInfo::PlayerID);
+    GetLog().Warning("Couldn't load texture from ProfileImage/" + SignInInfo::PlayerID + ": " + reason);
     return;
   }
   if (!ImageData) ImageData = std::make_shared<engine::Texture>();

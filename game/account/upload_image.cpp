@@ -27,9 +27,11 @@ void upload_image::ShowMediaPicker() {
 }
 
 void upload_image::TakePhoto(const std::string& path) {
-  auto loaded = media::LoadImageFile(path);
+  std::string reason;
+  auto loaded = media::LoadImageFile(path, &reason);
   if (!loaded) {
     GetLog().Warning("Couldn't load texture from " + path);
+    GetLog().Warning("The picked file is not a usable image: " + reason);
     return;
   }
   texture = std::make_shared<engine::Texture>(media::StretchBilinear(*loaded, kPhotoSide, kPhotoSide));

@@ -270,6 +270,7 @@ TEST_P(UnreadableGalleryFile, IsLoggedAndKeepsThePhotoBefore) {
   Pick(bad);
 
   EXPECT_TRUE(world->GetLog().Contains("Couldn't load texture from " + bad.string()));
+  EXPECT_TRUE(world->GetLog().ContainsPart("The picked file is not a usable image: "));
   EXPECT_EQ(picker->texture, texture);
   EXPECT_EQ(picker->ImageBytes, bytes);
   EXPECT_EQ(FileBytes(LocalCopy()), file);
@@ -399,7 +400,7 @@ TEST_P(UnusableStoredPhoto, LeavesThePictureAsItWas) {
   Show();
   EXPECT_EQ(picture->texture, shown_before);
   EXPECT_FALSE(world.GetLog().Contains("Image Loaded!"));
-  EXPECT_EQ(world.GetLog().Contains("Couldn't load texture from ProfileImage/player-one"), GetParam().warns);
+  EXPECT_EQ(world.GetLog().ContainsPart("Couldn't load texture from ProfileImage/player-one: "), GetParam().warns);
 }
 
 std::string BytesJson(std::vector<std::uint8_t> bytes) { return json::Write(ImageUser{std::move(bytes)}); }
