@@ -318,6 +318,10 @@ TEST_F(Accounts, SignOutForgetsTheAccountAndEveryStoredSetting) {
   }
   EXPECT_EQ(SignUp(phone, UniqueEmail("while-signed-in")).Line(),
             ErrorLine("an account is signed in already: " + ok->uid));
+  // That run read the settings and kept them.
+  const nlohmann::json before = Settings(phone);
+  ASSERT_TRUE(before.contains("Mode") && before.contains("Recorder")) << before.dump();
+  EXPECT_EQ(before["Gender"]["v"], 1) << before.dump();
 
   const GameResult out = Bot(phone, {"signout"});
   EXPECT_EQ(out.Line(), "ok uid=" + ok->uid + " signed out") << out.output;
