@@ -56,10 +56,15 @@ class StoreDriver {
     return false;
   }
 
-  // Taps `widget` (shown); false with a problem when it is missing.
+  // Taps `widget` (shown); false with a problem when it is missing or
+  // something else would take the tap.
   bool Tap(engine::Obj widget, const std::string& name) {
     if (!widget || !widget.IsShownInHierarchy()) {
       problem_ = "no widget " + name;
+      return false;
+    }
+    if (engine::Obj top = TopWidgetAt(widget.Require<engine::Widget>().Center()); top != widget) {
+      problem_ = name + " is covered by " + (top ? PathOf(top) : std::string("nothing"));
       return false;
     }
     world_.GetInput().Tap(widget);
@@ -107,6 +112,26 @@ class StoreDriver {
   void SetProblem(std::string problem) { problem_ = std::move(problem); }
 
  private:
+  // The widget a tap at `at` reaches: the last made of those that take input there.
+  engine::Obj TopWidgetAt(engine::Vec2 at) const {
+    engine::Obj top;
+    std::uint64_t top_order = 0;
+    for (const auto& w : world_.FindComponents<engine::Widget>()) {
+      if (!w->raycast_target || !w->Contains(at)) continue;
+      const std::uint64_t order = world_.ObjectOrder(w->Object().Id());
+      if (!top || order > top_order) {
+        top = w->Object();
+        top_order = order;
+      }
+    }
+    return top;
+  }
+  static std::string PathOf(engine::Obj o) {
+    std::string path = o.Name();
+    for (engine::Obj p = o.Parent(); p; p = p.Parent()) path = p.Name() + "/" + path;
+    return path;
+  }
+
   void Frame() {
     const double frame = 1.0 / game_.Options().fps;
     world_.Step(frame);
