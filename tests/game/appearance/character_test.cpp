@@ -23,6 +23,38 @@ void ExpectAt(Vec3 got, Vec3 want) {
 
 using Character = StaticsReset;
 
+// Every list the item numbers address is long enough, and no two entries of
+// a list look the same (a copied entry would make two items indistinguishable).
+TEST_F(Character, EveryListHoldsWhatTheItemsAddressAndItsEntriesDiffer) {
+  CharacterWorld w;
+  auto full = w.Build();
+  Character1_Skinning& body = w.Body();
+  struct List {
+    const char* name;
+    const std::vector<engine::Obj>& objects;
+    std::size_t at_least;
+  };
+  for (const List& list : {List{"Boats", full->Boats, 11}, List{"HeadCloth_", body.HeadCloth_, 7},
+                           List{"Mostoch_", body.Mostoch_, 1}, List{"Rosaries", body.Rosaries, 3},
+                           List{"Glass", body.Glass, 2}, List{"ManHead", body.ManHead, 1},
+                           List{"WomanHead", body.WomanHead, 1}, List{"MenThings", full->MenThings, 1}}) {
+    SCOPED_TRACE(list.name);
+    EXPECT_GE(list.objects.size(), list.at_least);
+    for (std::size_t i = 0; i < list.objects.size(); ++i) {
+      const engine::Shape& a = list.objects[i].Require<engine::Shape>();
+      for (std::size_t j = i + 1; j < list.objects.size(); ++j) {
+        const engine::Shape& b = list.objects[j].Require<engine::Shape>();
+        const bool same_shape = a.kind == b.kind && a.size.x == b.size.x && a.size.y == b.size.y && a.size.z == b.size.z;
+        const bool same_colour = a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b;
+        EXPECT_FALSE(same_shape && same_colour) << i << " and " << j;
+        if (list.at_least == 11) EXPECT_FALSE(same_colour) << "boats " << i << " and " << j;
+      }
+    }
+  }
+  EXPECT_GE(body.Tex_cloth.size(), 8u);  // cloth 7 is the alternative body's
+  EXPECT_GE(body.Tex_skin.size(), 1u);
+}
+
 TEST_F(Character, FirstRunWearsTheDefaultsAndHidesTheRosaries) {
   CharacterWorld w;
   auto full = w.Build();
