@@ -25,6 +25,12 @@ class OverlayTest : public AccountWorld {
     db = db_object.AddComponent<Database>();
     errors = ErrorBox();
   }
+  // The held reads end before the world does (a task never completed keeps
+  // its continuations alive).
+  ~OverlayTest() override {
+    store->SetHold(false);
+    store->ReleaseHeld();
+  }
   // Opens the overlay (its first frame comes with the next step).
   void Open() {
     overlay = world.CreateObject("LoadingOverlay");
