@@ -1,6 +1,8 @@
 // Gift cards end to end: vorkan-admin seeds a card on the real server, the
 // game's redeem bot signs in and redeems it through the gift window.
 
+#include <regex>
+
 #include "tests/integration/extras/extras_server.h"
 
 namespace extras_it {
@@ -48,6 +50,30 @@ TEST_F(Redeem, SeededCardIsGrantedOncePerPlayer) {
   Account mona = SignUpWithProfile("mona", u'F');
   auto other = Bot("mona-game", "winter-boat", &mona);
   EXPECT_EQ(other.OutLines(), std::vector<std::string>{"ok gift=VORKAN-GIFT-1 card=0 fish=2750 diamonds=15 item=18"});
+}
+
+TEST_F(Redeem, PlayerSignedUpThroughTheGameRedeemsThroughTheGame) {
+  Seed("spring", "VORKAN-GIFT-1");
+  auto signup = RunProcess(AppBinary("vorkan"),
+                           {"--headless", "--data", (dir.path() / "new-game").string(), "--server", server->base_url(),
+                            "--bot", "signup", "--email", "newcomer@example.com", "--password", "secret-pass",
+                            "--name", "Newcomer"},
+                           {{"VORKAN_SERVER", ""}, {"VORKAN_DATA", ""}});
+  ASSERT_EQ(signup.exit_code, 0) << signup.out << signup.err;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(signup.out, m, std::regex(R"(ok uid=(\S+) uID=([0-8]{10}) )"))) << signup.out;
+  const std::string uid = m[1], short_id = m[2];
+  // The short ID the game assigned maps back to the player.
+  auto mapping = json::ReadOrNone<uID>(http->get(DbPath({"UIDs", short_id}), Admin()).body);
+  ASSERT_TRUE(mapping);
+  EXPECT_EQ(mapping->OrignalID, uid);
+
+  auto r = Bot("new-game", "Spring", nullptr);
+  EXPECT_EQ(r.OutLines(), std::vector<std::string>{"ok gift=VORKAN-GIFT-1 card=0 fish=2750 diamonds=15 item=18"});
+  auto stored = StoredProfile(uid);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->uID, short_id);
+  EXPECT_EQ(stored->Gifts, std::vector<std::string>{"VORKAN-GIFT-1"});
 }
 
 TEST_F(Redeem, EachCardGrantsItsOwnBoatAndPicture) {
