@@ -189,6 +189,9 @@ TEST(MenuCatalogs, CountriesAndAvatarsAreThereToChooseFrom) {
     names.insert(f->name);
   }
   EXPECT_EQ(names.size(), flags.size()) << "every country once";
+  for (std::size_t i = 0; i < flags.size(); ++i)
+    for (std::size_t j = i + 1; j < flags.size(); ++j)
+      EXPECT_NE(flags[i]->texture->pixels, flags[j]->texture->pixels) << flags[i]->name << " looks like " << flags[j]->name;
   // The default picture and at least twelve to choose from.
   EXPECT_GE(scenes::AvatarPictures().size(), 13u);
 }
