@@ -8,7 +8,10 @@
 namespace vorkan::server {
 namespace {
 
-constexpr int kCheckpointPages = 4000;
+// WAL size (pages) that starts a checkpoint.
+constexpr int kCheckpointPages = 1000;
+// Frames left behind by a background pass that the writer copies itself.
+constexpr int kTailPages = 128;
 
 // True on writer threads: their completions may still queue writes while stopping.
 thread_local bool on_writer_thread = false;
@@ -77,18 +80,27 @@ void GroupCommitWriter::writer_loop() {
   on_writer_thread = true;
   std::deque<Write> batch;
   std::size_t last_batch = 0;
+  bool gathered_last_time = true;
   for (;;) {
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) return;
-      // Fewer writes than the last commit carried: its clients are likely
-      // sending their next ones right now, so give them a moment to share
-      // this commit. A batch that waits in vain makes the next wait shorter
-      // in effect (the expected size follows the batches actually taken).
-      std::size_t expected = max_batch_ == 0 ? last_batch : std::min(last_batch, max_batch_);
-      if (gather_wait_.count() > 0 && queue_.size() < expected)
-        wake_.wait_for(lock, gather_wait_, [&] { return stopping_ || queue_.size() >= expected; });
+      // The clients answered by the last commit usually send their next write
+      // at once: when fewer writes are queued than those that came in during
+      // the last commit plus the ones it answered, wait a moment for the rest
+      // so that they share this commit instead of waiting for the next one.
+      // After a wait in vain (the clients were not coming back) the next
+      // batch does not wait, so light independent traffic pays it at most
+      // every other commit.
+      std::size_t expected = arrived_during_commit_ + last_batch;
+      if (max_batch_ != 0) expected = std::min(expected, max_batch_);
+      if (gather_wait_.count() > 0 && gathered_last_time && queue_.size() < expected && !stopping_) {
+        gathered_last_time =
+            wake_.wait_for(lock, gather_wait_, [&] { return stopping_ || queue_.size() >= expected; });
+      } else {
+        gathered_last_time = true;
+      }
       if (max_batch_ == 0 || queue_.size() <= max_batch_) {
         batch.swap(queue_);
       } else {
@@ -98,6 +110,7 @@ void GroupCommitWriter::writer_loop() {
       }
     }
     last_batch = batch.size();
+    copy_wal_tail();
     run_batch(batch);
     batch.clear();
   }
@@ -114,6 +127,10 @@ void GroupCommitWriter::run_batch(std::deque<Write>& batch) {
     }
   }
   bool committed = began && db_.exec("COMMIT");
+  {
+    std::lock_guard lock(mutex_);
+    arrived_during_commit_ = queue_.size();
+  }
   if (committed) {
     metrics_.record_commit(batch.size(),
                            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
@@ -125,18 +142,44 @@ void GroupCommitWriter::run_batch(std::deque<Write>& batch) {
   for (auto& write : batch) write.finish(committed);
 }
 
+// The WAL is only started again from its beginning once a checkpoint has
+// copied every frame; until then each commit appends to it, and a sync of a
+// growing file also syncs its size, which costs several times a plain sync.
+// Under steady writes a background pass never catches the frames appended
+// meanwhile, so passes repeat until only a short tail is left, and the writer
+// copies that tail between two batches (a few pages, well under a commit's
+// time); its next transaction then restarts the WAL.
 void GroupCommitWriter::checkpoint_loop() {
   SqliteDb db(file_, false);
+  // A connection knows the database is in WAL mode only once it has read it;
+  // before that a checkpoint call does nothing at all.
+  db.exec("PRAGMA journal_mode=WAL");
+  bool again = false;
   for (;;) {
     {
       std::unique_lock lock(checkpoint_mutex_);
-      checkpoint_wake_.wait_for(lock, std::chrono::seconds(2), [this] { return checkpoint_stopping_ || checkpoint_due_; });
+      if (!again)
+        checkpoint_wake_.wait_for(lock, std::chrono::seconds(2),
+                                  [this] { return checkpoint_stopping_ || checkpoint_due_; });
       if (checkpoint_stopping_) return;
       checkpoint_due_ = false;
     }
     int log_pages = 0, done_pages = 0;
-    sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &log_pages, &done_pages);
+    int rc = sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &log_pages, &done_pages);
+    again = false;
+    if (rc != SQLITE_OK || log_pages <= 0 || done_pages >= log_pages) continue;
+    if (log_pages - done_pages <= kTailPages) {
+      tail_ready_.store(true, std::memory_order_release);
+    } else {
+      again = done_pages > 0;  // progress made: go on at once with what was appended meanwhile
+    }
   }
+}
+
+void GroupCommitWriter::copy_wal_tail() {
+  if (!tail_ready_.exchange(false, std::memory_order_acq_rel)) return;
+  int log_pages = 0, done_pages = 0;
+  sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &log_pages, &done_pages);
 }
 
 }  // namespace vorkan::server

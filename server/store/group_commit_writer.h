@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -16,7 +17,8 @@ class Metrics;
 // The single writer of the database. Every queued write is taken in one batch,
 // run in one transaction (each write inside its own savepoint), committed with
 // full sync, and only then told its outcome. WAL checkpoints run on a thread
-// of their own so they never stall a commit.
+// of their own so they never stall a commit; the writer only copies the short
+// tail they leave, so that the WAL starts over instead of growing.
 class GroupCommitWriter {
  public:
   // One write. `apply` runs on the writer thread inside the batch transaction
@@ -30,8 +32,8 @@ class GroupCommitWriter {
 
   // Opens the writer's connection on an existing database file. max_batch:
   // most writes committed together (0: everything queued). gather_wait: how
-  // long a batch smaller than the last one waits for more writes (the clients
-  // just answered are usually sending their next write), 0 for not at all.
+  // long a batch may wait for the clients that the last commit answered to
+  // send their next writes (see writer_loop), 0 for not at all.
   GroupCommitWriter(const std::string& file, std::size_t queue_limit, Metrics& metrics, std::size_t max_batch = 0,
                     std::chrono::microseconds gather_wait = std::chrono::microseconds(0));
   // Runs the queued writes, then stops both threads.
@@ -48,6 +50,9 @@ class GroupCommitWriter {
   void writer_loop();
   void checkpoint_loop();
   void run_batch(std::deque<Write>& batch);
+  // Copies the last few WAL frames that the background checkpoint left, so
+  // the next transaction can start the WAL over (writer thread only).
+  void copy_wal_tail();
 
   std::string file_;
   std::size_t queue_limit_;
@@ -58,11 +63,13 @@ class GroupCommitWriter {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Write> queue_;
+  std::size_t arrived_during_commit_ = 0;  // queued while the last batch ran (writer thread sets it)
   bool stopping_ = false;
   std::mutex checkpoint_mutex_;
   std::condition_variable checkpoint_wake_;
   bool checkpoint_due_ = false;
   bool checkpoint_stopping_ = false;
+  std::atomic<bool> tail_ready_{false};
   std::function<void()> checkpoint_request_;
   std::thread writer_;
   std::thread checkpointer_;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <future>
+#include <vector>
 
 #include "server/metrics/metrics.h"
 #include "server/store/group_commit_writer.h"
@@ -66,6 +67,22 @@ TEST_F(DocumentStoreTest, ReadFailureIsReportedAsSuch) {
   failed = false;
   EXPECT_FALSE(store.get_children("User", &failed));
   EXPECT_TRUE(failed);
+}
+
+TEST_F(DocumentStoreTest, WriteAheadLogStartsOverInsteadOfGrowing) {
+  // 60 commits of 100 documents of 700 bytes each write some 25 MB of log
+  // frames; checkpoints let the log start over long before that.
+  const std::string body = "{\"pad\":\"" + std::string(690, 'x') + "\"}";
+  for (int round = 0; round < 60; ++round) {
+    std::vector<std::promise<WriteStatus>> done(100);
+    for (int i = 0; i < 100; ++i) {
+      std::string key = "Bench/doc" + std::to_string((round * 37 + i * 10) % 1000);
+      store.put(key, body, [&done, i](WriteStatus s) { done[i].set_value(s); });
+    }
+    for (auto& d : done) ASSERT_EQ(d.get_future().get(), WriteStatus::Ok);
+  }
+  auto wal = std::filesystem::file_size(file + "-wal");
+  EXPECT_LT(wal, 12u * 1024 * 1024) << "the log kept growing";
 }
 
 }  // namespace
