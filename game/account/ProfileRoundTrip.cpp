@@ -19,19 +19,21 @@ void ProfileRoundTrip::Read() {
     auto& store = owner_.GetWorld().GetServices().Require<cloud::DocumentStore>();
     const std::string id = read_id ? read_id() : SignInInfo::PlayerID;
     if (!IsRecordKey(id)) return;
-    store.Root().Child("User").Child(id).Read().ContinueOn(
-        owner_.GetWorld().MainThread(),
-        owner_.Bound([this](const tasks::Task<std::optional<std::string>>& read) { Completed(read); }));
+    auto read = store.Root().Child("User").Child(id).Read();
+    ++reads_on_their_way_;
+    read.ContinueOn(owner_.GetWorld().MainThread(),
+                    owner_.Bound([this](const tasks::Task<std::optional<std::string>>& done) { Completed(done); }));
   } catch (const std::exception&) {
     // A read that cannot be started ends the round trip without a message.
   }
 }
 
 void ProfileRoundTrip::Completed(const tasks::Task<std::optional<std::string>>& read) {
+  --reads_on_their_way_;
   if (read.IsFaulted()) {
     // The store's client waits between connection attempts, so restarting
-    // at once does not flood the network.
-    Load();
+    // at once does not flood the network; one retry loop is enough.
+    if (reads_on_their_way_ == 0) Load();
     return;
   }
   // A canceled read (the clients are shutting down) carries nothing to use.

@@ -35,7 +35,9 @@ class ProfileRoundTrip {
 
   // Starts a load at once: hands the read off and performs it.
   void Load();
-  // Performs the read; a faulted read starts a new load at once.
+  // Performs the read; a faulted read starts a new load at once unless other
+  // reads are still on their way, so that loads scheduled while the network
+  // is down do not each keep a retry loop of their own.
   void Read();
   // Writes `record` whole to User/<id>; never to an empty id.
   void Write(const User& record, const std::string& id, Guard guard, AfterWrite after);
@@ -47,4 +49,5 @@ class ProfileRoundTrip {
 
   engine::Component& owner_;
   std::optional<User>& copy_;
+  int reads_on_their_way_ = 0;
 };

@@ -93,6 +93,20 @@ TEST_F(RoundTrip, AFaultedReadStartsANewLoadAtOnceUntilOneSucceeds) {
   EXPECT_EQ(holder->copy, NamedProfile());
 }
 
+TEST_F(RoundTrip, FaultedReadsKeepOneRetryLoopBetweenThemWhileOthersAreOnTheirWay) {
+  // Loads scheduled while the network is down must not each keep retrying.
+  store->Put(kPlayerPath, json::Write(NamedProfile()));
+  store->FailReads("User/", 3);
+  store->SetHold(true);
+  for (int i = 0; i < 3; ++i) holder->trip.Load();
+  store->SetHold(false);
+  store->ReleaseHeld();
+  Frames(5);
+  EXPECT_EQ(store->Reads(kPlayerPath), 4);  // three faulted, one retry answered
+  EXPECT_EQ(holder->loaded, 1);
+  EXPECT_EQ(holder->copy, NamedProfile());
+}
+
 TEST_F(RoundTrip, AReadThatCannotStartEndsSilentlyWithoutARetry) {
   store->SetThrowOnStart(true);
   EXPECT_NO_THROW(holder->trip.Load());
