@@ -164,19 +164,7 @@ class MenuDriver {
   engine::Obj TopmostAt(engine::Obj target) const {
     auto widget = target.GetComponent<engine::Widget>();
     if (!widget) return {};
-    const engine::Vec2 at = widget->Center();
-    engine::Obj best;
-    std::uint64_t best_order = 0;
-    for (const auto& ref : world_.FindComponents<engine::Widget>()) {
-      engine::Widget* w = ref.Get();
-      if (!w || !w->raycast_target || !w->Contains(at)) continue;
-      const std::uint64_t order = world_.ObjectOrder(w->Object().Id());
-      if (!best || order > best_order) {
-        best = w->Object();
-        best_order = order;
-      }
-    }
-    return best;
+    return world_.GetInput().WidgetAt(widget->Center());
   }
 
   app::Game& game_;

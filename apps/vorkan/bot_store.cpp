@@ -113,19 +113,7 @@ class StoreDriver {
 
  private:
   // The widget a tap at `at` reaches: the last made of those that take input there.
-  engine::Obj TopWidgetAt(engine::Vec2 at) const {
-    engine::Obj top;
-    std::uint64_t top_order = 0;
-    for (const auto& w : world_.FindComponents<engine::Widget>()) {
-      if (!w->raycast_target || !w->Contains(at)) continue;
-      const std::uint64_t order = world_.ObjectOrder(w->Object().Id());
-      if (!top || order > top_order) {
-        top = w->Object();
-        top_order = order;
-      }
-    }
-    return top;
-  }
+  engine::Obj TopWidgetAt(engine::Vec2 at) const { return world_.GetInput().WidgetAt(at); }
   static std::string PathOf(engine::Obj o) {
     std::string path = o.Name();
     for (engine::Obj p = o.Parent(); p; p = p.Parent()) path = p.Name() + "/" + path;

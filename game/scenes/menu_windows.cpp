@@ -60,6 +60,7 @@ void BuildErrorBox(engine::World& world, SinglePlayerScene& scene) {
 
 void BuildLoadingOverlay(engine::World& world, SinglePlayerScene& scene, MenuParts& parts) {
   Obj overlay = ui::Panel(world, parts.menu, "LoadingOverlay", {540, 960}, 1080, 1920, {0.05f, 0.1f, 0.15f, 1});
+  scene.loading_overlay = overlay;
   ui::Animated(overlay);
   Obj icon = ui::Panel(world, overlay, "LoadingIcon", {540, 1500}, 120, 120, {1, 1, 1, 1}, false);
   icon.AddComponent<LoadingIcon>();

@@ -20,6 +20,7 @@ struct SinglePlayerScene {
   engine::Obj error_box;           // the error box window
   engine::Ref<ErrorsMasseges> errors;                 // its panel controller
   engine::Ref<FullCharacterSkinning> full_character;  // the character shown in the menu
+  engine::Obj loading_overlay;     // covers the menu until the profile is read
 };
 
 // The run: "Op", "Character", the camera rig, the river segment templates.

@@ -28,11 +28,12 @@ void Bag::AddCard(const std::string& purchase) {
   card.Require<Lay>()._product_image->sprite = ProductsImages[*item];
 }
 
+// Every card of this showing goes: counting the profile's purchases instead
+// would leave cards behind when the profile changed while the bag was open.
 void Bag::OnDisable() {
-  std::size_t n = 0;
-  if (db && db->UpdateInfo) n = db->UpdateInfo->Purchases.size();
-  for (std::size_t i = 0; i < n && i < Items.size(); ++i)
-    if (Items[i]) Items[i].Destroy();
+  for (engine::Obj& card : Items)
+    if (card) card.Destroy();
+  Items.clear();
 }
 
 void Bag::Set(int _set) { FullCharacter->SetIt(_set); }

@@ -27,14 +27,15 @@ void Input::TypeInto(Obj field_object, const std::string& utf8) {
 bool Input::KeyHeld(Key key) const { return (keys_held_ >> static_cast<unsigned>(key)) & 1u; }
 
 Obj Input::WidgetAt(Vec2 position) const {
-  // The topmost widget is the one made last among those that take input.
+  // The topmost widget among those that take input: the last brought to the
+  // front, else the one made last.
   Obj best;
-  std::uint64_t best_order = 0;
+  std::pair<std::uint64_t, std::uint64_t> best_order{};
   for (const Ref<Widget>& w : world_.FindComponents<Widget>()) {
     Widget* p = w.Get();
     if (!p || !p->raycast_target || !p->Contains(position)) continue;
     Obj o = p->Object();
-    std::uint64_t order = world_.ObjectOrder(o.Id());
+    auto order = world_.StackingOrder(o.Id());
     if (!best || order > best_order) {
       best = o;
       best_order = order;

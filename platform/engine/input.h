@@ -42,6 +42,9 @@ class Input {
   bool AnyKeyWentDown() const { return any_key_down_; }
   bool KeyHeld(Key key) const;
   Obj Focused() const { return focused_; }
+  // The widget a press at `position` reaches now: the topmost shown one that
+  // takes input there (empty when none).
+  Obj WidgetAt(Vec2 position) const;
 
   // Delivers the queued events (called by the world at the start of a frame).
   void Deliver();
@@ -61,7 +64,6 @@ class Input {
   };
   using Action = std::variant<PointerAction, TextAction, KeyAction>;
 
-  Obj WidgetAt(Vec2 position) const;
   void Dispatch(Obj target, PointerEvent& e, int which);
 
   World& world_;

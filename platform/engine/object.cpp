@@ -102,6 +102,8 @@ void Obj::DontDestroyOnLoad() const {
   w.Data(root).survive = true;
 }
 
+void Obj::BringToFront() const { GetWorld().BringToFront(id_); }
+
 void Obj::Destroy(double delay_seconds) const { GetWorld().Destroy(*this, delay_seconds); }
 
 }  // namespace engine

@@ -93,6 +93,9 @@ class Obj {
 
   // Keeps the object (and its children) across scene loads.
   void DontDestroyOnLoad() const;
+  // Puts the object and its children on top of every widget made so far, for
+  // the pointer as for drawing; children made later join it there.
+  void BringToFront() const;
   // Destroys the object and its children at the end of the frame, or after
   // `delay_seconds` of game time.
   void Destroy(double delay_seconds = 0) const;

@@ -95,11 +95,28 @@ Obj World::CreateObject(std::string name, Obj parent) {
     p.children.push_back(id);
     d.parent = parent.Id();
     d.shown_in_hierarchy = p.shown_in_hierarchy;
+    d.raised = p.raised;
   }
   return Obj(this, id);
 }
 
 std::uint64_t World::ObjectOrder(ObjectId id) const { return Data(id).order; }
+
+std::pair<std::uint64_t, std::uint64_t> World::StackingOrder(ObjectId id) const {
+  const ObjectData& d = Data(id);
+  return {d.raised, d.order};
+}
+
+void World::BringToFront(ObjectId id) {
+  const std::uint64_t stamp = next_raise_++;
+  std::vector<ObjectId> pending{id};
+  while (!pending.empty()) {
+    ObjectData& d = Data(pending.back());
+    pending.pop_back();
+    d.raised = stamp;
+    pending.insert(pending.end(), d.children.begin(), d.children.end());
+  }
+}
 
 Obj World::Find(std::string_view name) const {
   const ObjectData* best = nullptr;

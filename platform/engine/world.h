@@ -109,6 +109,7 @@ class World {
   Physics& GetPhysics() { return physics_; }
   const Physics& GetPhysics() const { return physics_; }
   Input& GetInput() { return input_; }
+  const Input& GetInput() const { return input_; }
   Audio& GetAudio() { return audio_; }
   RenderSettings& GetRender() { return render_; }
   Services& GetServices() { return services_; }
@@ -154,6 +155,10 @@ class World {
   void SetComponentEnabled(Component& c, bool enabled);
   bool IsAncestor(ObjectId ancestor, ObjectId of) const;
   std::uint64_t ObjectOrder(ObjectId id) const;
+  // Which of two widgets lies on top: raised objects over the rest, the last
+  // raised over earlier ones, and otherwise the one made last.
+  std::pair<std::uint64_t, std::uint64_t> StackingOrder(ObjectId id) const;
+  void BringToFront(ObjectId id);
 
   struct ObjectData {
     std::uint32_t generation = 0;
@@ -164,6 +169,7 @@ class World {
     bool shown_in_hierarchy = true;
     bool survive = false;
     bool destroy_pending = false;
+    std::uint64_t raised = 0;  // when it was last brought to the front (0: never)
     ObjectId parent{};
     std::vector<ObjectId> children;
     Vec3 position{};
@@ -213,6 +219,7 @@ class World {
   std::vector<std::uint32_t> free_objects_;
   std::size_t live_objects_ = 0;
   std::uint64_t next_order_ = 1;
+  std::uint64_t next_raise_ = 1;
   std::deque<ComponentSlot> components_;
   std::vector<std::uint32_t> free_components_;
   std::vector<Component*> ordered_;  // creation order

@@ -25,19 +25,7 @@ class MenuScene : public AccountWorld {
   }
   // The topmost widget that takes input at the centre of `name`'s widget.
   engine::Obj TopmostAt(engine::Obj target) const {
-    const engine::Vec2 at = target.Require<engine::Widget>().Center();
-    engine::Obj best;
-    std::uint64_t best_order = 0;
-    for (const auto& ref : world.FindComponents<engine::Widget>()) {
-      engine::Widget* w = ref.Get();
-      if (!w || !w->raycast_target || !w->Contains(at)) continue;
-      const std::uint64_t order = world.ObjectOrder(w->Object().Id());
-      if (!best || order > best_order) {
-        best = w->Object();
-        best_order = order;
-      }
-    }
-    return best;
+    return world.GetInput().WidgetAt(target.Require<engine::Widget>().Center());
   }
   // Taps the shown widget `name`; it must be the one a finger would reach.
   void Tap(const std::string& name) {

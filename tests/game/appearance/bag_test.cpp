@@ -78,6 +78,26 @@ TEST_F(BagWindow, OpeningAgainShowsEachPurchaseOnce) {
   EXPECT_EQ(TheBag().Items.size(), 2u);
 }
 
+TEST_F(BagWindow, ClosingRemovesEveryCardEvenWhenTheProfileChangedMeanwhile) {
+  // The working copy is dropped whenever the connection flag is off, and it
+  // may come back with other purchases: no card of the last showing stays.
+  for (std::vector<std::string> at_close : {std::vector<std::string>{}, std::vector<std::string>{"0"}}) {
+    SCOPED_TRACE(at_close.size());
+    Build({"0", "9", "13"});
+    Open();
+    db->UpdateInfo->Purchases = at_close;
+    Close();
+    EXPECT_TRUE(Cards().empty());
+    db->UpdateInfo->Purchases = {"0", "9", "13"};
+    Open();
+    EXPECT_EQ(CardNames(), (std::vector<std::string>{"0", "9", "13"}));
+    Close();
+    window.Destroy();
+    db->Object().Destroy();
+    w.world.Step(kFrame);
+  }
+}
+
 TEST_F(BagWindow, PurchasesThatNameNoPictureAreSkippedWithALogLine) {
   Build({"abc", "7", "", "22", "-1", "99999999999", "12"});
   Open();

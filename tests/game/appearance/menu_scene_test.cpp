@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "game/account/Database.h"
+#include "game/scenes/scenes.h"
 #include "game/scenes/single_player.h"
 #include "game/scenes/ui_builder.h"
 #include "tests/game/appearance/character_world.h"
@@ -114,6 +115,35 @@ TEST_F(MenuScene, TheLookButtonStepsAsideWhileAWindowCoversItAndOpensTheChoices)
   world.Step(kFrame);
   EXPECT_FALSE(world.Find("LookWindow"));
   EXPECT_TRUE(look.IsShown());
+}
+
+TEST_F(MenuScene, TheErrorBoxTakesTheTapOverTheStoreAndTheBag) {
+  // Store refusals ("ForDNot", "ShouldSignIn") show while the store is open:
+  // their OK button must not lie under the store's window.
+  world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<fakes::FakeDocumentStore>());
+  world.GetServices().Provide<cloud::AuthService>(std::make_shared<fakes::FakeAuthService>());
+  {
+    engine::World::Construction scope(world);
+    scenes::BuildSinglePlayerScene(world);
+  }
+  world.Step(kFrame);
+  engine::Obj canvas = world.Find("Canvas");
+  ASSERT_TRUE(canvas);
+  engine::Obj box = canvas.Child("ErrorBox");
+  ASSERT_TRUE(box);
+  for (const char* name : {"Store", "Bag"}) {
+    SCOPED_TRACE(name);
+    engine::Obj window = canvas.Child(name);
+    ASSERT_TRUE(window);
+    window.Show();
+    box.Show();
+    world.Step(kFrame);
+    engine::Obj ok = box.Child("ErrorClose");
+    EXPECT_EQ(world.GetInput().WidgetAt(ok.Require<engine::Widget>().Center()), ok);
+    box.Hide();
+    window.Hide();
+    world.Step(kFrame);
+  }
 }
 
 }  // namespace

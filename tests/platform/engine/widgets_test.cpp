@@ -57,6 +57,33 @@ TEST(Widgets, TheTopmostWidgetTakesThePress) {
   EXPECT_EQ(below, 0);
 }
 
+TEST(Widgets, AWindowBroughtToTheFrontTakesThePressWithItsLaterChildren) {
+  World w;
+  int window_clicks = 0, later_clicks = 0;
+  Obj window = MakeButton(w, "window", {500, 900}, &window_clicks);
+  Obj later = MakeButton(w, "later", {500, 900}, &later_clicks);
+  auto press = [&] {
+    w.GetInput().PointerDown({500, 900});
+    w.GetInput().PointerUp({500, 900});
+    w.Step(0.016);
+  };
+  press();
+  EXPECT_EQ(later_clicks, 1);
+  window.BringToFront();
+  press();
+  EXPECT_EQ(window_clicks, 1);
+  // A child made after the raise lies with its window, over "later".
+  Obj made_under = w.CreateObject("made under", window);
+  made_under.SetPosition({500, 900, 0});
+  made_under.AddComponent<Widget>([](Widget& wd) {
+    wd.width = 10;
+    wd.height = 10;
+  });
+  EXPECT_EQ(w.GetInput().WidgetAt({500, 900}), made_under);
+  later.BringToFront();
+  EXPECT_EQ(w.GetInput().WidgetAt({500, 900}), later);
+}
+
 TEST(Widgets, AnInputFieldIsTypedIntoAfterATap) {
   World w;
   Obj f = w.CreateObject("Email");
