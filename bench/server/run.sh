@@ -4,26 +4,32 @@
 # committing every write alone, plus the latency of a fresh client beside
 # 1,000 mostly idle keep-alive connections. Everything runs on 127.0.0.1;
 # servers are pinned to SERVER_CORES, load generators to CLIENT_CORES; every
-# run is bounded by DURATION. Every process started here is stopped by pid.
-# wrk, nginx and PostgreSQL are needed only here (installed when missing).
+# load run is bounded by DURATION seconds. Each pair (ours, anchor) is measured
+# back to back in ROUNDS rounds and the medians are reported, so that a load
+# change on a shared machine hits both sides of a ratio alike. Every process
+# started here is stopped by pid. wrk, nginx and PostgreSQL are needed only
+# here (installed when missing), never by the build or the tests.
 #
 #   bench/server/run.sh [path/to/vorkan-server]     (default: build/release)
-#   DURATION=10 SERVER_CORES=0-3 CLIENT_CORES=4-11 SERVER_THREADS=4 bench/server/run.sh
+#   DURATION=5 ROUNDS=3 SERVER_CORES=0-3 CLIENT_CORES=4-11 SERVER_THREADS=4 bench/server/run.sh
 set -euo pipefail
 
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 BIN=${1:-$ROOT/build/release/apps/vorkan-server/vorkan-server}
-DURATION=${DURATION:-10}
+DURATION=${DURATION:-5}
+ROUNDS=${ROUNDS:-3}
 SERVER_CORES=${SERVER_CORES:-0-3}
 CLIENT_CORES=${CLIENT_CORES:-4-11}
 SERVER_THREADS=${SERVER_THREADS:-4}
 IDLE=${IDLE:-1000}
+PG_BIN=${PG_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)}
 
 need() { command -v "$1" >/dev/null 2>&1; }
-if ! need wrk || ! need nginx || ! need pgbench || [ ! -x /usr/lib/postgresql/15/bin/pg_ctl ]; then
+if ! need wrk || ! need nginx || ! need pgbench || [ ! -x "$PG_BIN/pg_ctl" ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
   $SUDO apt-get update -q && $SUDO apt-get install -y -q --no-install-recommends wrk nginx-light postgresql
+  PG_BIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
 fi
 [ -x "$BIN" ] || { echo "no server binary at $BIN" >&2; exit 1; }
 ulimit -n 20000 || true
@@ -32,7 +38,7 @@ WORK=$(mktemp -d /tmp/vorkan-bench.XXXXXX)
 chmod 755 "$WORK"
 PIDS=()
 PG_STARTED=""
-PG_CTL=/usr/lib/postgresql/15/bin/pg_ctl
+PG_CTL=$PG_BIN/pg_ctl
 as_pg() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
 cleanup() {
   for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -44,7 +50,7 @@ trap cleanup EXIT
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
-# wrk output -> "requests_per_second p99_ms"
+# wrk output -> "requests_per_second p99_ms non2xx"
 wrk_figures() {
   python3 - "$1" <<'PY'
 import re, sys
@@ -57,20 +63,52 @@ print(f"{rps:.0f} {float(m.group(1)) * scale:.3f} {errors.group(1) if errors els
 PY
 }
 
-run_wrk() {  # name, wrk arguments...
+# name, wrk arguments... ; appends "rps p99 errors" to $WORK/<name>.runs
+run_wrk() {
   local name=$1; shift
   taskset -c "$CLIENT_CORES" wrk --latency "$@" > "$WORK/$name.txt" 2>&1
-  wrk_figures "$WORK/$name.txt"
+  wrk_figures "$WORK/$name.txt" >> "$WORK/$name.runs"
 }
 
-# --- vorkan-server ----------------------------------------------------------
+# pgbench with 8 clients; appends "tps p99 0" to $WORK/pg.runs
+run_pgbench() {
+  rm -rf "$WORK/pglog"; mkdir -p "$WORK/pglog"
+  ( cd "$WORK/pglog" && taskset -c "$CLIENT_CORES" pgbench -n -c 8 -j 4 -T "$DURATION" -l -f "$WORK/upsert.sql" \
+      -h 127.0.0.1 -p "$PGPORT" -U postgres postgres > "$WORK/pgbench.txt" 2>&1 )
+  python3 - "$WORK/pgbench.txt" "$WORK/pglog" >> "$WORK/pg.runs" <<'PY'
+import glob, re, sys
+tps = float(re.search(r"tps = ([\d.]+)", open(sys.argv[1]).read()).group(1))
+lat = sorted(int(line.split()[2]) for f in glob.glob(sys.argv[2] + "/pgbench_log.*") for line in open(f))
+print(f"{tps:.0f} {lat[int(len(lat) * 0.99)] / 1000:.3f} 0")
+PY
+}
+
+# name -> "median_rps median_p99 total_errors"
+median() {
+  python3 - "$WORK/$1.runs" <<'PY'
+import statistics, sys
+rows = [line.split() for line in open(sys.argv[1]) if line.strip()]
+rps = statistics.median(float(r[0]) for r in rows)
+p99 = statistics.median(float(r[1]) for r in rows)
+print(f"{rps:.0f} {p99:.3f} {sum(int(r[2]) for r in rows)}")
+PY
+}
+
+start_vorkan() {  # name, extra flags... ; sets URL_<name>
+  local name=$1; shift
+  taskset -c "$SERVER_CORES" "$BIN" --listen 127.0.0.1:0 --data "$WORK/data-$name" --threads "$SERVER_THREADS" \
+    --admin-key-file "$WORK/admin.key" --max-connections 5000 "$@" > "$WORK/$name.out" 2> "$WORK/$name.err" &
+  PIDS+=($!)
+  for _ in $(seq 100); do grep -q "listening on" "$WORK/$name.out" 2>/dev/null && break; sleep 0.1; done
+  printf -v "URL_$name" '%s' "http://$(sed -n 's/^listening on //p' "$WORK/$name.out" | head -1)"
+}
+
+# --- vorkan-server, and a second one that commits every write alone ------------
 echo "bench-admin-key-0123456789abcdef" > "$WORK/admin.key"
 ADMIN="Admin bench-admin-key-0123456789abcdef"
-taskset -c "$SERVER_CORES" "$BIN" --listen 127.0.0.1:0 --data "$WORK/data" --threads "$SERVER_THREADS" \
-  --admin-key-file "$WORK/admin.key" --max-connections 5000 > "$WORK/server.out" 2> "$WORK/server.err" &
-PIDS+=($!)
-for _ in $(seq 100); do grep -q "listening on" "$WORK/server.out" 2>/dev/null && break; sleep 0.1; done
-URL="http://$(sed -n 's/^listening on //p' "$WORK/server.out" | head -1)"
+start_vorkan main
+start_vorkan single --max-batch-writes 1
+URL=$URL_main
 SIGNUP=$(curl -s -X POST "$URL/auth/signup" -d '{"email":"bench@example.com","password":"bench-pass"}')
 TOKEN=$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["idToken"])' "$SIGNUP")
 UID_=$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["uid"])' "$SIGNUP")
@@ -105,8 +143,9 @@ http {
   access_log off;
   keepalive_requests 100000000;
   keepalive_timeout 300s;
+  open_file_cache max=100;
   default_type application/json;
-  server { listen 127.0.0.1:$NGPORT; root $WORK/nginx/html; }
+  server { listen 127.0.0.1:$NGPORT reuseport; root $WORK/nginx/html; }
 }
 NGINX
 taskset -c "$SERVER_CORES" nginx -c "$WORK/nginx/nginx.conf" -p "$WORK/nginx" &
@@ -114,65 +153,36 @@ PIDS+=($!)
 sleep 0.5
 NGURL="http://127.0.0.1:$NGPORT"
 
-echo "GET: 4 threads, 64 connections, ${DURATION}s each, document of $DOC_BYTES bytes" >&2
-read -r OUR_GET_RPS OUR_GET_P99 OUR_GET_ERR < <(AUTH="Bearer $TOKEN" run_wrk get-ours -t4 -c64 -d"${DURATION}s" -s "$HERE/get_doc.lua" "$URL/db/User/$UID_")
-read -r NG_GET_RPS NG_GET_P99 NG_GET_ERR < <(run_wrk get-nginx -t4 -c64 -d"${DURATION}s" "$NGURL/db/User/$UID_")
-
-echo "PUT: durable writes with a new body each time" >&2
-read -r OUR_PUT64_RPS OUR_PUT64_P99 OUR_PUT64_ERR < <(AUTH="$ADMIN" run_wrk put-ours-64 -t4 -c64 -d"${DURATION}s" -s "$HERE/put_body.lua" "$URL")
-read -r OUR_PUT8_RPS OUR_PUT8_P99 OUR_PUT8_ERR < <(AUTH="$ADMIN" run_wrk put-ours-8 -t4 -c8 -d"${DURATION}s" -s "$HERE/put_body.lua" "$URL")
-
-# --- the same server committing each write alone (no group commit) -------------
-taskset -c "$SERVER_CORES" "$BIN" --listen 127.0.0.1:0 --data "$WORK/data-single" --threads "$SERVER_THREADS" \
-  --admin-key-file "$WORK/admin.key" --max-batch-writes 1 > "$WORK/single.out" 2> "$WORK/single.err" &
-SINGLE_PID=$!
-PIDS+=($SINGLE_PID)
-for _ in $(seq 100); do grep -q "listening on" "$WORK/single.out" 2>/dev/null && break; sleep 0.1; done
-SINGLE_URL="http://$(sed -n 's/^listening on //p' "$WORK/single.out" | head -1)"
-read -r ONE_PUT8_RPS ONE_PUT8_P99 ONE_PUT8_ERR < <(AUTH="$ADMIN" run_wrk put-single-8 -t4 -c8 -d"${DURATION}s" -s "$HERE/put_body.lua" "$SINGLE_URL")
-kill "$SINGLE_PID"; wait "$SINGLE_PID" 2>/dev/null || true
-
 # --- PostgreSQL: the same upsert, synchronous commit ---------------------------
 PGPORT=$(free_port)
 mkdir -p "$WORK/pg" "$WORK/pgsock"
 [ "$(id -u)" -eq 0 ] && chown postgres "$WORK/pg" "$WORK/pgsock"
-as_pg /usr/lib/postgresql/15/bin/initdb -D "$WORK/pg" -A trust -U postgres > "$WORK/initdb.log" 2>&1
+as_pg "$PG_BIN/initdb" -D "$WORK/pg" -A trust -U postgres > "$WORK/initdb.log" 2>&1
 PG_STARTED=1
 taskset -c "$SERVER_CORES" runuser -u postgres -- "$PG_CTL" -D "$WORK/pg" -w -l "$WORK/pgsock/pg.log" \
   -o "-p $PGPORT -k $WORK/pgsock -c listen_addresses=127.0.0.1 -c synchronous_commit=on -c fsync=on -c max_connections=50" start > /dev/null
-PSQL=(psql -q -h 127.0.0.1 -p "$PGPORT" -U postgres -d postgres)
-"${PSQL[@]}" -c "CREATE TABLE docs(path text PRIMARY KEY, body text NOT NULL)"
+psql -q -h 127.0.0.1 -p "$PGPORT" -U postgres -d postgres -c "CREATE TABLE docs(path text PRIMARY KEY, body text NOT NULL)"
 # The same 700-byte body with a new number each time, spread over 1000 documents.
 cat > "$WORK/upsert.sql" <<'SQL'
 \set id random(0, 999)
 \set seq random(1, 1000000000)
 INSERT INTO docs(path, body) SELECT 'Bench/doc' || :id, h || repeat('x', 698 - length(h)) || '"}' FROM (SELECT '{"ID":"doc' || lpad(:id::text, 4, '0') || '","seq":' || :seq || ',"pad":"' AS h) s ON CONFLICT (path) DO UPDATE SET body = excluded.body;
 SQL
-mkdir -p "$WORK/pglog"
-( cd "$WORK/pglog" && taskset -c "$CLIENT_CORES" pgbench -n -c 8 -j 4 -T "$DURATION" -l -f "$WORK/upsert.sql" \
-    -h 127.0.0.1 -p "$PGPORT" -U postgres postgres > "$WORK/pgbench.txt" 2>&1 )
-read -r PG_TPS PG_P99 < <(python3 - "$WORK/pgbench.txt" "$WORK/pglog" <<'PY'
-import glob, re, sys
-tps = float(re.search(r"tps = ([\d.]+)", open(sys.argv[1]).read()).group(1))
-lat = sorted(int(line.split()[2]) for f in glob.glob(sys.argv[2] + "/pgbench_log.*") for line in open(f))
-print(f"{tps:.0f} {lat[int(len(lat) * 0.99)] / 1000:.3f}")
-PY
-)
+
+# --- rounds: each measurement right beside its anchor ---------------------------
+D="${DURATION}s"
+for round in $(seq "$ROUNDS"); do
+  echo "round $round of $ROUNDS" >&2
+  AUTH="Bearer $TOKEN" run_wrk get-ours -t4 -c64 -d"$D" -s "$HERE/get_doc.lua" "$URL/db/User/$UID_"
+  run_wrk get-nginx -t4 -c64 -d"$D" "$NGURL/db/User/$UID_"
+  AUTH="$ADMIN" run_wrk put-ours-8 -t4 -c8 -d"$D" -s "$HERE/put_body.lua" "$URL"
+  run_pgbench
+  AUTH="$ADMIN" run_wrk put-single-8 -t4 -c8 -d"$D" -s "$HERE/put_body.lua" "$URL_single"
+  AUTH="$ADMIN" run_wrk put-ours-64 -t4 -c64 -d"$D" -s "$HERE/put_body.lua" "$URL"
+done
 as_pg "$PG_CTL" -D "$WORK/pg" -m fast stop > /dev/null; PG_STARTED=""
 
 # --- a fresh client beside 1,000 mostly idle keep-alive connections ------------
-# Anchor: the same client alone, just before the idle connections open.
-read -r ALONE_RPS ALONE_P99 ALONE_ERR < <(AUTH="Bearer $TOKEN" run_wrk alone -t1 -c1 -d"${DURATION}s" -s "$HERE/get_doc.lua" "$URL/db/User/$UID_")
-HOSTPORT=${URL#http://}
-taskset -c "$CLIENT_CORES" python3 "$HERE/idle_connections.py" 127.0.0.1 "${HOSTPORT##*:}" "/db/User/$UID_" "$IDLE" \
-  $((DURATION + 15)) "Bearer $TOKEN" > "$WORK/idle.txt" 2>&1 &
-IDLE_PID=$!
-PIDS+=($IDLE_PID)
-for _ in $(seq 150); do grep -q "idle connections open" "$WORK/idle.txt" 2>/dev/null && break; sleep 0.1; done
-OPEN=$(sed -n 's/idle connections open: //p' "$WORK/idle.txt")
-[ -n "$OPEN" ] || OPEN=0
-read -r FRESH_RPS FRESH_P99 FRESH_ERR < <(AUTH="Bearer $TOKEN" run_wrk fresh -t1 -c1 -d"${DURATION}s" -s "$HERE/get_doc.lua" "$URL/db/User/$UID_")
-# A new connection for each request, too.
 connect_p99() { python3 - "$URL/db/User/$UID_" "Bearer $TOKEN" <<'PY'
 import http.client, sys, time, urllib.parse
 u = urllib.parse.urlparse(sys.argv[1])
@@ -188,23 +198,48 @@ lat.sort()
 print(f"{lat[int(len(lat) * 0.99)]:.3f}")
 PY
 }
+# Anchor: the same client alone, before the idle connections open and after they closed.
+AUTH="Bearer $TOKEN" run_wrk alone -t1 -c1 -d"$D" -s "$HERE/get_doc.lua" "$URL/db/User/$UID_"
+CONNECT_ALONE_P99=$(connect_p99)
+HOSTPORT=${URL#http://}
+IDLE_SECONDS=$((ROUNDS * DURATION + 20))
+taskset -c "$CLIENT_CORES" python3 "$HERE/idle_connections.py" 127.0.0.1 "${HOSTPORT##*:}" "/db/User/$UID_" "$IDLE" \
+  "$IDLE_SECONDS" "Bearer $TOKEN" > "$WORK/idle.txt" 2>&1 &
+IDLE_PID=$!
+PIDS+=($IDLE_PID)
+for _ in $(seq 150); do grep -q "idle connections open" "$WORK/idle.txt" 2>/dev/null && break; sleep 0.1; done
+OPEN=$(sed -n 's/idle connections open: //p' "$WORK/idle.txt")
+[ -n "$OPEN" ] || OPEN=0
+for round in $(seq "$ROUNDS"); do
+  AUTH="Bearer $TOKEN" run_wrk fresh -t1 -c1 -d"$D" -s "$HERE/get_doc.lua" "$URL/db/User/$UID_"
+done
 CONNECT_P99=$(connect_p99)
 wait "$IDLE_PID" || true
 IDLE_ERRORS=$(sed -n 's/idle connection errors: //p' "$WORK/idle.txt")
-CONNECT_ALONE_P99=$(connect_p99)
+AUTH="Bearer $TOKEN" run_wrk alone -t1 -c1 -d"$D" -s "$HERE/get_doc.lua" "$URL/db/User/$UID_"
+
+read -r OUR_GET_RPS OUR_GET_P99 OUR_GET_ERR < <(median get-ours)
+read -r NG_GET_RPS NG_GET_P99 NG_GET_ERR < <(median get-nginx)
+read -r OUR_PUT8_RPS OUR_PUT8_P99 OUR_PUT8_ERR < <(median put-ours-8)
+read -r PG_TPS PG_P99 _ < <(median pg)
+read -r ONE_PUT8_RPS ONE_PUT8_P99 ONE_PUT8_ERR < <(median put-single-8)
+read -r OUR_PUT64_RPS OUR_PUT64_P99 OUR_PUT64_ERR < <(median put-ours-64)
+read -r FRESH_RPS FRESH_P99 FRESH_ERR < <(median fresh)
+read -r ALONE_RPS ALONE_P99 ALONE_ERR < <(median alone)
 
 ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
 cat <<TABLE
-Load: $(cut -d' ' -f1-3 /proc/loadavg) (1/5/15 min) on $(nproc) cores at the end of the run.
+Medians of $ROUNDS rounds of ${DURATION} s; servers on cores $SERVER_CORES ($SERVER_THREADS threads/workers), load generators on $CLIENT_CORES.
+Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores.
 
-| Measurement (${DURATION} s each, servers on cores $SERVER_CORES, $SERVER_THREADS threads/workers) | vorkan-server | anchor (same run) | ratio | p99 vorkan | p99 anchor |
+| Measurement | vorkan-server | anchor (same rounds) | ratio | p99 vorkan | p99 anchor |
 |---|---|---|---|---|---|
 | GET ${DOC_BYTES}-byte profile, wrk 4 threads 64 conns (req/s) | $OUR_GET_RPS | nginx static file $NG_GET_RPS | $(ratio "$OUR_GET_RPS" "$NG_GET_RPS")x | $OUR_GET_P99 ms | $NG_GET_P99 ms |
 | Durable PUT 700 bytes, new body each time, 8 conns (req/s) | $OUR_PUT8_RPS | PostgreSQL upsert, pgbench 8 clients $PG_TPS | $(ratio "$OUR_PUT8_RPS" "$PG_TPS")x | $OUR_PUT8_P99 ms | $PG_P99 ms |
+| Durable PUT, 8 conns: group commit vs each write committed alone (req/s) | $OUR_PUT8_RPS | --max-batch-writes 1: $ONE_PUT8_RPS | $(ratio "$OUR_PUT8_RPS" "$ONE_PUT8_RPS")x | $OUR_PUT8_P99 ms | $ONE_PUT8_P99 ms |
 | Durable PUT, 64 conns (req/s) | $OUR_PUT64_RPS | PostgreSQL upsert, pgbench 8 clients $PG_TPS | $(ratio "$OUR_PUT64_RPS" "$PG_TPS")x | $OUR_PUT64_P99 ms | $PG_P99 ms |
-| Durable PUT, 8 conns, group commit vs each write committed alone (req/s) | $OUR_PUT8_RPS | --max-batch-writes 1: $ONE_PUT8_RPS | $(ratio "$OUR_PUT8_RPS" "$ONE_PUT8_RPS")x | $OUR_PUT8_P99 ms | $ONE_PUT8_P99 ms |
 | Fresh keep-alive client beside $OPEN idle connections (req/s) | $FRESH_RPS | same client alone $ALONE_RPS | $(ratio "$FRESH_RPS" "$ALONE_RPS")x | $FRESH_P99 ms | $ALONE_P99 ms |
-| New connection per request beside the idle ones (p99 of 200) | | after they closed | | $CONNECT_P99 ms | $CONNECT_ALONE_P99 ms |
+| New connection per request beside the idle ones (p99 of 200) | | alone | | $CONNECT_P99 ms | $CONNECT_ALONE_P99 ms |
 
-Non-2xx replies: GET $OUR_GET_ERR, PUT-64 $OUR_PUT64_ERR, PUT-8 $OUR_PUT8_ERR, PUT-8 single $ONE_PUT8_ERR, fresh $FRESH_ERR, alone $ALONE_ERR; nginx GET $NG_GET_ERR; idle connection errors ${IDLE_ERRORS:-?}.
+Non-2xx replies: GET $OUR_GET_ERR, PUT-8 $OUR_PUT8_ERR, PUT-8 single $ONE_PUT8_ERR, PUT-64 $OUR_PUT64_ERR, fresh $FRESH_ERR, alone $ALONE_ERR; nginx GET $NG_GET_ERR; idle connection errors ${IDLE_ERRORS:-?}.
 TABLE
