@@ -8,12 +8,7 @@
 #include "game/shell/ErrorsMasseges.h"
 #include "game/shell/SignInInfo.h"
 #include "platform/engine/world.h"
-// The character view is a separate piece of the menu; the step that calls
-// it is compiled in once its piece is part of the build.
-#if __has_include("game/appearance/FullCharacterSkinning.h")
 #include "game/appearance/FullCharacterSkinning.h"
-#define VORKAN_HAS_FULL_CHARACTER 1
-#endif
 
 namespace {
 
@@ -71,9 +66,7 @@ void Database::OnProfileLoaded() {
   // Each step stands on its own: a reference the scene did not set skips
   // that step only.
   if (ShowError) engine::Guarded([this] { op->BuyOpration(); });
-#ifdef VORKAN_HAS_FULL_CHARACTER
   engine::Guarded([this] { fullCharacter->ReloadSkin(); });
-#endif
   ui_access::SetInteractable(masseges, true);
   SignInInfo::IsDataLoaded = true;
   if (!UpdateInfo) return;  // nothing stored for this player

@@ -22,7 +22,6 @@ class opritions;
 class ErrorsMasseges;
 class VorkanAuth;
 class FullCharacterSkinning;
-class RewardedAdController;
 
 class Database : public engine::Component {
  public:
@@ -53,7 +52,7 @@ class Database : public engine::Component {
   std::vector<std::shared_ptr<engine::Sprite>> Avatars;
   engine::Obj Notification;                       // pending friend requests badge
   engine::Obj shop, bag, masseges;                // menu buttons
-  engine::Ref<RewardedAdController> rewarded_ads; // the second ad network's rewarded ads
+  engine::Ref<RewardedAds> rewarded_ads;         // the second ad network's rewarded ads
   engine::Obj GiftCode;                           // input field of the gift code
   engine::Obj FinalGiftCode;                      // label: the shaped preview of the code
   std::vector<engine::Obj> GiftsCards;            // the card pictures

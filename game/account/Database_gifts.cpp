@@ -11,12 +11,6 @@
 #include "platform/cloud/document_store.h"
 #include "platform/engine/world.h"
 #include "platform/text/shaper.h"
-// The second ad network's rewarded ads are a separate piece of the menu; the
-// gift's ad step is compiled in once that piece is part of the build.
-#if __has_include("game/ads/RewardedAdController.h")
-#include "game/ads/RewardedAdController.h"
-#define VORKAN_HAS_REWARDED_ADS 1
-#endif
 
 namespace {
 
@@ -77,10 +71,8 @@ void Database::GetGift(void*, void*) {
           }
           opritions* run = op.Get();
           if (run && run->Ad_rewoarded_Ready) {
-#ifdef VORKAN_HAS_REWARDED_ADS
             // The ad's reward grants the card in Gift.
-            if (RewardedAdController* ads = rewarded_ads.Get(); ads && ads->Loaded) ads->ShowRewarded(4);
-#endif
+            if (RewardedAds* ads = rewarded_ads.Get(); ads && ads->Loaded) ads->ShowRewarded(4);
             return;
           }
           GiftGiver(Gift->ID);

@@ -2,10 +2,7 @@
 
 #include "game/account/ui_access.h"
 #include "platform/engine/world.h"
-#if __has_include("game/account/upload_image.h")
 #include "game/account/upload_image.h"
-#define VORKAN_HAS_PHOTO_PICKER 1
-#endif
 
 void chose_avatar::ChangeImage(int _set) {
   ProfileImage = _set;
@@ -19,11 +16,9 @@ void chose_avatar::ChangeImage(int _set) {
     return;
   }
   ThereIsImage = true;
-#ifdef VORKAN_HAS_PHOTO_PICKER
   engine::Guarded([this] {
     upload_image& picker = *Uploader;
     for (engine::Obj picture : {Result, ResultMaster, GoogleResult}) ui_access::ShowTexture(picture, picker.texture);
     ImageData = picker.ImageBytes;
   });
-#endif
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The two menu pieces that a load of the own profile reaches and that live
-// outside the account code: the invitation popup and the profile viewer.
+// The menu pieces that the profile controller reaches and that live outside
+// the account code: the invitation popup, the profile viewer and the second
+// ad network's rewarded ads.
 // Their components derive from these, so the profile controller calls them
 // through a fixed shape whichever build they come from.
 
@@ -25,4 +26,13 @@ class ProfileViewer : public engine::Component {
   // `_imag_data` holds the photo bytes used when the record has no avatar;
   // `IsMe` is true when the record is the player's own.
   virtual void ShowProfile(const User& _set, const std::vector<std::uint8_t>& _imag_data, bool IsMe) = 0;
+};
+
+// The second network's rewarded ads: a gift card is granted by the reward of
+// an ad shown with kind 4.
+class RewardedAds : public engine::Component {
+ public:
+  bool Loaded = false;  // an ad is loaded and has not been shown yet
+  // Shows the loaded ad for reward kind `_put`; nothing when none is loaded.
+  virtual void ShowRewarded(int _put) = 0;
 };

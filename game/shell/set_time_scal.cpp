@@ -1,21 +1,16 @@
 #include "game/shell/set_time_scal.h"
 
-#if __has_include("game/run/CharacterScript.h")
 #include "game/run/CharacterScript.h"
-#define VORKAN_HAS_CHARACTER_SCRIPT 1
-#endif
 
 namespace {
 
 // The boat controller on the object tagged "Player", looked up by its type
 // name so that the shell does not link the run library.
-engine::Ref<CharacterScript> FindBoat([[maybe_unused]] engine::World& world) {
-#ifdef VORKAN_HAS_CHARACTER_SCRIPT
+engine::Ref<CharacterScript> FindBoat(engine::World& world) {
   engine::Obj player = world.FindWithTag("Player");
   if (!player) return {};
   for (engine::Component* c : player.Components())
     if (c->TypeName() == "CharacterScript") return engine::Ref<CharacterScript>(static_cast<CharacterScript*>(c));
-#endif
   return {};
 }
 

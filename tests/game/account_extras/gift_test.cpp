@@ -195,6 +195,28 @@ TEST_F(GiftTest, ReadyAdThatThisNetworkHasNotLoadedGrantsNothingAndShowsNoError)
   EXPECT_EQ(StoredProfile()->Gifts, std::vector<std::string>{kCard1});
 }
 
+// The second network's rewarded ads, as far as a gift sees them.
+class ScriptedRewardedAds : public RewardedAds {
+ public:
+  std::vector<int> shown;
+  void ShowRewarded(int _put) override { shown.push_back(_put); }
+};
+
+TEST_F(GiftTest, ReadyAdThatThisNetworkHasLoadedIsShownForTheGiftAndGrantsNothingYet) {
+  engine::Obj op_object = world.CreateObject("Op");
+  db->op = op_object.AddComponent<opritions>([&](opritions& o) { o.Player = op_object; });
+  db->op->Ad_rewoarded_Ready = true;
+  auto ads = world.CreateObject("Rewarded").AddComponent<ScriptedRewardedAds>();
+  ads->Loaded = true;
+  db->rewarded_ads = ads;
+  PutCard("summer", kCard1);
+  Redeem("summer");
+  EXPECT_EQ(ads->shown, std::vector<int>{4});
+  EXPECT_EQ(RaisedError(), "");
+  EXPECT_EQ(db->Gift->ID, kCard1);  // the ad's reward grants this card
+  EXPECT_TRUE(store->WritesUnder("User/").empty());
+}
+
 TEST_F(GiftTest, GiftGiverWithAnEmptyNameChangesAndWritesNothing) {
   User nameless = FreshProfile();
   nameless.Name = "";
