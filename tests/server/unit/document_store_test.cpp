@@ -79,7 +79,9 @@ TEST_F(DocumentStoreTest, WriteAheadLogStartsOverInsteadOfGrowing) {
     std::vector<std::promise<WriteStatus>> done(1000);
     for (int i = 0; i < 1000; ++i)
       store.put("Bench/doc" + std::to_string(i), body, [&done, i](WriteStatus s) { done[i].set_value(s); });
-    for (auto& d : done) ASSERT_EQ(d.get_future().get(), WriteStatus::Ok);
+    int failed = 0;
+    for (auto& d : done) failed += d.get_future().get() != WriteStatus::Ok;  // waits for every write
+    ASSERT_EQ(failed, 0) << "round " << round;
   }
   auto wal = std::filesystem::file_size(file + "-wal");
   EXPECT_LT(wal, 14u * 1024 * 1024) << "the log kept growing";
