@@ -14,14 +14,10 @@
 
 #include "apps/vorkan/bots.h"
 #include "game/account/Database.h"
-#include "game/account/GoogleSignInProvider.h"
 #include "game/scenes/scenes.h"
 #include "game/shell/ErrorsMasseges.h"
 #include "game/shell/SignInInfo.h"
 #include "platform/cloud/auth_service.h"
-#include "platform/cloud/config.h"
-#include "platform/cloud/curl_http_client.h"
-#include "platform/cloud/dev_google.h"
 #include "platform/engine/settings.h"
 
 namespace {
@@ -39,20 +35,6 @@ constexpr double kOverlaySeconds = 15;   // longest wait for the loading overlay
 constexpr double kResultSeconds = 30;    // longest wait for a sign-up or sign-in to end
 constexpr double kShortIdSeconds = 10;   // longest extra wait for the short ID
 constexpr int kFramesPerAction = 3;      // frames stepped after each tap or typing
-
-// Google sign-in for local play: the server's --dev-google issuer stands in for Google.
-class DevGoogleSignIn final : public GoogleSignInProvider {
- public:
-  DevGoogleSignIn(std::string base_url, std::string email)
-      : base_url_(std::move(base_url)), email_(std::move(email)) {}
-  tasks::Task<std::string> RequestIdToken() override {
-    return cloud::RequestDevGoogleToken(http_, base_url_, email_);
-  }
-
- private:
-  cloud::CurlHttpClient http_;
-  std::string base_url_, email_;
-};
 
 // Drives the menu of one game.
 class MenuDriver {
@@ -179,10 +161,6 @@ app::GameOptions MenuOptions(const app::GameOptions& options) {
   return menu;
 }
 
-std::string ServerOf(const app::GameOptions& options) {
-  if (!options.server.empty()) return options.server;
-  return cloud::ChooseServerUrl(options.data.empty() ? engine::DefaultDataFolder() : options.data).url;
-}
 
 // The account a former run left signed in, if any: sign-up and sign-in need a signed-out menu.
 std::optional<cloud::AuthUser> SignedInAccount(app::Game& game) {
@@ -191,12 +169,11 @@ std::optional<cloud::AuthUser> SignedInAccount(app::Game& game) {
 }
 
 int SignUp(const app::GameOptions& options) {
-  app::Game game(MenuOptions(options));
+  app::GameOptions menu_options = MenuOptions(options);
+  if (flags.google) menu_options.google_account = flags.email;
+  app::Game game(menu_options);
   if (auto user = SignedInAccount(game))
     return MenuDriver(game).PrintError("an account is signed in already: " + user->uid);
-  if (flags.google)
-    game.World().GetServices().Provide<GoogleSignInProvider>(
-        std::make_shared<DevGoogleSignIn>(ServerOf(options), flags.email));
   MenuDriver menu(game);
   const std::string form = flags.google ? "Google" : "";
   bool ok = menu.WaitOverlay() && menu.Tap("UpSignInButton") && menu.Tap("OpenSignUp") && menu.Tap("TermsToggle") &&

@@ -2,12 +2,34 @@
 
 #include <cstdlib>
 
+#include "game/account/GoogleSignInProvider.h"
 #include "game/scenes/scenes.h"
 #include "platform/cloud/cloud_clients.h"
 #include "platform/cloud/config.h"
+#include "platform/cloud/curl_http_client.h"
+#include "platform/cloud/dev_google.h"
 #include "platform/engine/settings.h"
 
 namespace app {
+
+namespace {
+
+// Google sign-in for local play: a server started with --dev-google issues
+// the Google ID token of one chosen account in place of Google.
+class DevGoogleSignIn final : public GoogleSignInProvider {
+ public:
+  DevGoogleSignIn(std::string base_url, std::string email)
+      : base_url_(std::move(base_url)), email_(std::move(email)) {}
+  tasks::Task<std::string> RequestIdToken() override {
+    return cloud::RequestDevGoogleToken(http_, base_url_, email_);
+  }
+
+ private:
+  cloud::CurlHttpClient http_;
+  std::string base_url_, email_;
+};
+
+}  // namespace
 
 std::string SystemLanguage(const std::string& lang) {
   std::string code = lang;
@@ -40,6 +62,9 @@ Game::Game(const GameOptions& options) : options_(options) {
   services.Provide<cloud::DocumentStore>(clients_->Store());
   services.Provide<cloud::HttpClient>(clients_->Http());
   services.Provide<cloud::AnalyticsService>(clients_->Analytics());
+  if (!options.google_account.empty())
+    services.Provide<GoogleSignInProvider>(
+        std::make_shared<DevGoogleSignIn>(client_options.base_url, options.google_account));
 
   scenes::RegisterAll(*world_);
   world_->GetScenes().Load(options.start_scene);

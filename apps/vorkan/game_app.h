@@ -26,6 +26,7 @@ struct GameOptions {
   bool rewarded_ready = false; // stand in for a loaded rewarded ad
   bool quiet = false;          // do not echo the log
   int start_scene = 0;         // build index of the first scene
+  std::string google_account;  // Google sign-in as this e-mail, through the server's development issuer
 };
 
 class Game {

@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
   cli.add_option("--server", options.server, "server URL (default: $VORKAN_SERVER, server.conf, or local)");
   cli.add_flag("--rewarded-ready", options.rewarded_ready, "act as if a rewarded ad were loaded");
   cli.add_flag("--quiet", options.quiet, "do not print the log");
+  cli.add_option("--google-account", options.google_account,
+                 "the Google account the sign-in button uses (e-mail; needs a server started with --dev-google)");
 
   std::string bot_name;
   CLI::App* bot_group = cli.add_subcommand("bot", "--bot NAME: play with a bot: " + [] {
