@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <vector>
 
 #include "game/run/vorkan_script.h"
 #include "game/scenes/run_scene.h"
@@ -11,101 +10,275 @@
 namespace app {
 
 namespace {
-constexpr float kLookAhead = 24;       // how far down the river the autopilot looks
-constexpr float kBoatHalfWidth = 0.75f; // the hull's half width at full turn, with a margin
-constexpr float kBankMargin = 0.9f;
-constexpr float kLaneStep = 0.25f;
-constexpr float kCreatureClearance = 2.8f;
+constexpr float kRowStep = 0.5f;          // course grid rows down the river
+constexpr float kColumnStep = 0.1f;       // and columns across it
+constexpr float kRiverHalfWidth = 4.0f;   // the grid's half width: the river and its banks
+constexpr float kHullHalfWidth = 0.4f;    // the hull seen from above, straight
+constexpr float kHullHalfLength = 0.6f;
+constexpr float kWideHalfWidth = 0.68f;   // its half width across at full turn, for the course
+constexpr float kSafety = 0.12f;          // room kept beyond a hazard's edge
+constexpr float kBlocked = 1e5f;
+constexpr float kTurnUse = 0.8f;          // the share of its turning the course asks of the boat
+constexpr float kMaxHeading = 25;         // degrees at full steering
+constexpr float kTurnRate = 3.4f;         // how fast the heading follows the steering
+constexpr float kTryFirst = 0.25f;        // the hand tries one hold for this long
+constexpr float kTrySecond = 0.35f;       // and a second one after it
+constexpr float kTryStep = 0.05f;
+constexpr float kKeepCourse = 0.6f;       // cost per unit away from the last course, per row
+constexpr double kSpeedWindow = 0.1;      // seconds over which the boat's speed is read
 
-struct Thing {
-  engine::Bounds bounds;
-  float weight;  // > 0 a hazard, < 0 a pickup
-};
+std::uint64_t KeyOf(engine::Obj o) {
+  engine::ObjectId id = o.Id();
+  return (static_cast<std::uint64_t>(id.index) << 32) | id.generation;
+}
+
+std::optional<engine::Bounds> BoundsOf(engine::Obj o) {
+  auto volume = o.GetComponent<engine::Volume>();
+  if (!volume || !volume->Enabled()) return std::nullopt;
+  return volume->WorldBounds();
+}
+
+// The boat's heading in degrees, right positive, from its rotation.
+float HeadingOf(engine::Obj boat) {
+  engine::Vec3 f = boat.Forward();
+  return std::atan2(f.x, f.z) * engine::kRadToDeg;
+}
 }  // namespace
+
+struct Autopilot::Thing {
+  engine::Bounds bounds;
+  engine::Vec3 velocity{};  // seen moving (buffalo, the creature)
+  float weight = 0;         // kBlocked for a hazard, < 0 for a pickup
+};
 
 struct Autopilot::View {
   engine::Vec3 boat{};
-  float left = -3, right = 3;  // where the boat can go between the banks
+  engine::Vec3 velocity{};
+  float heading = 0;   // degrees
+  float forward = 0;   // speed along the boat's own axis
+  float across = 0;    // sideways speed at full turn, for the course
   std::vector<Thing> things;
 };
 
-Autopilot::Autopilot(engine::World& world, int mode)
-    : world_(world), thumb_(scenes::run::ThumbForMode(world, mode)), character_(world.Find("Character")) {}
+struct Autopilot::Grid {
+  float left = 0, z0 = 0;
+  int rows = 0, columns = 0;
+  std::vector<float> cell;    // cost of the boat's centre in each cell
+  std::vector<float> course;  // the course's x in each row
+  // The cost of the boat's centre at (x, z); outside the grid's width it is blocked.
+  float CostAt(float x, float z) const {
+    int r = static_cast<int>(std::lround((z - z0) / kRowStep));
+    int c = static_cast<int>(std::lround((x - left) / kColumnStep));
+    if (c < 0 || c >= columns) return kBlocked;
+    if (r < 0) r = 0;
+    if (r >= rows) return 0;
+    return cell[static_cast<std::size_t>(r) * columns + c];
+  }
+  float CourseAt(float z) const {
+    int r = std::clamp(static_cast<int>(std::lround((z - z0) / kRowStep)), 0, rows - 1);
+    return course[r];
+  }
+};
 
-Autopilot::View Autopilot::Look() const {
+Autopilot::Autopilot(engine::World& world, int mode, AutopilotSkill skill)
+    : world_(world),
+      skill_(skill),
+      buttons_(mode == 1),
+      thumb_(scenes::run::ThumbForMode(world, mode)),
+      character_(world.Find("Character")) {}
+
+Autopilot::View Autopilot::Look() {
   View v;
   v.boat = character_.Position();
-  const float near_z = v.boat.z - 1.0f, far_z = v.boat.z + kLookAhead;
+  v.velocity = velocity_;
+  v.heading = HeadingOf(character_);
+  const float h = v.heading * engine::kDegToRad;
+  v.forward = std::max(velocity_.z * std::cos(h) + velocity_.x * std::sin(h), 3.0f);
+  v.across = std::sin(kMaxHeading * engine::kDegToRad) * v.forward + std::cos(kMaxHeading * engine::kDegToRad) * sideways_;
+
+  const float far_z = v.boat.z + std::clamp(v.forward * skill_.look_seconds, 12.0f, 45.0f) + 3;
+  const float near_z = v.boat.z - 3;
   auto ahead = [&](const engine::Bounds& b) { return b.max.z >= near_z && b.min.z <= far_z; };
-  auto bounds_of = [](engine::Obj o) -> std::optional<engine::Bounds> {
-    auto volume = o.GetComponent<engine::Volume>();
-    if (!volume || !volume->Enabled()) return std::nullopt;
-    return volume->WorldBounds();
+  const double now = world_.GetTime().time;
+  const double dt = last_time_ >= 0 ? now - last_time_ : 0;
+  std::map<std::uint64_t, engine::Vec3> seen;
+
+  auto hazard = [&](engine::Obj o, engine::Bounds b) {
+    Thing t{b, {}, kBlocked};
+    engine::Vec3 centre = (b.min + b.max) * 0.5f;
+    std::uint64_t key = KeyOf(o);
+    auto it = last_seen_.find(key);
+    if (it != last_seen_.end() && dt > 0) t.velocity = (centre - it->second) / static_cast<float>(dt);
+    seen[key] = centre;
+    v.things.push_back(t);
   };
-
-  float left = -100, right = 100;
-  for (engine::Obj bank : world_.FindAllWithTag("side")) {
-    auto b = bounds_of(bank);
-    if (!b || b->max.z < v.boat.z - 2 || b->min.z > v.boat.z + 8) continue;
-    if (b->max.x < 0) left = std::max(left, b->max.x);
-    if (b->min.x > 0) right = std::min(right, b->min.x);
-  }
-  v.left = (left > -100 ? left : -4.0f) + kBankMargin;
-  v.right = (right < 100 ? right : 4.0f) - kBankMargin;
-
-  for (engine::Obj o : world_.FindAllWithTag("roadblock"))
-    if (auto b = bounds_of(o); b && ahead(*b)) v.things.push_back({*b, 1000});
+  for (const char* tag : {"roadblock", "side"})
+    for (engine::Obj o : world_.FindAllWithTag(tag))
+      if (auto b = BoundsOf(o); b && ahead(*b)) hazard(o, *b);
   for (const auto& creature : world_.FindComponents<vorkan_script>()) {
-    engine::Vec3 p = creature->Object().Position();
-    engine::Vec3 r{kCreatureClearance, 1, kCreatureClearance};
+    engine::Obj o = creature->Object();
+    engine::Vec3 p = o.Position();
+    engine::Vec3 r{skill_.creature_reach - kHullHalfWidth, 1, skill_.creature_reach - kHullHalfLength};
     engine::Bounds b{p - r, p + r};
-    if (ahead(b)) v.things.push_back({b, 800});
+    if (ahead(b)) hazard(o, b);
   }
-  const std::pair<const char*, float> pickups[] = {{"Harp", -30}, {"Dimound", -25}, {"Fish", -10}};
+  const std::pair<const char*, float> pickups[] = {{"Harp", -40}, {"Dimound", -30}, {"Fish", -12}};
   for (auto [tag, weight] : pickups)
     for (engine::Obj o : world_.FindAllWithTag(tag))
-      if (auto b = bounds_of(o); b && ahead(*b) && b->min.z > v.boat.z) v.things.push_back({*b, weight});
+      if (auto b = BoundsOf(o); b && ahead(*b) && b->max.z > v.boat.z) v.things.push_back({*b, {}, weight});
+  last_seen_ = std::move(seen);
   return v;
 }
 
-float Autopilot::ChooseLane(const View& v) const {
-  float best_x = std::clamp(v.boat.x, v.left, v.right);
-  float best_cost = std::numeric_limits<float>::max();
-  for (float x = v.left; x <= v.right + 1e-3f; x += kLaneStep) {
-    float cost = 0.6f * std::fabs(x - v.boat.x);
-    const float lo = std::min(x, v.boat.x), hi = std::max(x, v.boat.x);
-    for (const Thing& t : v.things) {
-      float dz = std::max(0.0f, t.bounds.min.z - (v.boat.z + 0.7f));
-      if (t.weight > 0) {
-        bool in_lane = x + kBoatHalfWidth > t.bounds.min.x && x - kBoatHalfWidth < t.bounds.max.x;
-        if (in_lane) cost += t.weight / (1 + 0.3f * dz);
-        // Close ahead, the way over to the lane must be clear too.
-        bool crosses = hi + kBoatHalfWidth > t.bounds.min.x && lo - kBoatHalfWidth < t.bounds.max.x;
-        if (crosses && dz < 4) cost += 0.5f * t.weight / (1 + dz);
-      } else {
-        float cx = (t.bounds.min.x + t.bounds.max.x) / 2;
-        if (std::fabs(x - cx) < 0.6f) cost += t.weight / (1 + 0.2f * dz);
+Autopilot::Grid Autopilot::Plan(const View& v) const {
+  Grid g;
+  g.left = -kRiverHalfWidth;
+  g.z0 = v.boat.z;
+  g.columns = static_cast<int>(std::lround(2 * kRiverHalfWidth / kColumnStep)) + 1;
+  const float length = std::clamp(v.forward * skill_.look_seconds, 12.0f, 45.0f);
+  g.rows = static_cast<int>(length / kRowStep) + 1;
+  auto column_x = [&](int c) { return g.left + c * kColumnStep; };
+
+  g.cell.assign(static_cast<std::size_t>(g.rows) * g.columns, 0);
+  for (int r = 0; r < g.rows; ++r) {
+    const float z = g.z0 + r * kRowStep;
+    const float t = r * kRowStep / v.forward;  // when the boat gets there
+    for (int c = 0; c < g.columns; ++c) {
+      const float x = column_x(c);
+      // A little preference for the middle, which leaves room both ways, and
+      // for the course chosen a frame ago: a decision is kept unless a better
+      // way shows clearly.
+      float cost = 0.03f * std::fabs(x);
+      if (!course_.empty()) {
+        int old = static_cast<int>(std::lround((z - course_z0_) / kRowStep));
+        if (old >= 0 && old < static_cast<int>(course_.size())) cost += kKeepCourse * std::fabs(x - course_[old]);
       }
-    }
-    if (cost < best_cost) {
-      best_cost = cost;
-      best_x = x;
+      for (const Thing& th : v.things) {
+        const bool blocks = th.weight >= kBlocked;
+        engine::Vec3 shift = th.velocity * t;
+        float grow = blocks ? kSafety + 0.3f * std::fabs(th.velocity.x) * t : 0;
+        float x0 = th.bounds.min.x + shift.x - kWideHalfWidth - grow, x1 = th.bounds.max.x + shift.x + kWideHalfWidth + grow;
+        float z0 = th.bounds.min.z + shift.z - kWideHalfWidth - grow, z1 = th.bounds.max.z + shift.z + kWideHalfWidth + grow;
+        if (x >= x0 && x <= x1 && z >= z0 && z <= z1) cost += th.weight;
+      }
+      g.cell[static_cast<std::size_t>(r) * g.columns + c] = cost;
     }
   }
-  return best_x;
+
+  // The cheapest course from the boat's column down the grid.
+  const float reach_per_row = kRowStep * v.across / v.forward * kTurnUse;
+  const int reach = std::max(1, static_cast<int>(std::lround(reach_per_row / kColumnStep)));
+  const float inf = std::numeric_limits<float>::max();
+  std::vector<float> best(g.cell.size(), inf);
+  std::vector<int> from(g.cell.size(), -1);
+  const int start = std::clamp(static_cast<int>(std::lround((v.boat.x - g.left) / kColumnStep)), 0, g.columns - 1);
+  best[start] = g.cell[start];
+  for (int r = 1; r < g.rows; ++r) {
+    for (int c = 0; c < g.columns; ++c) {
+      const std::size_t here = static_cast<std::size_t>(r) * g.columns + c;
+      for (int d = -reach; d <= reach; ++d) {
+        const int p = c + d;
+        if (p < 0 || p >= g.columns) continue;
+        const std::size_t prev = static_cast<std::size_t>(r - 1) * g.columns + p;
+        if (best[prev] == inf) continue;
+        const float total = best[prev] + g.cell[here] + 0.02f * std::abs(d);
+        if (total < best[here]) {
+          best[here] = total;
+          from[here] = p;
+        }
+      }
+    }
+  }
+  int c = 0;
+  const std::size_t last = static_cast<std::size_t>(g.rows - 1) * g.columns;
+  for (int k = 1; k < g.columns; ++k)
+    if (best[last + k] < best[last + c]) c = k;
+  g.course.resize(g.rows);
+  for (int r = g.rows - 1; r >= 0; --r) {
+    g.course[r] = column_x(c);
+    if (r > 0) c = from[static_cast<std::size_t>(r) * g.columns + c];
+    if (c < 0) c = start;
+  }
+  return g;
+}
+
+float Autopilot::ChooseSteering(const View& v, const Grid& g) const {
+  const std::vector<float> holds = buttons_ ? std::vector<float>{-1, 0, 1} : std::vector<float>{-1, -0.6f, -0.3f, 0, 0.3f, 0.6f, 1};
+  const double now = world_.GetTime().time;
+  float best = held_, best_cost = std::numeric_limits<float>::max();
+  for (float first : holds) {
+    for (float second : holds) {
+      float x = v.boat.x, z = v.boat.z;
+      float turn = v.heading / kMaxHeading;  // the heading follows the steering, late
+      float cost = 0;
+      double t = 0;
+      auto pending = pending_.begin();
+      for (float s = 0; s < kTryFirst + kTrySecond; s += kTryStep, t += kTryStep) {
+        // What the thumb holds then: steering already decided, then the tried holds.
+        float u = s < kTryFirst ? first : second;
+        if (t < skill_.reaction_seconds) {
+          u = held_;
+          while (pending != pending_.end() && pending->first <= now + t) u = (pending++)->second;
+        }
+        turn += (u - turn) * std::min(kTryStep * kTurnRate, 1.0f);
+        const float h = turn * kMaxHeading * engine::kDegToRad;
+        const float side = u * sideways_;
+        x += (std::sin(h) * v.forward + std::cos(h) * side) * kTryStep;
+        z += (std::cos(h) * v.forward - std::sin(h) * side) * kTryStep;
+        // Hazards only (the course already goes for the pickups); the cells
+        // of the course grid allow for the widest hull.
+        const float cell = g.CostAt(x, z);
+        const float here = cell >= kBlocked * 0.5f ? cell : 0;
+        const float off = x - g.CourseAt(z);
+        cost += here + 4.0f * off * off;
+      }
+      cost += 0.05f * std::fabs(first - held_);
+      if (cost < best_cost) {
+        best_cost = cost;
+        best = first;
+      }
+    }
+  }
+  return best;
+}
+
+void Autopilot::Learn(const View& v) {
+  // Sideways speed at full steering, from how the boat slid while steered hard.
+  if (std::fabs(held_) < 0.9f) return;
+  const float h = v.heading * engine::kDegToRad;
+  const float side = (v.velocity.x - std::sin(h) * v.forward) / (std::cos(h) * held_);
+  if (side > 1 && side < 20) sideways_ += (side - sideways_) * 0.05f;
 }
 
 void Autopilot::Update() {
   if (!thumb_ || !character_) return;
-  View view = Look();
   const double now = world_.GetTime().time;
-  if (last_time_ >= 0 && now > last_time_)
-    sideways_speed_ = static_cast<float>((view.boat.x - last_x_) / (now - last_time_));
-  last_x_ = view.boat.x;
+  engine::Vec3 boat = character_.Position();
+  // The boat moves in physics steps, not every frame: its speed is read over
+  // a short stretch of time.
+  const bool moved = last_time_ >= 0 && now > last_time_;
+  if (moved) {
+    track_.emplace_back(now, boat);
+    while (track_.size() > 2 && now - track_[1].first >= kSpeedWindow) track_.pop_front();
+    if (now > track_.front().first)
+      velocity_ = (boat - track_.front().second) / static_cast<float>(now - track_.front().first);
+  } else if (last_time_ < 0) {
+    track_.emplace_back(now, boat);
+  }
+  View view = Look();
+  if (moved && velocity_.z > 0.5f) Learn(view);
   last_time_ = now;
-  target_ = ChooseLane(view);
-  float steer = std::clamp(1.4f * (target_ - view.boat.x) - 0.2f * sideways_speed_, -1.0f, 1.0f);
-  thumb_->Steer(steer);
+
+  Grid grid = Plan(view);
+  course_ = grid.course;
+  course_z0_ = grid.z0;
+  target_ = grid.CourseAt(boat.z + view.forward * 0.3f);
+  pending_.emplace_back(now + skill_.reaction_seconds, ChooseSteering(view, grid));
+  while (!pending_.empty() && pending_.front().first <= now + 1e-9) {
+    held_ = pending_.front().second;
+    pending_.pop_front();
+  }
+  thumb_->Steer(held_);
 }
 
 }  // namespace app

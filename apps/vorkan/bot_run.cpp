@@ -1,10 +1,22 @@
 // The "run" bot: plays one whole single-player run headless, from the start
 // button to the scene reload, steering with the autopilot, and prints one
-// summary line.
+// summary line:
+//
+//   run: seconds=… distance=… fish=… diamonds=… harpoons=… revives=… end=roadblock|side|creature
+//
+// With --rewarded-ready a rewarded ad stands ready, so the first revivable
+// hit offers the revive window; the bot watches the ad (the reward revives
+// the run) and declines any later offer. The player's skill (reaction time,
+// how near it dares pass the creature) is drawn from the seed, so seeds
+// differ in how the run ends; the same seed replays the same run.
 
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <random>
 #include <string>
+#include <system_error>
 
 #include "apps/vorkan/autopilot.h"
 #include "apps/vorkan/bots.h"
@@ -17,13 +29,18 @@ namespace app {
 
 namespace {
 
-constexpr double kMaxRunSeconds = 30 * 60;  // a run that lasts longer ends as "timeout"
+constexpr double kMaxRunSeconds = 30 * 60;  // of game time; a run still going then is cut off
 constexpr double kMaxMenuSeconds = 15;      // the longest wait for the start button
+constexpr double kMaxEndSeconds = 10;       // from the end of the run to the scene reload
 int chosen_mode = -1;                        // --mode: the control mode to store first
+bool trace = false;                          // --trace: the last second before each hit, on stderr
 
 void AddRunFlags(CLI::App& sub) {
-  sub.add_option("--mode", chosen_mode, "control mode to store before the run: 0 dynamic joystick, 1 buttons, 2 fixed joystick")
+  sub.add_option("--mode", chosen_mode,
+                 "control mode to store before the run: 0 dynamic joystick, 1 buttons, 2 fixed joystick "
+                 "(3 to 5: no steering)")
       ->check(CLI::Range(0, 5));
+  sub.add_flag("--trace", trace, "print the boat's last second before each hit on stderr");
 }
 
 int SinglePlayerIndex() {
@@ -32,110 +49,167 @@ int SinglePlayerIndex() {
   return probe.GetScenes().IndexOf(scenes::kSinglePlayerScene);
 }
 
-// What ended the run, read from what hit the boat.
+// The topmost widget under the centre of `button`, as a tap would find it.
+engine::Obj TopWidgetAt(engine::World& world, engine::Obj button) {
+  if (!button || !button.IsShownInHierarchy()) return {};
+  return world.GetInput().WidgetAt(button.Require<engine::Widget>().Center());
+}
+
+// What keeps a tap from reaching `button`, for the failure line.
+std::string WhatCovers(engine::World& world, engine::Obj button) {
+  if (!button) return "there is no start button";
+  if (!button.IsShownInHierarchy()) return "the start button is hidden";
+  engine::Obj top = TopWidgetAt(world, button);
+  if (!top) return "nothing takes the tap";
+  if (top == button) return "the tap reached it";
+  std::string path = top.Name();
+  for (engine::Obj p = top.Parent(); p; p = p.Parent()) path = p.Name() + "/" + path;
+  return "covered by " + path;
+}
+
+// What ended the run, from what hit the boat: a rock under the surface (the
+// keel's trigger) and logs and buffalo are roadblocks, the creature strikes
+// itself, and a hit with no obstacle is the bank.
 std::string EndCause(const scenes::run::RunObjects& run) {
-  if (run.boat->roadblock) return "roadblock";  // a rock under the surface
+  if (run.boat->roadblock) return "roadblock";
   engine::Obj by = run.boat->HitBy();
   if (!by) return "side";
   return by.GetComponent<vorkan_script>() ? "creature" : "roadblock";
 }
 
-// The topmost widget under the centre of `button`, as a tap would find it.
-engine::Obj TopWidgetAt(engine::World& world, engine::Obj button) {
-  if (!button || !button.IsShownInHierarchy()) return {};
-  engine::Vec2 at = button.Require<engine::Widget>().Center();
-  engine::Obj top;
-  std::uint64_t top_order = 0;
-  for (const auto& w : world.FindComponents<engine::Widget>()) {
-    if (!w->raycast_target || !w->Contains(at)) continue;
-    std::uint64_t order = world.ObjectOrder(w->Object().Id());
-    if (!top || order > top_order) {
-      top = w->Object();
-      top_order = order;
-    }
-  }
-  return top;
+// The player this seed stands for.
+AutopilotSkill SkillFor(std::uint64_t seed) {
+  std::mt19937_64 draw(seed * 0x9E3779B97F4A7C15ULL + 7);
+  std::uniform_real_distribution<double> reaction(0.05, 0.12);
+  std::uniform_real_distribution<float> reach(0.9f, 2.2f);
+  AutopilotSkill skill;
+  skill.reaction_seconds = reaction(draw);
+  skill.creature_reach = reach(draw);
+  return skill;
 }
 
-// What keeps a tap from reaching `button`, for the failure line.
-std::string WhatCovers(engine::World& world, engine::Obj button) {
-  if (!button) return "no start button";
-  if (!button.IsShownInHierarchy()) return "the start button is hidden";
-  engine::Obj top = TopWidgetAt(world, button);
-  if (!top) return "nothing under it";
-  std::string path = top.Name();
-  for (engine::Obj p = top.Parent(); p; p = p.Parent()) path = p.Name() + "/" + path;
-  return top == button ? "it was tapped" : "covered by " + path;
-}
+// A fresh data folder for one run, removed afterwards, unless --data names one.
+class RunFolder {
+ public:
+  explicit RunFolder(const std::filesystem::path& given) {
+    if (!given.empty()) {
+      path_ = given;
+      return;
+    }
+    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    path_ = std::filesystem::temp_directory_path() / ("vorkan-run-" + std::to_string(stamp));
+    owned_ = true;
+  }
+  ~RunFolder() {
+    std::error_code ignored;
+    if (owned_) std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  bool owned_ = false;
+};
 
 int RunBot(const GameOptions& given) {
+  RunFolder folder(given.data);
   GameOptions options = given;
   options.quiet = true;
+  options.data = folder.Path();
   options.start_scene = SinglePlayerIndex();
-  Game game(options);
-  engine::World& world = game.World();
-  if (chosen_mode >= 0) world.GetSettings().SetInt("Mode", chosen_mode);
-  const double frame = 1.0 / options.fps;
+  // No server is needed: the bot plays signed out.
+  int result = 0;
+  {
+    Game game(options);
+    engine::World& world = game.World();
+    if (chosen_mode >= 0) world.GetSettings().SetInt("Mode", chosen_mode);
+    const double frame = 1.0 / options.fps;
 
-  scenes::run::RunObjects run = scenes::run::FindRunObjects(world);
-  if (!run.boat || !run.op) {
-    std::fprintf(stderr, "run: the scene has no run\n");
-    return 1;
-  }
-  if (options.rewarded_ready) run.op->Ad_rewoarded_Ready = true;  // the bot stands in for the ad network
-  game.Run(0.5);  // the menu settles
+    scenes::run::RunObjects run = scenes::run::FindRunObjects(world);
+    if (!run.boat || !run.op) {
+      std::fprintf(stderr, "run: the scene has no run\n");
+      return 1;
+    }
+    // Headless there is no ad network; the bot stands in for one with a loaded rewarded ad.
+    if (options.rewarded_ready) run.op->Ad_rewoarded_Ready = true;
 
-  Autopilot pilot(world, world.GetSettings().GetInt("Mode"));
-  // Like a player, wait until the start button can be reached (the menu's
-  // loading overlay covers it for a while), then tap it.
-  engine::Obj start_button = run.Part(scenes::run::kStartButton);
-  world.RunUntil([&] { return TopWidgetAt(world, start_button) == start_button; }, kMaxMenuSeconds, options.fps);
-  world.GetInput().Tap(start_button);
-  if (!world.RunUntil([] { return PlayerSet::GameStart; }, 2, options.fps)) {
-    std::fprintf(stderr, "run: the start button did not start the run (%s)\n", WhatCovers(world, run.Part(scenes::run::kStartButton)).c_str());
-    for (const auto& e : world.GetLog().Entries()) std::fprintf(stderr, "  log: %s\n", e.text.c_str());
-    return 1;
-  }
+    // Like a player, wait until the start button can be reached (the menu's
+    // loading overlay covers it for a while), then tap it.
+    engine::Obj start_button = run.Part(scenes::run::kStartButton);
+    world.RunUntil([&] { return TopWidgetAt(world, start_button) == start_button; }, kMaxMenuSeconds, options.fps);
+    world.GetInput().Tap(start_button);
+    if (!world.RunUntil([] { return PlayerSet::GameStart; }, 2, options.fps)) {
+      std::fprintf(stderr, "run: the start button did not start the run (%s)\n",
+                   WhatCovers(world, start_button).c_str());
+      return 1;
+    }
 
-  const double start_time = world.GetTime().time;
-  const float start_z = run.character.Position().z;
-  double end_time = start_time;
-  float end_z = start_z;
-  int fish = 0, diamonds = 0, harpoons = 0, revives = 0;
-  std::string end = "timeout";
-  bool moving = true, offered = false;
-  while (world.GetTime().time - start_time < kMaxRunSeconds) {
-    pilot.Update();
-    world.Step(frame);
-    if (!run.op) break;  // the scene was reloaded: the run is over
-    fish = run.boat->FishColecte;
-    diamonds = run.boat->DiomundColecte;
-    harpoons = run.boat->HarpTakeEffect->Restarts();
-    if (moving && !PlayerSet::GameStart) {
-      moving = false;
-      end = EndCause(run);
+    Autopilot pilot(world, world.GetSettings().GetInt("Mode"), SkillFor(options.seed));
+    const double start_time = world.GetTime().time;
+    const float start_z = run.character.Position().z;
+    double end_time = start_time, ended_at = 0;
+    float end_z = start_z;
+    int fish = 0, diamonds = 0, harpoons = 0, revives = 0;
+    std::string end = "none";  // set when the run ends
+    bool moving = true, offered = false, reloaded = false;
+    std::deque<std::string> last_second;
+    while (world.GetTime().time - start_time < kMaxRunSeconds) {
+      if (moving) pilot.Update();
+      world.Step(frame);
+      if (!run.op) {  // the scene was reloaded: the run is over
+        reloaded = true;
+        break;
+      }
+      fish = run.boat->FishColecte;
+      diamonds = run.boat->DiomundColecte;
+      harpoons = run.boat->HarpTakeEffect->Restarts();
+      if (trace && moving) {
+        char line[160];
+        engine::Vec3 b = run.character.Position();
+        std::snprintf(line, sizeof line, "t=%.2f x=%.2f z=%.2f steering=%.2f heading=%.1f course=%.2f",
+                      world.GetTime().time - start_time, b.x, b.z, pilot.Steering(), run.boat->dir_boat * 25,
+                      pilot.Target());
+        last_second.emplace_back(line);
+        if (last_second.size() > options.fps) last_second.pop_front();
+      }
+      if (moving && !PlayerSet::GameStart) {
+        moving = false;
+        end = EndCause(run);
+        end_time = world.GetTime().time;
+        ended_at = world.GetTime().real_time;
+        end_z = run.character.Position().z;
+        if (trace) {
+          for (const auto& l : last_second) std::fprintf(stderr, "  %s\n", l.c_str());
+          engine::Obj by = run.boat->HitBy();
+          std::fprintf(stderr, "  hit: %s by %s\n", end.c_str(), by ? by.Name().c_str() : "the bank");
+        }
+      } else if (!moving && PlayerSet::GameStart) {
+        moving = true;
+        offered = false;
+      }
+      engine::Obj window = run.Part(scenes::run::kReviveWindow);
+      if (!moving && window.IsShown() && !offered) {
+        offered = true;
+        bool revive = options.rewarded_ready && revives == 0;
+        pilot.Lift();  // the thumb leaves the controls to tap the window
+        world.GetInput().Tap(window.Child(revive ? scenes::run::kWatchAd : scenes::run::kDecline));
+        if (revive) ++revives;
+      }
+      if (!moving && world.GetTime().real_time - ended_at > kMaxEndSeconds) break;
+    }
+    if (moving) {
+      std::fprintf(stderr, "run: still going after %.0f s of game time; cut off\n", kMaxRunSeconds);
       end_time = world.GetTime().time;
       end_z = run.character.Position().z;
-    } else if (!moving && PlayerSet::GameStart) {
-      moving = true;
-      offered = false;
+      result = 1;
+    } else if (!reloaded) {
+      std::fprintf(stderr, "run: the scene was not reloaded after the run\n");
+      result = 1;
     }
-    engine::Obj window = run.Part(scenes::run::kReviveWindow);
-    if (!moving && window.IsShown() && !offered) {
-      offered = true;
-      bool revive = options.rewarded_ready && revives == 0;
-      world.GetInput().Tap(window.Child(revive ? scenes::run::kWatchAd : scenes::run::kDecline));
-      if (revive) ++revives;
-    }
+    std::printf("run: seconds=%.1f distance=%.1f fish=%d diamonds=%d harpoons=%d revives=%d end=%s\n",
+                end_time - start_time, end_z - start_z, fish, diamonds, harpoons, revives, end.c_str());
   }
-  if (moving) {
-    end_time = world.GetTime().time;
-    end_z = run.character ? run.character.Position().z : end_z;
-  }
-  if (std::getenv("RUNBOT_LOG")) for (const auto& e : world.GetLog().Entries()) std::fprintf(stderr, "  log: %s\n", e.text.c_str());
-  std::printf("run: seconds=%.1f distance=%.1f fish=%d diamonds=%d harpoons=%d revives=%d end=%s\n",
-              end_time - start_time, end_z - start_z, fish, diamonds, harpoons, revives, end.c_str());
-  return 0;
+  return result;
 }
 
 BotRegistration reg{{"run", "plays one whole single-player run with the autopilot", AddRunFlags, RunBot}};

@@ -171,7 +171,13 @@ void CharacterScript::AdShow() { Continue = true; }
 void CharacterScript::continue_game() {
   if (!Continue) return;
   GetLog().Info("Continue Game!");
-  if (Roadblock) Roadblock.Destroy();
+  // The obstacle goes at once: hidden now (which also ends the creature's
+  // steps still pending, so a creature that struck cannot strike the revived
+  // boat again in this frame) and destroyed at the end of the frame.
+  if (Roadblock) {
+    Roadblock.Hide();
+    Roadblock.Destroy();
+  }
   StepMusicPitch(0.8f, 8.5f);
   Ad.Require<ShowAndHideWindows>().Hide();
   ShowDeath(false);

@@ -48,13 +48,17 @@ void LogGates(World& w, Obj s) {
   DiamondSpot(w, s, {kMiddle, 0, 27});
 }
 
-// A creature lies in the middle; fish lead along the far side.
+// A log row open on the right, and the creature lurking just past the
+// opening: the boat comes through the gap and has to swing away from it.
 void VorkanPool(World& w, Obj s) {
-  FishRow(w, s, {kLeft, 0, 5}, 3);
-  Creature(w, s, {kRight - 0.5f, 0, 17}, cfg::kCreatureGateEarly);
-  FishRow(w, s, {kLeft, 0, 13}, 5);
-  Roadblock(w, s, {kLeft, 0, 25});
-  DiamondSpot(w, s, {kRight, 0, 27});
+  FishRow(w, s, {kLeft, 0, 2}, 3);
+  Roadblock(w, s, {kLeft, 0, 10});
+  Roadblock(w, s, {kMiddle, 0, 10});
+  FishRow(w, s, {kRight + 0.3f, 0, 6}, 3);
+  Creature(w, s, {kRight, 0, 19.5f}, cfg::kCreatureGateEarly);
+  FishRow(w, s, {kLeft + 0.5f, 0, 16}, 4);
+  Roadblock(w, s, {kRight, 0, 26});
+  DiamondSpot(w, s, {kLeft, 0, 27});
 }
 
 // A buffalo crossing the ford, flamingos on the banks.
