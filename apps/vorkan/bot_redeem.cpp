@@ -6,17 +6,13 @@
 // The ok line is printed only once the profile stored on the server holds the card.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "apps/vorkan/bots.h"
+#include "apps/vorkan/menu_driver.h"
 #include "game/account/Database.h"
-#include "game/shell/ErrorsMasseges.h"
-#include "game/shell/SignInInfo.h"
 #include "platform/cloud/auth_service.h"
 #include "platform/cloud/document_store.h"
 
@@ -27,83 +23,15 @@ struct RedeemFlags {
 };
 RedeemFlags redeem_flags;
 
-constexpr double kOverlaySeconds = 15;  // longest wait for the loading overlay to go
 constexpr double kLoadSeconds = 30;     // longest wait for a sign-in and the profile's load
 constexpr double kGrantSeconds = 30;    // longest wait for the redemption to end
 constexpr double kStoredSeconds = 15;   // longest wait for the server to hold the grant
-constexpr int kFramesPerAction = 3;     // frames stepped after each tap or typing
 
-class RedeemDriver {
- public:
-  explicit RedeemDriver(app::Game& game) : game_(game), world_(game.World()) {}
-
-  bool Tap(const std::string& name) {
-    engine::Obj widget = world_.Find(name);
-    if (!widget) return Missing(name);
-    world_.GetInput().Tap(widget);
-    Frames();
-    return true;
-  }
-  bool Type(const std::string& name, const std::string& text) {
-    engine::Obj field = world_.Find(name);
-    if (!field) return Missing(name);
-    world_.GetInput().TypeInto(field, text);
-    Frames();
-    return true;
-  }
-  void Frames(int n = kFramesPerAction) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
-  // Steps frames at the pace of real time until `done` holds or `max_seconds` pass.
-  bool RunUntil(const std::function<bool()>& done, double max_seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(max_seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-      Frame();
-      if (done()) return true;
-    }
-    return false;
-  }
-  std::optional<std::string> RaisedError() const {
-    if (!world_.Find("ErrorBox")) return std::nullopt;
-    auto box = world_.FindComponent<ErrorsMasseges>();
-    if (!box || !box->Active()) return std::nullopt;
-    return box->err;
-  }
-  // The menu's profile controller once it holds a loaded, named profile.
-  Database* Loaded(const Database* not_this = nullptr) const {
-    Database* db = world_.FindComponent<Database>().Get();
-    if (!db || db == not_this || !SignInInfo::IsDataLoaded) return nullptr;
-    if (!db->UpdateInfo || db->UpdateInfo->Name.empty()) return nullptr;
-    return db;
-  }
-
-  int PrintError(const std::string& key) {
-    std::string escaped;
-    for (char c : key) escaped += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
-    std::printf("error key=\"%s\"\n", escaped.c_str());
-    return 1;
-  }
-  int Fail() { return PrintError(problem_); }
-  void SetProblem(std::string problem) { problem_ = std::move(problem); }
-
- private:
-  void Frame() {
-    const double frame = 1.0 / game_.Options().fps;
-    world_.Step(frame);
-    std::this_thread::sleep_for(std::chrono::duration<double>(frame));
-  }
-  bool Missing(const std::string& name) {
-    problem_ = "no widget " + name;
-    return false;
-  }
-
-  app::Game& game_;
-  engine::World& world_;
-  std::string problem_;
-};
+using app::kOverlaySeconds;
+using app::MenuDriver;
 
 // The profile stored on the server now; absent when it cannot be read.
-std::optional<User> StoredProfile(RedeemDriver& menu, engine::World& world, const std::string& uid) {
+std::optional<User> StoredProfile(MenuDriver& menu, engine::World& world, const std::string& uid) {
   auto* store = world.GetServices().Get<cloud::DocumentStore>();
   if (!store) return std::nullopt;
   auto read = store->Root().Child("User").Child(uid).Read();
@@ -117,16 +45,11 @@ bool Holds(const std::vector<std::string>& list, const std::string& entry) {
 }
 
 int Redeem(const app::GameOptions& options) {
-  app::GameOptions menu_options = options;
-  menu_options.start_scene = 2;  // "SinglePlayer"
-  menu_options.quiet = true;     // the result line is the bot's only output
-  app::Game game(menu_options);
+  app::Game game(app::MenuOptions(options));
   engine::World& world = game.World();
-  RedeemDriver menu(game);
+  MenuDriver menu(game, app::TapCheck::kNone);
 
-  menu.Frames(1);
-  if (!menu.RunUntil([&] { return !world.Find("LoadingOverlay"); }, kOverlaySeconds) && redeem_flags.email.empty())
-    return menu.PrintError("the loading overlay did not go");
+  if (!menu.WaitOverlay() && redeem_flags.email.empty()) return menu.Fail();
 
   // Sign in through the form, or take the account this data folder holds.
   // A sign-in loads the menu again: the profile counts once the new menu has loaded it.
@@ -134,9 +57,7 @@ int Redeem(const app::GameOptions& options) {
   auto before = [&] { return old_menu.Get(); };
   if (!redeem_flags.email.empty()) {
     old_menu = world.FindComponent<Database>();
-    bool ok = menu.Tap("UpSignInButton") && menu.Type("LoginEmail", redeem_flags.email) &&
-              menu.Type("LoginPassword", redeem_flags.password) && menu.Tap("LoginButton");
-    if (!ok) return menu.Fail();
+    if (!menu.SignInThroughForm(redeem_flags.email, redeem_flags.password)) return menu.Fail();
   } else {
     auto* auth = world.GetServices().Get<cloud::AuthService>();
     if (!auth || !auth->CurrentUser()) return menu.PrintError("no account is signed in (give --email and --password)");

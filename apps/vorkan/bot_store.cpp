@@ -7,135 +7,39 @@
 //   wear: ok item=<n> <stored setting>=<value> shown="<shown object>" cards=<cards in the bag>
 //         error key="<problem>"
 
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "apps/vorkan/bots.h"
+#include "apps/vorkan/menu_driver.h"
 #include "game/account/Database.h"
 #include "game/appearance/FullCharacterSkinning.h"
 #include "game/appearance/item_numbers.h"
 #include "game/run/opritions.h"
-#include "game/shell/ErrorsMasseges.h"
 #include "game/shell/SignInInfo.h"
 
 namespace {
 
 int item_flag = 0;
 
-constexpr double kOverlaySeconds = 15;  // longest wait for the loading overlay to go
 constexpr double kLoadSeconds = 15;     // longest wait for the own profile
 constexpr double kSettleSeconds = 30;   // longest wait for a purchase to be settled and stored
-constexpr int kFramesPerAction = 3;     // frames stepped after each tap
 
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) out += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
-  return out;
-}
+using app::Escaped;
+using app::MenuDriver;
+using app::MenuOptions;
 
-// Drives the menu of one game at the pace of real time (the server answers in real time).
-class StoreDriver {
- public:
-  explicit StoreDriver(app::Game& game) : game_(game), world_(game.World()) {}
-
-  engine::World& World() { return world_; }
-
-  void Frames(int n = kFramesPerAction) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
-  bool RunUntil(const std::function<bool()>& done, double max_seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(max_seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-      Frame();
-      if (done()) return true;
-    }
-    return false;
-  }
-
-  // Taps `widget` (shown); false with a problem when it is missing or
-  // something else would take the tap.
-  bool Tap(engine::Obj widget, const std::string& name) {
-    if (!widget || !widget.IsShownInHierarchy()) {
-      problem_ = "no widget " + name;
-      return false;
-    }
-    if (engine::Obj top = TopWidgetAt(widget.Require<engine::Widget>().Center()); top != widget) {
-      problem_ = name + " is covered by " + (top ? PathOf(top) : std::string("nothing"));
-      return false;
-    }
-    world_.GetInput().Tap(widget);
-    Frames();
-    return true;
-  }
-  bool Tap(const std::string& name) { return Tap(world_.Find(name), name); }
-
-  Database* Db() const { return world_.FindComponent<Database>().Get(); }
-
-  // The menu is usable: the overlay is gone and, for a signed-in player, the
-  // own profile has been loaded (the owned flags are filled from it).
-  bool WaitMenu() {
-    Frames(1);
-    if (!RunUntil([&] { return !world_.Find("LoadingOverlay"); }, kOverlaySeconds)) {
-      problem_ = "the loading overlay did not go";
-      return false;
-    }
-    if (!SignInInfo::IsPlayerSignIn) return true;
-    const bool loaded = RunUntil(
-        [&] {
-          Database* db = Db();
-          return SignInInfo::IsDataLoaded && db && db->UpdateInfo && !db->UpdateInfo->Name.empty();
-        },
-        kLoadSeconds);
-    if (!loaded) problem_ = "the profile was not loaded";
-    // An error left over from the start (such as a slow first load) is closed first.
-    if (loaded && world_.Find("ErrorBox")) Tap("ErrorClose");
-    return loaded;
-  }
-
-  // The key on the shown error box, if one is shown.
-  std::optional<std::string> ShownError() const {
-    if (!world_.Find("ErrorBox")) return std::nullopt;
-    auto box = world_.FindComponent<ErrorsMasseges>();
-    if (!box || !box->Active()) return std::nullopt;
-    return box->err;
-  }
-
-  int PrintError(const std::string& key, const std::string& more = "") {
-    std::printf("error key=\"%s\"%s\n", Escaped(key).c_str(), more.c_str());
-    return 1;
-  }
-  int Fail() { return PrintError(problem_); }
-  void SetProblem(std::string problem) { problem_ = std::move(problem); }
-
- private:
-  // The widget a tap at `at` reaches: the last made of those that take input there.
-  engine::Obj TopWidgetAt(engine::Vec2 at) const { return world_.GetInput().WidgetAt(at); }
-  static std::string PathOf(engine::Obj o) {
-    std::string path = o.Name();
-    for (engine::Obj p = o.Parent(); p; p = p.Parent()) path = p.Name() + "/" + path;
-    return path;
-  }
-
-  void Frame() {
-    const double frame = 1.0 / game_.Options().fps;
-    world_.Step(frame);
-    std::this_thread::sleep_for(std::chrono::duration<double>(frame));
-  }
-
-  app::Game& game_;
-  engine::World& world_;
-  std::string problem_;
-};
-
-app::GameOptions MenuOptions(const app::GameOptions& options) {
-  app::GameOptions menu = options;
-  menu.start_scene = 2;  // "SinglePlayer"
-  menu.quiet = true;     // the result line is the bot's only output
-  return menu;
+// The menu is usable: the overlay is gone and, for a signed-in player, the
+// own profile has been loaded (the owned flags are filled from it).
+bool WaitMenu(MenuDriver& menu) {
+  if (!menu.WaitOverlay()) return false;
+  if (!SignInInfo::IsPlayerSignIn) return true;
+  const bool loaded = menu.RunUntil([&] { return menu.Loaded() != nullptr; }, kLoadSeconds);
+  if (!loaded) menu.SetProblem("the profile was not loaded");
+  // An error left over from the start (such as a slow first load) is closed first.
+  if (loaded && menu.World().Find("ErrorBox")) menu.Tap("ErrorClose");
+  return loaded;
 }
 
 std::string JoinPurchases(const User& user) {
@@ -152,10 +56,10 @@ bool Owns(const User& user, const std::string& item) {
 
 int BuyBot(const app::GameOptions& options) {
   app::Game game(MenuOptions(options));
-  StoreDriver menu(game);
+  MenuDriver menu(game, app::TapCheck::kShown);
   engine::World& world = menu.World();
   const std::string item = std::to_string(item_flag);
-  if (!menu.WaitMenu() || !menu.Tap("ShopButton")) return menu.Fail();
+  if (!WaitMenu(menu) || !menu.Tap("ShopButton")) return menu.Fail();
 
   engine::Obj store = world.Find("Store");
   if (!store) return menu.PrintError("the store window did not open");
@@ -185,7 +89,7 @@ int BuyBot(const app::GameOptions& options) {
     Database* d = menu.Db();
     return (d && d->ShowError) || static_cast<bool>(world.Find("Wait"));
   };
-  if (auto error = menu.ShownError(); error && *error == "ShouldSignIn")
+  if (auto error = menu.RaisedError(); error && *error == "ShouldSignIn")
     return menu.PrintError(*error, std::string(" pending=") + (pending() ? "1" : "0"));
 
   // Settled: refused with an error, or paid (the pending state cleared and the store shown again).
@@ -193,7 +97,7 @@ int BuyBot(const app::GameOptions& options) {
   std::optional<std::string> error;
   const bool settled = menu.RunUntil(
       [&] {
-        error = menu.ShownError();
+        error = menu.RaisedError();
         if (error) return true;
         db = menu.Db();
         return db && !db->ShowError && op->JsonBuy.empty() && world.Find("Store") &&
@@ -236,10 +140,10 @@ std::string ShownOf(const std::vector<engine::Obj>& list) {
 
 int WearBot(const app::GameOptions& options) {
   app::Game game(MenuOptions(options));
-  StoreDriver menu(game);
+  MenuDriver menu(game, app::TapCheck::kShown);
   engine::World& world = menu.World();
   const std::string item = std::to_string(item_flag);
-  if (!menu.WaitMenu() || !menu.Tap("BagButton")) return menu.Fail();
+  if (!WaitMenu(menu) || !menu.Tap("BagButton")) return menu.Fail();
   engine::Obj bag = world.Find("Bag");
   if (!bag) return menu.PrintError("the bag window did not open");
   menu.Frames();  // the cards are laid out in the frame after they are made
