@@ -155,6 +155,7 @@ void GroupCommitWriter::checkpoint_loop() {
   // before that a checkpoint call does nothing at all.
   db.exec("PRAGMA journal_mode=WAL");
   bool again = false;
+  int previous_done = 0;  // frames copied after the last pass, while passes repeat
   for (;;) {
     {
       std::unique_lock lock(checkpoint_mutex_);
@@ -167,12 +168,15 @@ void GroupCommitWriter::checkpoint_loop() {
     int log_pages = 0, done_pages = 0;
     int rc = sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &log_pages, &done_pages);
     again = false;
-    if (rc != SQLITE_OK || log_pages <= 0 || done_pages >= log_pages) continue;
-    if (log_pages - done_pages <= kTailPages) {
-      tail_ready_.store(true, std::memory_order_release);
-    } else {
-      again = done_pages > 0;  // progress made: go on at once with what was appended meanwhile
+    if (rc != SQLITE_OK || log_pages <= 0 || done_pages >= log_pages || log_pages - done_pages <= kTailPages) {
+      if (rc == SQLITE_OK && log_pages > done_pages) tail_ready_.store(true, std::memory_order_release);
+      previous_done = 0;
+      continue;
     }
+    // Go on at once with what was appended meanwhile, but only while passes
+    // make progress (a reader holding old frames stops them).
+    again = done_pages > previous_done;
+    previous_done = again ? done_pages : 0;
   }
 }
 
