@@ -10,12 +10,16 @@
 
 #include "game/account/records.h"
 #include "platform/cloud/url.h"
-#include "tests/integration/extras/process.h"
+#include "tests/integration/support/process.h"
 #include "tests/server/integration/http_client.h"
 #include "tests/server/integration/players.h"
 #include "tests/server/integration/server_process.h"
 
 namespace extras_it {
+
+using vorkan::it::AppBinary;
+using vorkan::it::ProcessResult;
+using vorkan::it::RunProcess;
 
 class ExtrasServerTest : public testing::Test {
  protected:

@@ -16,11 +16,13 @@
 #include "game/shell/ErrorsMasseges.h"
 #include "game/shell/FixGUITextCS.h"
 #include "platform/cloud/cloud_clients.h"
-#include "tests/platform/cloud/integration/server_process.h"
+#include "tests/integration/support/accounts.h"
+#include "tests/integration/support/server_process.h"
 
 namespace {
 
-using cloud::testing::ServerProcess;
+using vorkan::it::ServerProcess;
+using vorkan::it::UniqueEmail;
 using cloud::testing::TempFolder;
 using namespace std::chrono_literals;
 
@@ -44,11 +46,6 @@ bool StepUntil(engine::World& world, const std::function<bool()>& done) {
     std::this_thread::sleep_for(1ms);
   }
   return false;
-}
-
-std::string UniqueEmail(const std::string& tag) {
-  static std::atomic<int> n{0};
-  return tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(n++) + "@example.test";
 }
 
 // The game's document store client, passed through; keeps each write's task

@@ -15,12 +15,14 @@
 #include "platform/cloud/credentials.h"
 #include "platform/cloud/dev_google.h"
 #include "platform/cloud/url.h"
-#include "tests/platform/cloud/integration/server_process.h"
+#include "tests/integration/support/accounts.h"
+#include "tests/integration/support/server_process.h"
 #include "tests/platform/cloud/tiny_http_server.h"
 
 namespace {
 
-using cloud::testing::ServerProcess;
+using vorkan::it::ServerProcess;
+using vorkan::it::UniqueEmail;
 using cloud::testing::TempFolder;
 using namespace std::chrono_literals;
 
@@ -43,11 +45,6 @@ std::string AwaitError(const tasks::Task<T>& task) {
   EXPECT_TRUE(task.Wait(kCallTimeout)) << "call did not end in time";
   EXPECT_TRUE(task.IsFaulted()) << "expected a fault";
   return task.Error();
-}
-
-std::string UniqueEmail(const std::string& tag) {
-  static std::atomic<int> n{0};
-  return tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(n++) + "@example.test";
 }
 
 // One server for the suite: 1-second ID tokens so that expiry can be seen.

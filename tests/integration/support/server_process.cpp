@@ -1,4 +1,4 @@
-#include "tests/platform/cloud/integration/server_process.h"
+#include "tests/integration/support/server_process.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
-namespace cloud::testing {
+namespace vorkan::it {
 
 namespace {
 
@@ -107,4 +107,4 @@ void ServerProcess::Stop() {
   ::waitpid(pid, nullptr, 0);
 }
 
-}  // namespace cloud::testing
+}  // namespace vorkan::it

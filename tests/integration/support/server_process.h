@@ -2,13 +2,16 @@
 // Starts the real vorkan-server on an ephemeral loopback port with a fresh
 // data folder, and ends it by its pid.
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/platform/cloud/temp_folder.h"
 
-namespace cloud::testing {
+namespace vorkan::it {
+
+using cloud::testing::TempFolder;
 
 class ServerProcess {
  public:
@@ -38,4 +41,4 @@ class ServerProcess {
   std::thread drain_;
 };
 
-}  // namespace cloud::testing
+}  // namespace vorkan::it
