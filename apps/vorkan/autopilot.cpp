@@ -143,25 +143,27 @@ Autopilot::Grid Autopilot::Plan(const View& v) const {
   for (int r = 0; r < g.rows; ++r) {
     const float z = g.z0 + r * kRowStep;
     const float t = r * kRowStep / v.forward;  // when the boat gets there
+    float* row = &g.cell[static_cast<std::size_t>(r) * g.columns];
+    // A little preference for the middle, which leaves room both ways, and
+    // for the course chosen a frame ago: a decision is kept unless a better
+    // way shows clearly.
+    const int old = static_cast<int>(std::lround((z - course_z0_) / kRowStep));
+    const bool keep = old >= 0 && old < static_cast<int>(course_.size());
     for (int c = 0; c < g.columns; ++c) {
       const float x = column_x(c);
-      // A little preference for the middle, which leaves room both ways, and
-      // for the course chosen a frame ago: a decision is kept unless a better
-      // way shows clearly.
-      float cost = 0.03f * std::fabs(x);
-      if (!course_.empty()) {
-        int old = static_cast<int>(std::lround((z - course_z0_) / kRowStep));
-        if (old >= 0 && old < static_cast<int>(course_.size())) cost += kKeepCourse * std::fabs(x - course_[old]);
-      }
-      for (const Thing& th : v.things) {
-        const bool blocks = th.weight >= kBlocked;
-        engine::Vec3 shift = th.velocity * t;
-        float grow = blocks ? kSafety + 0.3f * std::fabs(th.velocity.x) * t : 0;
-        float x0 = th.bounds.min.x + shift.x - kWideHalfWidth - grow, x1 = th.bounds.max.x + shift.x + kWideHalfWidth + grow;
-        float z0 = th.bounds.min.z + shift.z - kWideHalfWidth - grow, z1 = th.bounds.max.z + shift.z + kWideHalfWidth + grow;
-        if (x >= x0 && x <= x1 && z >= z0 && z <= z1) cost += th.weight;
-      }
-      g.cell[static_cast<std::size_t>(r) * g.columns + c] = cost;
+      row[c] = 0.03f * std::fabs(x) + (keep ? kKeepCourse * std::fabs(x - course_[old]) : 0);
+    }
+    // Each thing covers a stretch of the row: where the boat's centre would touch it.
+    for (const Thing& th : v.things) {
+      const bool blocks = th.weight >= kBlocked;
+      const engine::Vec3 shift = th.velocity * t;
+      const float grow = blocks ? kSafety + 0.3f * std::fabs(th.velocity.x) * t : 0;
+      const float z0 = th.bounds.min.z + shift.z - kWideHalfWidth - grow, z1 = th.bounds.max.z + shift.z + kWideHalfWidth + grow;
+      if (z < z0 || z > z1) continue;
+      const float x0 = th.bounds.min.x + shift.x - kWideHalfWidth - grow, x1 = th.bounds.max.x + shift.x + kWideHalfWidth + grow;
+      const int c0 = std::max(0, static_cast<int>(std::ceil((x0 - g.left) / kColumnStep)));
+      const int c1 = std::min(g.columns - 1, static_cast<int>(std::floor((x1 - g.left) / kColumnStep)));
+      for (int c = c0; c <= c1; ++c) row[c] += th.weight;
     }
   }
 
@@ -173,19 +175,28 @@ Autopilot::Grid Autopilot::Plan(const View& v) const {
   std::vector<int> from(g.cell.size(), -1);
   const int start = std::clamp(static_cast<int>(std::lround((v.boat.x - g.left) / kColumnStep)), 0, g.columns - 1);
   best[start] = g.cell[start];
+  const int columns = g.columns;
   for (int r = 1; r < g.rows; ++r) {
-    for (int c = 0; c < g.columns; ++c) {
-      const std::size_t here = static_cast<std::size_t>(r) * g.columns + c;
-      for (int d = -reach; d <= reach; ++d) {
-        const int p = c + d;
-        if (p < 0 || p >= g.columns) continue;
-        const std::size_t prev = static_cast<std::size_t>(r - 1) * g.columns + p;
-        if (best[prev] == inf) continue;
-        const float total = best[prev] + g.cell[here] + 0.02f * std::abs(d);
-        if (total < best[here]) {
-          best[here] = total;
-          from[here] = p;
+    // Raw rows: this loop runs every frame over the whole grid.
+    const float* cells = g.cell.data() + static_cast<std::size_t>(r) * columns;
+    const float* before = best.data() + static_cast<std::size_t>(r - 1) * columns;
+    float* here = best.data() + static_cast<std::size_t>(r) * columns;
+    int* came = from.data() + static_cast<std::size_t>(r) * columns;
+    for (int c = 0; c < columns; ++c) {
+      const int p0 = c - reach < 0 ? 0 : c - reach, p1 = c + reach >= columns ? columns - 1 : c + reach;
+      float top = inf;
+      int arg = -1;
+      for (int p = p0; p <= p1; ++p) {
+        if (before[p] == inf) continue;
+        const float total = before[p] + 0.02f * static_cast<float>(p > c ? p - c : c - p);
+        if (total < top) {
+          top = total;
+          arg = p;
         }
+      }
+      if (arg >= 0) {
+        here[c] = top + cells[c];
+        came[c] = arg;
       }
     }
   }

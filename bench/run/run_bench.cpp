@@ -1,0 +1,111 @@
+// Frames of a headless single-player run: one frame of the full scene
+// "SinglePlayer" while the run moves (river segments laid ahead, pickups,
+// animals, creatures, fog, the boat's trigger volumes), with and without the
+// run bot's autopilot looking and steering, against an anchor measured in the
+// same process: one frame of an empty world. After the runs it prints each
+// figure as a ratio to the anchor, since absolute times vary by machine.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "apps/vorkan/autopilot.h"
+#include "game/run/Hit_Trigger.h"
+#include "game/run/rockroad.h"
+#include "game/scenes/run_scene.h"
+#include "game/scenes/scenes.h"
+#include "game/shell/PlayerSet.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+// An empty world's frame: the anchor.
+void BM_EmptyWorldFrame(benchmark::State& state) {
+  engine::World world;
+  world.Step(kFrame);
+  for (auto _ : state) world.Step(kFrame);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EmptyWorldFrame);
+
+// The scene with a run under way. The boat runs straight and cannot be hit
+// (its dispatch and keel are switched off), so every measured frame is a
+// moving-run frame however long the measurement lasts; the river keeps being
+// laid and cleared ahead of it.
+struct MovingRun {
+  engine::World world{engine::WorldOptions{3}};
+  scenes::run::RunObjects run;
+  MovingRun(int mode) {
+    PlayerSet::Reset();
+    world.GetSettings().SetInt("Mode", mode);
+    scenes::RegisterAll(world);
+    world.GetScenes().Load(scenes::kSinglePlayerScene);
+    world.Step(0);
+    world.Run(2.5);  // the signed-out menu's overlay goes
+    run = scenes::run::FindRunObjects(world);
+    world.GetInput().Tap(run.Part(scenes::run::kStartButton));
+    world.Step(kFrame);
+    run.character.Require<Hit_Trigger>().SetEnabled(false);
+    run.character.Child("Keel").Require<rockroad>().SetEnabled(false);
+    world.Run(5);  // a few segments laid
+  }
+  ~MovingRun() { PlayerSet::Reset(); }
+};
+
+void BM_RunFrame(benchmark::State& state) {
+  MovingRun r(3);
+  for (auto _ : state) r.world.Step(kFrame);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["objects"] = static_cast<double>(r.world.ObjectCount());
+  if (!PlayerSet::GameStart) state.SkipWithError("the run stopped");
+}
+BENCHMARK(BM_RunFrame);
+
+// The run bot's frame: the autopilot looks at the scene, plans and steers
+// through the dynamic joystick, then the frame is stepped.
+void BM_RunFrameWithAutopilot(benchmark::State& state) {
+  MovingRun r(0);
+  app::Autopilot pilot(r.world, 0);
+  for (auto _ : state) {
+    pilot.Update();
+    r.world.Step(kFrame);
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  if (!PlayerSet::GameStart) state.SkipWithError("the run stopped");
+}
+BENCHMARK(BM_RunFrameWithAutopilot);
+
+// Prints the usual table, then each benchmark's time per frame over the anchor's.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (!run.error_occurred) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    auto anchor = times_.find("BM_EmptyWorldFrame");
+    if (anchor == times_.end() || anchor->second <= 0) return;
+    for (const auto& [name, time] : times_)
+      if (name != anchor->first)
+        std::printf("%s: %.1f x the empty world's frame\n", name.c_str(), time / anchor->second);
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
