@@ -41,6 +41,13 @@ inline User NamedProfile(const std::string& id = kPlayerId) {
   return u;
 }
 
+// The record stored at `path` in `store`, absent when none is.
+inline std::optional<User> StoredUser(const fakes::FakeDocumentStore& store, const std::string& path) {
+  auto text = store.Get(path);
+  if (!text) return std::nullopt;
+  return json::ReadOrNone<User>(*text);
+}
+
 class AccountWorld : public testing::Test {
  protected:
   AccountWorld() {
@@ -67,11 +74,7 @@ class AccountWorld : public testing::Test {
     for (int i = 0; i < most && world.GetTime().time + 1e-9 < seconds; ++i) world.Step(kFrame);
   }
   // The record stored at `path`, absent when none is.
-  std::optional<User> Stored(const std::string& path = kPlayerPath) const {
-    auto text = store->Get(path);
-    if (!text) return std::nullopt;
-    return json::ReadOrNone<User>(*text);
-  }
+  std::optional<User> Stored(const std::string& path = kPlayerPath) const { return StoredUser(*store, path); }
 
   // --- widgets ---
   engine::Obj LabelObject(const std::string& name, const std::string& text = "", engine::Obj parent = {}) {

@@ -10,6 +10,7 @@
 #include "game/shell/PlayerSet.h"
 #include "game/shell/SignInInfo.h"
 #include "platform/engine/engine.h"
+#include "tests/game/account/account_world.h"
 #include "tests/game/account_extras/scripted_store.h"
 
 namespace extras_test {
@@ -20,17 +21,8 @@ inline constexpr const char* kPlayerId = "player-one";
 // The profile a sign-up makes (250 fish, 5 diamonds) with its short ID
 // already assigned, so the menu's loads leave it alone.
 inline User FreshProfile() {
-  User u;
-  u.ID = kPlayerId;
-  u.uID = "1234567801";
-  u.Name = "Salem";
-  u.Email = "salem@example.com";
-  u.IsThereAvatar = true;
-  u.AccountType = "Vorkan";
-  u.Gender = u'M';
-  u.Level = 1;
-  u.Fish = 250;
-  u.Diamond = 5;
+  User u = account_test::NamedProfile(kPlayerId);
+  u.Avatar = 0;  // index 0 of the avatar pictures
   return u;
 }
 
@@ -55,9 +47,7 @@ class AccountTest : public testing::Test {
   }
   // The player's record as stored now (absent when none is).
   std::optional<User> StoredProfile() const {
-    auto text = store->Get(std::string("User/") + kPlayerId);
-    if (!text) return std::nullopt;
-    return json::ReadOrNone<User>(*text);
+    return account_test::StoredUser(*store, std::string("User/") + kPlayerId);
   }
   void Frames(int n = 1) {
     for (int i = 0; i < n; ++i) world.Step(kFrame);

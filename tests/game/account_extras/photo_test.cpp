@@ -17,13 +17,15 @@
 #include "platform/media/png_codec.h"
 #include "platform/media/stretch.h"
 #include "tests/game/account_extras/account_fixture.h"
+#include "tests/platform/media/test_images.h"
 
 namespace extras_test {
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
+using media_test::PixelAt;
+using media_test::Rgb;
+using media_test::TempFolder;
+
 constexpr Rgb kRed{230, 20, 20}, kGreen{20, 200, 40}, kBlue{30, 40, 220};
 
 // A width x height picture: its left quarter red, the rest green in the top
@@ -35,16 +37,16 @@ engine::Texture Bands(int width, int height) {
     for (int x = 0; x < width; ++x) {
       Rgb c = x < width / 4 ? kRed : (y < height / 3 ? kGreen : kBlue);
       auto* p = &t.pixels[(static_cast<std::size_t>(y) * width + x) * 3];
-      p[0] = static_cast<std::uint8_t>(c.r);
-      p[1] = static_cast<std::uint8_t>(c.g);
-      p[2] = static_cast<std::uint8_t>(c.b);
+      p[0] = c.r;
+      p[1] = c.g;
+      p[2] = c.b;
     }
   return t;
 }
 
 bool Near(const engine::Texture& t, int x, int y, Rgb c, int tolerance = 24) {
-  const auto* p = &t.pixels[(static_cast<std::size_t>(y) * t.width + x) * t.channels];
-  return std::abs(p[0] - c.r) <= tolerance && std::abs(p[1] - c.g) <= tolerance && std::abs(p[2] - c.b) <= tolerance;
+  const Rgb p = PixelAt(t, x, y);
+  return std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance && std::abs(p.b - c.b) <= tolerance;
 }
 
 // The checks every stored photo passes: 100 x 100, 8-bit truecolour (no
@@ -77,42 +79,16 @@ void ExpectPngHeader(const std::vector<std::uint8_t>& png) {
   EXPECT_EQ(png[25], 2);  // truecolour, no alpha
 }
 
-constexpr const char* kPngCheck = "/usr/bin/pngcheck";
-
 // pngcheck's verdict on `file` (true when pngcheck is not installed).
 bool PassesPngCheck(const std::filesystem::path& file) {
-  if (::access(kPngCheck, X_OK) != 0) return true;
-  const std::string command = std::string(kPngCheck) + " -q '" + file.string() + "' >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
+  if (::access(PNGCHECK_PATH, X_OK) != 0) return true;
+  return media_test::PngCheck(file) == 0;
 }
 
 std::vector<std::uint8_t> FileBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("vorkan-photo-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-    auto p = path_ / name;
-    std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return p;
-  }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Gallery files of each kind the picker may hand back.
 enum class Kind { Png, Jpeg, PngWithAlpha, GreyPng };
