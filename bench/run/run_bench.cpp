@@ -31,10 +31,10 @@ void BM_EmptyWorldFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyWorldFrame);
 
-// The scene with a run under way. The boat runs straight and cannot be hit
-// (its dispatch and keel are switched off), so every measured frame is a
-// moving-run frame however long the measurement lasts; the river keeps being
-// laid and cleared ahead of it.
+// The scene with a run under way. The boat's dispatch and keel are switched
+// off, and a rewarded ad always stands ready, so a creature's strike is
+// revived at once: every measured frame is a moving-run frame however long
+// the measurement lasts, and the river keeps being laid and cleared ahead.
 struct MovingRun {
   engine::World world{engine::WorldOptions{3}};
   scenes::run::RunObjects run;
@@ -50,14 +50,21 @@ struct MovingRun {
     world.Step(kFrame);
     run.character.Require<Hit_Trigger>().SetEnabled(false);
     run.character.Child("Keel").Require<rockroad>().SetEnabled(false);
-    world.Run(5);  // a few segments laid
+    run.op->Ad_rewoarded_Ready = true;
+    for (int i = 0; i < 300; ++i) Frame();  // a few segments laid
+  }
+  void Frame() {
+    world.Step(kFrame);
+    if (PlayerSet::GameStart) return;
+    run.boat->AdShow();
+    run.boat->continue_game();
   }
   ~MovingRun() { PlayerSet::Reset(); }
 };
 
 void BM_RunFrame(benchmark::State& state) {
   MovingRun r(3);
-  for (auto _ : state) r.world.Step(kFrame);
+  for (auto _ : state) r.Frame();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["objects"] = static_cast<double>(r.world.ObjectCount());
   if (!PlayerSet::GameStart) state.SkipWithError("the run stopped");
@@ -71,7 +78,7 @@ void BM_RunFrameWithAutopilot(benchmark::State& state) {
   app::Autopilot pilot(r.world, 0);
   for (auto _ : state) {
     pilot.Update();
-    r.world.Step(kFrame);
+    r.Frame();
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   if (!PlayerSet::GameStart) state.SkipWithError("the run stopped");
