@@ -2,20 +2,15 @@
 // `vorkan --headless --bot run --seed N [--rewarded-ready] [--mode M]` prints
 // exactly one summary line, and the same seed replays the same run.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <map>
 #include <regex>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/integration/support/process.h"
 
 namespace {
 
@@ -26,71 +21,17 @@ constexpr auto kGameTimeout = 180s;  // the longest one run may take in a debug 
 struct GameResult {
   int exit_code = -1;
   std::string output;  // standard output only
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty()) lines.push_back(line);
-    return lines;
-  }
+  std::vector<std::string> lines;
 };
 
-std::string GameBinary() {
-  if (const char* path = std::getenv("VORKAN_GAME_BIN"); path && *path) return path;
-  return std::string(VORKAN_BIN_DIR) + "/vorkan/vorkan";
-}
-
-// Runs the game with `args`, collects its standard output, and ends it by
-// its pid when it runs past the bound.
-GameResult RunGame(std::vector<std::string> args) {
-  GameResult result;
-  const std::string binary = GameBinary();
-  if (::access(binary.c_str(), X_OK) != 0) {
-    result.output = "game binary not found: " + binary;
-    return result;
-  }
-  args.insert(args.begin(), binary);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int out[2];
-  if (::pipe(out) != 0) return result;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null >= 0) ::dup2(null, STDERR_FILENO);
-    ::close(out[0]);
-    ::close(out[1]);
-    ::execv(binary.c_str(), argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  if (pid < 0) {
-    ::close(out[0]);
-    return result;
-  }
-  const auto deadline = std::chrono::steady_clock::now() + kGameTimeout;
-  bool timed_out = false;
-  char buffer[4096];
-  while (true) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      timed_out = true;
-      break;
-    }
-    pollfd p{out[0], POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    result.output.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(out[0]);
-  if (timed_out) ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.exit_code = timed_out ? -2 : (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-  return result;
+// Runs the game with `args`, bounded in time; standard error is dropped.
+GameResult RunGame(const std::vector<std::string>& args) {
+  vorkan::it::ProcessResult r =
+      vorkan::it::RunProcess(vorkan::it::GameBinary(), args, {}, kGameTimeout, vorkan::it::ErrorOutput::kDropped);
+  GameResult g{r.exit_code, r.out, {}};
+  for (const std::string& line : r.OutLines())
+    if (!line.empty()) g.lines.push_back(line);
+  return g;
 }
 
 struct Summary {
@@ -104,7 +45,7 @@ Summary Parse(const GameResult& r) {
   static const std::regex line(
       R"(^run: seconds=(\d+\.\d) distance=(\d+\.\d) fish=(\d+) diamonds=(\d+) harpoons=(\d+) revives=(\d+) end=(roadblock|side|creature)$)");
   Summary s;
-  const auto lines = r.Lines();
+  const auto& lines = r.lines;
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_EQ(lines.size(), 1u) << r.output;
   if (lines.size() != 1) return s;
