@@ -77,11 +77,12 @@ std::string EndCause(const scenes::run::RunObjects& run) {
   return by.GetComponent<vorkan_script>() ? "creature" : "roadblock";
 }
 
-// The player this seed stands for.
+// The player this seed stands for: how late it reacts and how near it dares
+// pass the creature.
 AutopilotSkill SkillFor(std::uint64_t seed) {
   std::mt19937_64 draw(seed * 0x9E3779B97F4A7C15ULL + 7);
   std::uniform_real_distribution<double> reaction(0.05, 0.12);
-  std::uniform_real_distribution<float> reach(0.9f, 2.2f);
+  std::uniform_real_distribution<float> reach(0.3f, 2.2f);
   AutopilotSkill skill;
   skill.reaction_seconds = reaction(draw);
   skill.creature_reach = reach(draw);

@@ -37,7 +37,8 @@ void FishRun(World& w, Obj s) {
   DiamondSpot(w, s, {kMiddle, 0, 28});
 }
 
-// Two rows of logs, each open on one side, with fish in the openings.
+// Two rows of logs, each open on one side, with fish in the openings; late in
+// a run the creature lurks beyond the second opening.
 void LogGates(World& w, Obj s) {
   Roadblock(w, s, {kLeft, 0, 9});
   Roadblock(w, s, {kMiddle, 0, 9});
@@ -46,6 +47,8 @@ void LogGates(World& w, Obj s) {
   Roadblock(w, s, {kRight, 0, 21});
   FishRow(w, s, {kLeft - 0.3f, 0, 18}, 3);
   DiamondSpot(w, s, {kMiddle, 0, 27});
+  // Once the run is hard, the creature waits just beyond the second opening.
+  Creature(w, s, {kLeft + 0.3f, 0, 27.5f}, cfg::kCreatureGateLate);
 }
 
 // A log row open on the right, and the creature lurking just past the
