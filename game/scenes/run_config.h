@@ -21,7 +21,7 @@ inline constexpr float kVorkanSpeed = 1.2f;
 inline constexpr float kBuffaloSpeed = 1.0f;
 // The first creature segment shows its creature from 1.5 (after 33 s of moving).
 inline constexpr float kCreatureGateEarly = 1.5f;
-// The rock garden's creature shows from 2.1 (after 100 s of moving).
+// The creatures of the rock garden and the log gates show from 2.1 (after 100 s of moving).
 inline constexpr float kCreatureGateLate = 2.1f;
 // Distance ahead of the boat for the next segment (31.1 with the fixed 11.8).
 inline constexpr float kPoint = 19.3f;
