@@ -12,12 +12,16 @@ namespace {
 constexpr int kCheckpointPages = 1000;
 // Frames left behind by a background pass that the writer copies itself.
 constexpr int kTailPages = 128;
+// A log this long is copied by the writer itself between two batches: under
+// writes faster than the background passes the log would otherwise grow
+// without end.
+constexpr int kMaxLogPages = 2 * kCheckpointPages;
 
 // True on writer threads: their completions may still queue writes while stopping.
 thread_local bool on_writer_thread = false;
 
 int on_wal_commit(void* self, sqlite3*, const char*, int pages) {
-  if (pages >= kCheckpointPages) static_cast<std::function<void()>*>(self)->operator()();
+  static_cast<std::function<void(int)>*>(self)->operator()(pages);
   return SQLITE_OK;
 }
 
@@ -34,14 +38,16 @@ GroupCommitWriter::GroupCommitWriter(const std::string& file, std::size_t queue_
   db_.exec_or_throw("PRAGMA journal_mode=WAL");
   db_.exec_or_throw("PRAGMA synchronous=FULL");
   db_.exec_or_throw("PRAGMA wal_autocheckpoint=0");
-  checkpoint_request_ = [this] {
+  on_commit_ = [this](int pages) {
+    log_pages_ = pages;
+    if (pages < kCheckpointPages) return;
     {
       std::lock_guard lock(checkpoint_mutex_);
       checkpoint_due_ = true;
     }
     checkpoint_wake_.notify_one();
   };
-  sqlite3_wal_hook(db_.handle(), on_wal_commit, &checkpoint_request_);
+  sqlite3_wal_hook(db_.handle(), on_wal_commit, &on_commit_);
   writer_ = std::thread([this] { writer_loop(); });
   checkpointer_ = std::thread([this] { checkpoint_loop(); });
 }
@@ -162,6 +168,11 @@ void GroupCommitWriter::checkpoint_loop() {
       if (!again)
         checkpoint_wake_.wait_for(lock, std::chrono::seconds(2),
                                   [this] { return checkpoint_stopping_ || checkpoint_due_; });
+      // While the writer copies a log that grew too long, passes stay away
+      // from the checkpoint it needs.
+      checkpoint_wake_.wait_for(lock, std::chrono::seconds(2), [this] {
+        return checkpoint_stopping_ || !writer_wants_log_.load(std::memory_order_acquire);
+      });
       if (checkpoint_stopping_) return;
       checkpoint_due_ = false;
     }
@@ -173,6 +184,12 @@ void GroupCommitWriter::checkpoint_loop() {
       previous_done = 0;
       continue;
     }
+    // The writer copies the rest itself when the log has grown too long.
+    if (writer_wants_log_.load(std::memory_order_acquire)) {
+      tail_ready_.store(true, std::memory_order_release);
+      previous_done = 0;
+      continue;
+    }
     // Go on at once with what was appended meanwhile, but only while passes
     // make progress (a reader holding old frames stops them).
     again = done_pages > previous_done;
@@ -181,9 +198,22 @@ void GroupCommitWriter::checkpoint_loop() {
 }
 
 void GroupCommitWriter::copy_wal_tail() {
-  if (!tail_ready_.exchange(false, std::memory_order_acq_rel)) return;
+  const bool too_long = log_pages_ >= kMaxLogPages;
+  if (!tail_ready_.exchange(false, std::memory_order_acq_rel) && !too_long) return;
   int log_pages = 0, done_pages = 0;
-  sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &log_pages, &done_pages);
+  int rc = sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &log_pages, &done_pages);
+  // A background pass holds the checkpoint: it stops repeating, and the
+  // writer copies the rest before a later batch.
+  const bool copied = rc == SQLITE_OK && done_pages >= log_pages;
+  if (copied) {
+    log_pages_ = 0;
+    if (writer_wants_log_.exchange(false, std::memory_order_acq_rel)) {
+      std::lock_guard lock(checkpoint_mutex_);  // the pass waiting for it sees the change
+      checkpoint_wake_.notify_one();
+    }
+  } else {
+    writer_wants_log_.store(true, std::memory_order_release);
+  }
 }
 
 }  // namespace vorkan::server

@@ -70,7 +70,10 @@ class GroupCommitWriter {
   bool checkpoint_due_ = false;
   bool checkpoint_stopping_ = false;
   std::atomic<bool> tail_ready_{false};
-  std::function<void()> checkpoint_request_;
+  std::atomic<bool> writer_wants_log_{false};  // the log grew too long for the background passes
+  // Called after each commit with the log's size in pages (writer thread).
+  std::function<void(int)> on_commit_;
+  int log_pages_ = 0;  // the log's size after the last commit (writer thread)
   std::thread writer_;
   std::thread checkpointer_;
 };
