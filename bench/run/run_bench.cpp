@@ -36,7 +36,7 @@ BENCHMARK(BM_EmptyWorldFrame);
 // revived at once: every measured frame is a moving-run frame however long
 // the measurement lasts, and the river keeps being laid and cleared ahead.
 struct MovingRun {
-  engine::World world{engine::WorldOptions{3}};
+  engine::World world{engine::WorldOptions{.seed = 3}};
   scenes::run::RunObjects run;
   MovingRun(int mode) {
     PlayerSet::Reset();

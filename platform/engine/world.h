@@ -36,7 +36,7 @@ namespace engine {
 
 struct WorldOptions {
   std::uint64_t seed = 1;
-  std::filesystem::path data_folder;  // empty: settings kept in memory only
+  std::filesystem::path data_folder{};  // empty: settings kept in memory only
   bool echo_log = false;
 };
 

@@ -47,7 +47,9 @@ TEST_F(Character, EveryListHoldsWhatTheItemsAddressAndItsEntriesDiffer) {
         const bool same_shape = a.kind == b.kind && a.size.x == b.size.x && a.size.y == b.size.y && a.size.z == b.size.z;
         const bool same_colour = a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b;
         EXPECT_FALSE(same_shape && same_colour) << i << " and " << j;
-        if (list.at_least == 11) EXPECT_FALSE(same_colour) << "boats " << i << " and " << j;
+        if (list.at_least == 11) {
+          EXPECT_FALSE(same_colour) << "boats " << i << " and " << j;
+        }
       }
     }
   }

@@ -45,7 +45,9 @@ TEST_P(Dispatch, TurnsAContactIntoAPickupOrAHit) {
   EXPECT_EQ(boat->BoostTimer > 0, c.boosted);
   EXPECT_EQ(!PlayerSet::GameStart, c.ended);
   EXPECT_EQ(!other.IsShown(), c.hidden);
-  if (*c.logged) EXPECT_TRUE(world.GetLog().Contains(c.logged));
+  if (*c.logged) {
+    EXPECT_TRUE(world.GetLog().Contains(c.logged));
+  }
   EXPECT_EQ(dispatch->hit, std::string(c.tag) == "roadblock");
 }
 

@@ -32,7 +32,7 @@ constexpr double kFrame = 1.0 / 60;
 
 class RunScene : public ::testing::Test {
  protected:
-  explicit RunScene(std::uint64_t seed = 1) : world(engine::WorldOptions{seed}) {
+  explicit RunScene(std::uint64_t seed = 1) : world(engine::WorldOptions{.seed = seed}) {
     PlayerSet::Reset();
     SignInInfo::Reset();
     world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<fakes::FakeDocumentStore>());
@@ -283,7 +283,7 @@ struct Played {
 
 Played PlaySeed(std::uint64_t seed) {
   PlayerSet::Reset();
-  World world(engine::WorldOptions{seed});
+  World world(engine::WorldOptions{.seed = seed});
   world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<fakes::FakeDocumentStore>());
   world.GetServices().Provide<cloud::AuthService>(std::make_shared<fakes::FakeAuthService>());
   scenes::RegisterAll(world);
