@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/account/gift_cards.h"
+#include "platform/files/atomic_file.h"
 #include "platform/cloud/config.h"
 
 namespace admin {
@@ -145,38 +146,8 @@ long long MemberCount(std::string_view text) {
 }
 
 bool WriteExportFile(const std::filesystem::path& file, std::string_view text, std::string* error) {
-  std::filesystem::path tmp = file;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    SetError(error, "cannot create " + tmp.string() + ": " + std::strerror(errno));
-    return false;
-  }
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      SetError(error, "cannot write " + tmp.string() + ": " + std::strerror(errno));
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    SetError(error, "cannot write " + tmp.string() + ": " + std::strerror(errno));
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (::rename(tmp.c_str(), file.c_str()) != 0) {
-    SetError(error, "cannot replace " + file.string() + ": " + std::strerror(errno));
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+  // Profiles hold e-mail addresses: the export is readable by its owner only.
+  return files::WriteAtomically(file, text, 0600, error);
 }
 
 AdminStore::AdminStore(std::string server_url, std::string admin_key, std::chrono::milliseconds timeout)

@@ -1,5 +1,7 @@
 #include "platform/cloud/credentials.h"
 
+#include "platform/files/atomic_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,33 +22,6 @@ constexpr std::uintmax_t kLargestCredentialsFile = 64 * 1024;
 
 [[noreturn]] void ThrowSystemError(const std::string& what, const std::filesystem::path& path) {
   throw std::runtime_error(what + " " + path.string() + ": " + std::strerror(errno));
-}
-
-// Writes all of `data` to `fd`.
-bool WriteAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Flushes the folder so that a rename inside it survives a crash.
-void SyncFolder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-std::filesystem::path TempPathFor(const std::filesystem::path& file) {
-  static std::atomic<unsigned> counter{0};
-  std::ostringstream name;
-  name << '.' << file.filename().string() << ".tmp-" << ::getpid() << '-' << counter++;
-  return file.parent_path() / name.str();
 }
 
 }  // namespace
@@ -93,32 +68,13 @@ void SaveCredentials(const std::filesystem::path& file, const Credentials& c) {
   std::filesystem::create_directories(folder, ec);
   if (ec) throw std::runtime_error("cannot create " + folder.string() + ": " + ec.message());
 
-  std::filesystem::path temp = TempPathFor(file);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-  if (fd < 0) ThrowSystemError("cannot create", temp);
-  bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
-  int saved_errno = errno;
-  if (::close(fd) != 0 && written) {
-    written = false;
-    saved_errno = errno;
-  }
-  if (!written) {
-    ::unlink(temp.c_str());
-    errno = saved_errno;
-    ThrowSystemError("cannot write", temp);
-  }
-  if (::rename(temp.c_str(), file.c_str()) != 0) {
-    saved_errno = errno;
-    ::unlink(temp.c_str());
-    errno = saved_errno;
-    ThrowSystemError("cannot replace", file);
-  }
-  SyncFolder(folder);
+  std::string error;
+  if (!files::WriteAtomically(file, text, S_IRUSR | S_IWUSR, &error)) throw std::runtime_error(error);
 }
 
 void RemoveCredentials(const std::filesystem::path& file) {
   if (::unlink(file.c_str()) != 0 && errno != ENOENT) ThrowSystemError("cannot delete", file);
-  SyncFolder(file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path());
+  files::SyncFolder(file.parent_path());
 }
 
 }  // namespace cloud

@@ -1,5 +1,7 @@
 #include "platform/media/image_file.h"
 
+#include "platform/files/atomic_file.h"
+
 #include <climits>
 #include <cstdio>
 #include <fstream>
@@ -68,23 +70,8 @@ std::optional<engine::Texture> LoadImageFile(const std::filesystem::path& path, 
 }
 
 bool WriteFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
-  std::filesystem::path temporary = path;
-  temporary += ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-      SetError(error, "cannot write " + temporary.string());
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    SetError(error, "cannot replace " + path.string() + ": " + ec.message());
-    std::filesystem::remove(temporary, ec);
-    return false;
-  }
-  return true;
+  const std::string_view contents(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return files::WriteAtomically(path, contents, 0644, error);
 }
 
 }  // namespace media

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/files/atomic_file.h"
 #include "server/tokens/base64url.h"
 
 namespace vorkan::server {
@@ -19,16 +20,10 @@ std::string read_file(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The signing key is readable by its owner only from the first byte on.
 void write_private_file(const std::filesystem::path& file, const std::string& content) {
-  auto temp = file;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << content;
-    if (!out) throw std::runtime_error("cannot write " + temp.string());
-  }
-  ::chmod(temp.c_str(), 0600);
-  std::filesystem::rename(temp, file);
+  std::string error;
+  if (!files::WriteAtomically(file, content, 0600, &error)) throw std::runtime_error(error);
 }
 
 }  // namespace
