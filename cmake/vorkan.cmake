@@ -50,24 +50,46 @@ if(NOT TARGET vorkan_unit_tests)
   add_custom_target(vorkan_unit_tests)
 endif()
 
-# vorkan_unit_test(NAME SOURCES... LIBS ...): a GoogleTest executable labelled
-# "unit" (runs in the sanitizer build too).
-function(vorkan_unit_test name)
+# A GoogleTest executable whose tests carry `label`.
+function(vorkan_test_executable name label)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  gtest_discover_tests(${name} PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# vorkan_unit_test(NAME SOURCES... LIBS ...): a GoogleTest executable labelled
+# "unit" (runs in the sanitizer build too).
+function(vorkan_unit_test name)
+  vorkan_test_executable(${name} unit ${ARGN})
   add_dependencies(vorkan_unit_tests ${name})
 endfunction()
 
 # vorkan_integration_test(NAME SOURCES... LIBS ...): labelled "integration";
 # these start real binaries (servers, the game) and run only in the normal build.
 function(vorkan_integration_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  vorkan_test_executable(${name} integration ${ARGN})
   target_compile_definitions(${name} PRIVATE VORKAN_BIN_DIR="${PROJECT_BINARY_DIR}/apps")
-  gtest_discover_tests(${name} PROPERTIES LABELS integration DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# vorkan_library(NAME LIBS ...): a static library of every .cpp file in the
+# current folder (an empty one while the folder has none yet).
+function(vorkan_library name)
+  cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${L_LIBS})
+endfunction()
+
+# Adds every folder below the current one, at any depth, that has its own
+# CMakeLists.txt (tests/, apps/ and bench/ mirror the tree this way).
+function(vorkan_add_folders_below)
+  file(GLOB_RECURSE lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT lists)
+  foreach(list_file ${lists})
+    get_filename_component(dir ${list_file} DIRECTORY)
+    vorkan_add_dir(${dir})
+  endforeach()
 endfunction()
