@@ -16,6 +16,7 @@
 #include "game/account/gift_cards.h"
 #include "game/account/menu_links.h"
 #include "game/account/records.h"
+#include "game/shell/shaped_text.h"
 #include "platform/engine/engine.h"
 
 class opritions;
@@ -108,4 +109,5 @@ class Database : public engine::Component {
   void RaiseNoProfile();
 
   ProfileRoundTrip own_profile_{*this, UpdateInfo};  // the round trip of User/<PlayerID>
+  ShapedText gift_preview_;                          // the typed gift code as last shaped
 };

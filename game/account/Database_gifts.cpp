@@ -10,7 +10,6 @@
 #include "game/shell/SignInInfo.h"
 #include "platform/cloud/document_store.h"
 #include "platform/engine/world.h"
-#include "platform/text/shaper.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ std::string Database::GiftCodeKey(const std::string& code) { return GiftCodeKeyO
 
 void Database::RefreshGiftPreview() {
   if (!GiftCode || !FinalGiftCode) return;
-  ui_access::SetText(FinalGiftCode, text::Shape(ui_access::TextOf(GiftCode), true, false));
+  ui_access::SetText(FinalGiftCode, gift_preview_.Of(ui_access::TextOf(GiftCode), true, false));
 }
 
 void Database::CheckGift() {

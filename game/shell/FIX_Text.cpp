@@ -1,7 +1,6 @@
 #include "game/shell/FIX_Text.h"
 
-#include "platform/text/shaper.h"
-
 void FIX_Text::OnFrame() {
-  Object().Require<engine::Label>().text = text::Shape(old_text->text, tashkeel, hinduNumbers);
+  const std::string& shaped = shaped_.Of(old_text->text, tashkeel, hinduNumbers);
+  Object().Require<engine::Label>().text = shaped;
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/shell/shaped_text.h"
 #include "platform/engine/engine.h"
 
 class FIX_Text : public engine::Component {
@@ -15,4 +16,7 @@ class FIX_Text : public engine::Component {
 
   // Writes the shaped text of the source label into this object's label.
   void OnFrame() override;
+
+ private:
+  ShapedText shaped_;  // the source text as last shaped
 };

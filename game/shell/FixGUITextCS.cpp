@@ -4,8 +4,6 @@
 #include <cctype>
 #include <cstdint>
 
-#include "platform/text/shaper.h"
-
 namespace {
 
 constexpr int kLetters = 26;
@@ -30,7 +28,7 @@ void FixGUITextCS::OnFrame() {
   if (auto label = Object().GetComponent<engine::Label>()) label->text = final_text;
 }
 
-void FixGUITextCS::SetText() { final_text = text::Shape(text, tashkeel, hinduNumbers); }
+void FixGUITextCS::SetText() { final_text = shaped_.Of(text, tashkeel, hinduNumbers); }
 
 int FixGUITextCS::NumberFromString(const std::string& column) {
   // Unsigned arithmetic: an absurdly long label wraps instead of overflowing.

@@ -8,6 +8,7 @@
 
 #include "game/account/records.h"
 #include "game/appearance/product.h"
+#include "game/shell/shaped_text.h"
 #include "platform/cloud/document_store.h"
 #include "platform/engine/engine.h"
 
@@ -48,4 +49,5 @@ class FixGUITextCS : public engine::Component {
 
  private:
   std::optional<cloud::DocumentReference> reference;  // the document store's root
+  ShapedText shaped_;                                 // `text` as last shaped
 };

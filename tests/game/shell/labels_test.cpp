@@ -151,3 +151,25 @@ TEST_F(ShellTest, FixTextFollowsItsSourceLabelWithinOneFrame) {
   EXPECT_EQ(label->text, text::Shape(kArabicWithDigits, true, true));
   EXPECT_NE(label->text, kArabicWithDigits);
 }
+
+TEST_F(ShellTest, FixTextFollowsItsOptionsAndRestoresItsLabel) {
+  auto source = world.CreateObject("source").AddComponent<engine::Label>(
+      [](engine::Label& l) { l.text = kArabicWithDigits; });
+  engine::Obj shown = world.CreateObject("shown");
+  auto label = shown.AddComponent<engine::Label>();
+  auto fix = shown.AddComponent<FIX_Text>([&](FIX_Text& f) { f.old_text = source; });
+  Frame();
+  EXPECT_EQ(label->text, text::Shape(kArabicWithDigits, true, true));
+  // The same source text under other options: the next frame follows them.
+  fix->hinduNumbers = false;
+  Frame();
+  EXPECT_EQ(label->text, text::Shape(kArabicWithDigits, true, false));
+  EXPECT_NE(label->text, text::Shape(kArabicWithDigits, true, true));
+  fix->hinduNumbers = true;
+  Frame();
+  EXPECT_EQ(label->text, text::Shape(kArabicWithDigits, true, true));
+  // Its label written over while the source stays: the next frame writes it back.
+  label->text = "stale";
+  Frame();
+  EXPECT_EQ(label->text, text::Shape(kArabicWithDigits, true, true));
+}
