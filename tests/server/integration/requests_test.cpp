@@ -15,6 +15,27 @@
 namespace vorkan::test {
 namespace {
 
+namespace asio = boost::asio;
+
+// The loopback endpoint of a server's "http://127.0.0.1:<port>".
+asio::ip::tcp::endpoint endpoint_of(const ServerProcess& server) {
+  auto colon = server.base_url().rfind(':');
+  auto port = static_cast<unsigned short>(std::stoi(server.base_url().substr(colon + 1)));
+  return {asio::ip::make_address("127.0.0.1"), port};
+}
+
+// Everything the peer sends until the connection ends; ec tells how it ended.
+std::string read_until_closed(asio::ip::tcp::socket& s, boost::system::error_code& ec) {
+  std::string reply;
+  char buf[512];
+  for (;;) {
+    auto n = s.read_some(asio::buffer(buf), ec);
+    if (ec) break;
+    reply.append(buf, n);
+  }
+  return reply;
+}
+
 class RequestsTest : public ::testing::Test {
  protected:
   TempDir dir;
@@ -71,11 +92,8 @@ TEST_F(RequestsTest, DocumentReadsAndWritesAreMeasuredApartWithTheirCommits) {
 }
 
 TEST_F(RequestsTest, ConnectionsBeyondTheLimitAreTurnedAway) {
-  namespace asio = boost::asio;
   asio::io_context io;
-  auto colon = server.base_url().rfind(':');
-  auto port = static_cast<unsigned short>(std::stoi(server.base_url().substr(colon + 1)));
-  asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
+  const auto endpoint = endpoint_of(server);
   std::vector<asio::ip::tcp::socket> idle;
   for (int i = 0; i < 8; ++i) {
     idle.emplace_back(io);
@@ -92,48 +110,32 @@ TEST_F(RequestsTest, ConnectionsBeyondTheLimitAreTurnedAway) {
   asio::ip::tcp::socket extra(io);
   extra.connect(endpoint);
   boost::system::error_code ec;
-  std::string reply;
-  for (;;) {
-    auto n = extra.read_some(asio::buffer(buf), ec);
-    if (ec) break;
-    reply.append(buf, n);
-  }
+  std::string reply = read_until_closed(extra, ec);
   EXPECT_NE(reply.find(" 503 "), std::string::npos) << reply;
   idle.clear();
 }
 
 TEST_F(RequestsTest, MalformedRequestsGetAnErrorNotACrash) {
-  namespace asio = boost::asio;
   asio::io_context io;
-  auto colon = server.base_url().rfind(':');
-  auto port = static_cast<unsigned short>(std::stoi(server.base_url().substr(colon + 1)));
-  asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
+  const auto endpoint = endpoint_of(server);
   for (const std::string& garbage : {std::string("NOT HTTP AT ALL\r\n\r\n"),
                                     std::string("GET / HTTP/1.1\r\nContent-Length: -5\r\n\r\n"),
                                     std::string("GET /healthz HTTP/1.1\r\nX: ") + std::string(20000, 'a') + "\r\n\r\n"}) {
     asio::ip::tcp::socket s(io);
     s.connect(endpoint);
     asio::write(s, asio::buffer(garbage));
-    std::string reply;
-    char buf[512];
     boost::system::error_code ec;
-    for (;;) {
-      auto n = s.read_some(asio::buffer(buf), ec);
-      if (ec) break;
-      reply.append(buf, n);
-    }
+    std::string reply = read_until_closed(s, ec);
     EXPECT_EQ(reply.rfind("HTTP/1.1 4", 0), 0u) << reply;
   }
   EXPECT_EQ(http.get("/healthz").status, 200);
 }
 
 TEST(SocketTimeouts, SilentHalfSentAndIdleConnectionsAreClosedAfterTheReadTimeout) {
-  namespace asio = boost::asio;
   using Clock = std::chrono::steady_clock;
   TempDir dir;
   ServerProcess server(dir.path() / "data", {"--read-timeout", "1"});
-  auto colon = server.base_url().rfind(':');
-  auto port = static_cast<unsigned short>(std::stoi(server.base_url().substr(colon + 1)));
+  const auto endpoint = endpoint_of(server);
   asio::io_context io;
   struct Case {
     const char* what;
@@ -145,19 +147,13 @@ TEST(SocketTimeouts, SilentHalfSentAndIdleConnectionsAreClosedAfterTheReadTimeou
                         {"idle after a keep-alive reply", "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n", true}};
   for (const auto& c : cases) {
     asio::ip::tcp::socket s(io);
-    s.connect({asio::ip::make_address("127.0.0.1"), port});
+    s.connect(endpoint);
     timeval bound{10, 0};  // the test never hangs on a server that keeps the connection
     ::setsockopt(s.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
     auto start = Clock::now();
     if (!c.sent.empty()) asio::write(s, asio::buffer(c.sent));
-    std::string reply;
-    char buf[512];
     boost::system::error_code ec;
-    for (;;) {
-      auto n = s.read_some(asio::buffer(buf), ec);
-      if (ec) break;
-      reply.append(buf, n);
-    }
+    std::string reply = read_until_closed(s, ec);
     auto waited = Clock::now() - start;
     EXPECT_TRUE(ec == asio::error::eof || ec == asio::error::connection_reset) << c.what << ": " << ec.message();
     EXPECT_GE(waited, std::chrono::milliseconds(900)) << c.what;
