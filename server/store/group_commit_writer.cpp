@@ -20,11 +20,6 @@ constexpr int kMaxLogPages = 2 * kCheckpointPages;
 // True on writer threads: their completions may still queue writes while stopping.
 thread_local bool on_writer_thread = false;
 
-int on_wal_commit(void* self, sqlite3*, const char*, int pages) {
-  static_cast<std::function<void(int)>*>(self)->operator()(pages);
-  return SQLITE_OK;
-}
-
 }  // namespace
 
 GroupCommitWriter::GroupCommitWriter(const std::string& file, std::size_t queue_limit, Metrics& metrics,
@@ -38,21 +33,28 @@ GroupCommitWriter::GroupCommitWriter(const std::string& file, std::size_t queue_
   db_.exec_or_throw("PRAGMA journal_mode=WAL");
   db_.exec_or_throw("PRAGMA synchronous=FULL");
   db_.exec_or_throw("PRAGMA wal_autocheckpoint=0");
-  on_commit_ = [this](int pages) {
-    log_pages_ = pages;
-    if (pages < kCheckpointPages) return;
-    {
-      std::lock_guard lock(checkpoint_mutex_);
-      checkpoint_due_ = true;
-    }
-    checkpoint_wake_.notify_one();
-  };
-  sqlite3_wal_hook(db_.handle(), on_wal_commit, &on_commit_);
+  sqlite3_wal_hook(
+      db_.handle(),
+      [](void* self, sqlite3*, const char*, int pages) {
+        static_cast<GroupCommitWriter*>(self)->on_commit(pages);
+        return SQLITE_OK;
+      },
+      this);
   writer_ = std::thread([this] { writer_loop(); });
   checkpointer_ = std::thread([this] { checkpoint_loop(); });
 }
 
 GroupCommitWriter::~GroupCommitWriter() { stop(); }
+
+void GroupCommitWriter::on_commit(int pages) {
+  log_pages_ = pages;
+  if (pages < kCheckpointPages) return;
+  {
+    std::lock_guard lock(checkpoint_mutex_);
+    checkpoint_due_ = true;
+  }
+  checkpoint_wake_.notify_one();
+}
 
 void GroupCommitWriter::stop() {
   {
@@ -184,12 +186,6 @@ void GroupCommitWriter::checkpoint_loop() {
       previous_done = 0;
       continue;
     }
-    // The writer copies the rest itself when the log has grown too long.
-    if (writer_wants_log_.load(std::memory_order_acquire)) {
-      tail_ready_.store(true, std::memory_order_release);
-      previous_done = 0;
-      continue;
-    }
     // Go on at once with what was appended meanwhile, but only while passes
     // make progress (a reader holding old frames stops them).
     again = done_pages > previous_done;
@@ -198,12 +194,13 @@ void GroupCommitWriter::checkpoint_loop() {
 }
 
 void GroupCommitWriter::copy_wal_tail() {
-  const bool too_long = log_pages_ >= kMaxLogPages;
-  if (!tail_ready_.exchange(false, std::memory_order_acq_rel) && !too_long) return;
+  // Once it wants the log, the writer tries again before every batch until it has copied all of it.
+  const bool wanted = log_pages_ >= kMaxLogPages || writer_wants_log_.load(std::memory_order_acquire);
+  if (!tail_ready_.exchange(false, std::memory_order_acq_rel) && !wanted) return;
   int log_pages = 0, done_pages = 0;
   int rc = sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &log_pages, &done_pages);
-  // A background pass holds the checkpoint: it stops repeating, and the
-  // writer copies the rest before a later batch.
+  // A background pass holds the checkpoint: the passes wait after it, and
+  // the writer copies the rest before a later batch.
   const bool copied = rc == SQLITE_OK && done_pages >= log_pages;
   if (copied) {
     log_pages_ = 0;

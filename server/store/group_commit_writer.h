@@ -50,6 +50,8 @@ class GroupCommitWriter {
   void writer_loop();
   void checkpoint_loop();
   void run_batch(std::deque<Write>& batch);
+  // Called after each commit with the log's size in pages (writer thread).
+  void on_commit(int pages);
   // Copies the last few WAL frames that the background checkpoint left, so
   // the next transaction can start the WAL over (writer thread only).
   void copy_wal_tail();
@@ -71,8 +73,6 @@ class GroupCommitWriter {
   bool checkpoint_stopping_ = false;
   std::atomic<bool> tail_ready_{false};
   std::atomic<bool> writer_wants_log_{false};  // the log grew too long for the background passes
-  // Called after each commit with the log's size in pages (writer thread).
-  std::function<void(int)> on_commit_;
   int log_pages_ = 0;  // the log's size after the last commit (writer thread)
   std::thread writer_;
   std::thread checkpointer_;
