@@ -27,20 +27,24 @@ class MenuScene : public AccountWorld {
   engine::Obj TopmostAt(engine::Obj target) const {
     return world.GetInput().WidgetAt(target.Require<engine::Widget>().Center());
   }
-  // Taps the shown widget `name`; it must be the one a finger would reach.
-  void Tap(const std::string& name) {
-    engine::Obj target = world.Find(name);
-    ASSERT_TRUE(target) << "no shown widget " << name;
+  // `target` is there and is the widget a finger at its centre would reach.
+  testing::AssertionResult Reachable(engine::Obj target, const std::string& name) const {
+    if (!target) return testing::AssertionFailure() << "no shown widget " << name;
     engine::Obj top = TopmostAt(target);
-    ASSERT_TRUE(top == target) << name << " is covered by " << (top ? top.Name() : std::string("nothing"));
+    if (!(top == target))
+      return testing::AssertionFailure() << name << " is covered by " << (top ? top.Name() : std::string("nothing"));
+    return testing::AssertionSuccess();
+  }
+  // Taps the shown widget `name`; it must be the one a finger would reach.
+  void Tap(const std::string& name) { Tap(world.Find(name), name); }
+  void Tap(engine::Obj target, const std::string& name) {
+    ASSERT_TRUE(Reachable(target, name));
     world.GetInput().Tap(target);
     Frames(2);
   }
   void Type(const std::string& name, const std::string& text) {
     engine::Obj field = world.Find(name);
-    ASSERT_TRUE(field) << "no shown field " << name;
-    engine::Obj top = TopmostAt(field);
-    ASSERT_TRUE(top == field) << name << " is covered by " << (top ? top.Name() : std::string("nothing"));
+    ASSERT_TRUE(Reachable(field, name));
     world.GetInput().TypeInto(field, text);
     Frames(2);
   }
@@ -77,11 +81,7 @@ TEST_F(MenuScene, SigningUpThroughTheFormsStoresTheProfileAndTheReloadedMenuShow
   {
     engine::Obj list = world.Find("CountryList");
     ASSERT_TRUE(list);
-    engine::Obj flag = list.Child("5");
-    ASSERT_TRUE(flag);
-    ASSERT_TRUE(TopmostAt(flag) == flag) << "flag 5 is covered by " << TopmostAt(flag).Name();
-    world.GetInput().Tap(flag);
-    Frames(2);
+    Tap(list.Child("5"), "flag 5");
   }
   Tap("Avatar3");
   Tap("SignUpButton");
