@@ -56,10 +56,9 @@ void Obj::SetPosition(Vec3 p) const {
     d.position = p;
     return;
   }
-  Vec3 pp = w.WorldPosition(d.parent);
-  Quat pr = w.WorldRotation(d.parent);
-  Vec3 ps = w.WorldScale(d.parent);
-  Vec3 local = pr.Inverse() * (p - pp);
+  const World::Pose parent = w.WorldPose(d.parent);
+  const Vec3 ps = parent.scale;
+  Vec3 local = parent.rotation.Inverse() * (p - parent.position);
   d.position = {ps.x != 0 ? local.x / ps.x : 0, ps.y != 0 ? local.y / ps.y : 0, ps.z != 0 ? local.z / ps.z : 0};
 }
 
@@ -83,10 +82,7 @@ void Obj::LookAt(Vec3 target) const {
   SetRotation(Quat::LookRotation(dir));
 }
 
-Vec3 Obj::TransformPoint(Vec3 local) const {
-  auto& w = GetWorld();
-  return w.WorldPosition(id_) + w.WorldRotation(id_) * Vec3::Scale(w.WorldScale(id_), local);
-}
+Vec3 Obj::TransformPoint(Vec3 local) const { return GetWorld().WorldPose(id_).TransformPoint(local); }
 
 std::vector<Component*> Obj::Components() const {
   std::vector<Component*> out;

@@ -32,11 +32,10 @@ Bounds BoxVolume::WorldBounds() const {
 }
 
 std::optional<float> BoxVolume::RayDistance(Vec3 origin, Vec3 direction) const {
-  Obj o = Object();
-  Vec3 s = GetWorld().WorldScale(o.Id());
-  Vec3 half = Vec3::Scale(s, size) * 0.5f;
-  Quat inv = o.Rotation().Inverse();
-  Vec3 lo = inv * (origin - o.TransformPoint(center));
+  World::Pose pose = GetWorld().WorldPose(Object().Id());
+  Vec3 half = Vec3::Scale(pose.scale, size) * 0.5f;
+  Quat inv = pose.rotation.Inverse();
+  Vec3 lo = inv * (origin - pose.TransformPoint(center));
   Vec3 ld = inv * direction;
   float tmin = 0, tmax = std::numeric_limits<float>::max();
   const float* po = &lo.x;
@@ -57,29 +56,28 @@ std::optional<float> BoxVolume::RayDistance(Vec3 origin, Vec3 direction) const {
 }
 
 bool BoxVolume::ContainsPoint(Vec3 point) const {
-  Obj o = Object();
-  Vec3 s = GetWorld().WorldScale(o.Id());
-  Vec3 half = Vec3::Scale(s, size) * 0.5f;
-  Vec3 l = o.Rotation().Inverse() * (point - o.TransformPoint(center));
+  World::Pose pose = GetWorld().WorldPose(Object().Id());
+  Vec3 half = Vec3::Scale(pose.scale, size) * 0.5f;
+  Vec3 l = pose.rotation.Inverse() * (point - pose.TransformPoint(center));
   return std::fabs(l.x) <= std::fabs(half.x) && std::fabs(l.y) <= std::fabs(half.y) &&
          std::fabs(l.z) <= std::fabs(half.z);
 }
 
-float SphereVolume::WorldRadius() const {
-  Vec3 s = GetWorld().WorldScale(Object().Id());
-  return radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+float SphereVolume::WorldRadius(Vec3 world_scale) const {
+  return radius * std::max({std::fabs(world_scale.x), std::fabs(world_scale.y), std::fabs(world_scale.z)});
 }
 
 Bounds SphereVolume::WorldBounds() const {
   World::Pose pose = GetWorld().WorldPose(Object().Id());
   Vec3 c = pose.TransformPoint(center);
-  float r = radius * std::max({std::fabs(pose.scale.x), std::fabs(pose.scale.y), std::fabs(pose.scale.z)});
+  float r = WorldRadius(pose.scale);
   return {c - Vec3{r, r, r}, c + Vec3{r, r, r}};
 }
 
 std::optional<float> SphereVolume::RayDistance(Vec3 origin, Vec3 direction) const {
-  Vec3 c = Object().TransformPoint(center);
-  float r = WorldRadius();
+  World::Pose pose = GetWorld().WorldPose(Object().Id());
+  Vec3 c = pose.TransformPoint(center);
+  float r = WorldRadius(pose.scale);
   Vec3 m = origin - c;
   float b = Dot(m, direction);
   float cc = Dot(m, m) - r * r;
@@ -91,8 +89,9 @@ std::optional<float> SphereVolume::RayDistance(Vec3 origin, Vec3 direction) cons
 }
 
 bool SphereVolume::ContainsPoint(Vec3 point) const {
-  float r = WorldRadius();
-  Vec3 d = point - Object().TransformPoint(center);
+  World::Pose pose = GetWorld().WorldPose(Object().Id());
+  float r = WorldRadius(pose.scale);
+  Vec3 d = point - pose.TransformPoint(center);
   return Dot(d, d) <= r * r;
 }
 

@@ -51,7 +51,7 @@ class SphereVolume : public Volume {
   bool ContainsPoint(Vec3 point) const override;
 
  private:
-  float WorldRadius() const;
+  float WorldRadius(Vec3 world_scale) const;
 };
 
 struct RayHit {

@@ -161,9 +161,7 @@ bool World::IsAncestor(ObjectId ancestor, ObjectId of) const {
 void World::SetParent(ObjectId id, ObjectId parent, bool keep_world) {
   auto& d = Data(id);
   if (parent == id || (parent.IsSet() && IsAncestor(id, parent))) throw std::logic_error("parent cycle");
-  Vec3 wp = WorldPosition(id);
-  Quat wr = WorldRotation(id);
-  Vec3 ws = WorldScale(id);
+  const Pose world = WorldPose(id);
   if (d.parent.IsSet()) {
     if (auto* old = FindData(d.parent)) std::erase(old->children, id);
   }
@@ -175,22 +173,16 @@ void World::SetParent(ObjectId id, ObjectId parent, bool keep_world) {
     parent_shown = p.shown_in_hierarchy;
   }
   if (keep_world) {
-    Quat pr = parent.IsSet() ? WorldRotation(parent) : Quat{};
-    Vec3 pp = parent.IsSet() ? WorldPosition(parent) : Vec3{};
-    Vec3 ps = parent.IsSet() ? WorldScale(parent) : Vec3{1, 1, 1};
-    Vec3 local = pr.Inverse() * (wp - pp);
-    d.position = {local.x / ps.x, local.y / ps.y, local.z / ps.z};
-    d.rotation = (pr.Inverse() * wr).Normalized();
-    d.scale = {ws.x / ps.x, ws.y / ps.y, ws.z / ps.z};
+    const Pose p = parent.IsSet() ? WorldPose(parent) : Pose{};
+    Vec3 local = p.rotation.Inverse() * (world.position - p.position);
+    d.position = {local.x / p.scale.x, local.y / p.scale.y, local.z / p.scale.z};
+    d.rotation = (p.rotation.Inverse() * world.rotation).Normalized();
+    d.scale = {world.scale.x / p.scale.x, world.scale.y / p.scale.y, world.scale.z / p.scale.z};
   }
   RefreshShown(id, parent_shown);
 }
 
-Vec3 World::WorldPosition(ObjectId id) const {
-  const auto& d = Data(id);
-  if (!d.parent.IsSet()) return d.position;
-  return WorldPosition(d.parent) + WorldRotation(d.parent) * Vec3::Scale(WorldScale(d.parent), d.position);
-}
+Vec3 World::WorldPosition(ObjectId id) const { return WorldPose(id).position; }
 
 Quat World::WorldRotation(ObjectId id) const {
   const auto& d = Data(id);
@@ -205,23 +197,10 @@ Vec3 World::WorldScale(ObjectId id) const {
 }
 
 World::Pose World::WorldPose(ObjectId id) const {
-  const ObjectData* chain[64];
-  int depth = 0;
-  const ObjectData* d = &Data(id);
-  while (true) {
-    if (depth == 64) throw std::logic_error("hierarchy too deep");
-    chain[depth++] = d;
-    if (!d->parent.IsSet()) break;
-    d = &Data(d->parent);
-  }
-  Pose pose;
-  for (int i = depth - 1; i >= 0; --i) {
-    const ObjectData& o = *chain[i];
-    pose.position = pose.position + pose.rotation * Vec3::Scale(pose.scale, o.position);
-    pose.rotation = pose.rotation * o.rotation;
-    pose.scale = Vec3::Scale(pose.scale, o.scale);
-  }
-  return pose;
+  const auto& d = Data(id);
+  if (!d.parent.IsSet()) return {d.position, d.rotation, d.scale};
+  Pose parent = WorldPose(d.parent);
+  return {parent.TransformPoint(d.position), parent.rotation * d.rotation, Vec3::Scale(parent.scale, d.scale)};
 }
 
 void World::CollectSubtree(ObjectId id, std::vector<ObjectId>& out) const {
