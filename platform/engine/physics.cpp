@@ -123,9 +123,9 @@ void Physics::DetectContacts() {
       const Candidate& b = scratch_[j];
       if (b.bounds.min.z > a.bounds.max.z) break;
       if (!a.volume->moving && !b.volume->moving) continue;
+      if (!a.bounds.Overlaps(b.bounds)) continue;
       ObjectId oa = a.volume->Object().Id(), ob = b.volume->Object().Id();
       if (oa == ob || world_.IsAncestor(oa, ob) || world_.IsAncestor(ob, oa)) continue;
-      if (!a.bounds.Overlaps(b.bounds)) continue;
       ComponentId ia = a.volume->Id(), ib = b.volume->Id();
       if (ib < ia) std::swap(ia, ib);
       found_.push_back({ia, ib});
