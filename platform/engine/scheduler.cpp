@@ -190,9 +190,9 @@ void Scheduler::RunDue() {
           break;
         }
         bool repeat = e.interval >= 0;
+        // While it runs the entry stays put: a cancel from inside only marks it dead.
         e.running = true;
-        auto fn = e.fn;  // the call may cancel itself
-        world_.SafeCall(owner, "timed call", fn);
+        world_.SafeCall(owner, "timed call", e.fn);
         auto again = entries_.find(top.id);
         if (again == entries_.end()) break;
         again->second.running = false;
