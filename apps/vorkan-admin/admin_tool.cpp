@@ -38,6 +38,22 @@ std::string FailureOf(const tasks::Task<T>& task) {
   return task.Error();
 }
 
+// Waits for `task` to end; false with the reason in `error` when it ends
+// without success or not within `timeout` and a margin for the reply's handling
+// (the client's own timeout ends the request).
+template <class T>
+bool Settled(const tasks::Task<T>& task, std::chrono::milliseconds timeout, std::string* error) {
+  if (!task.Wait(timeout + std::chrono::seconds(5))) {
+    SetError(error, "no reply from the server in time");
+    return false;
+  }
+  if (!task.IsCompletedSuccessfully()) {
+    SetError(error, FailureOf(task));
+    return false;
+  }
+  return true;
+}
+
 long long Occurrences(std::string_view text, std::string_view pattern) {
   long long n = 0;
   for (std::size_t at = text.find(pattern); at != std::string_view::npos; at = text.find(pattern, at + pattern.size()))
@@ -164,30 +180,14 @@ AdminStore::~AdminStore() { http_->Shutdown(); }
 
 bool AdminStore::Read(const std::string& path, std::optional<std::string>* value, std::string* error) {
   auto task = store_->Root().Child(path).Read();
-  // The client's own timeout ends the request; the wait adds a margin for the reply's handling.
-  if (!task.Wait(timeout_ + std::chrono::seconds(5))) {
-    SetError(error, "no reply from the server in time");
-    return false;
-  }
-  if (!task.IsCompletedSuccessfully()) {
-    SetError(error, FailureOf(task));
-    return false;
-  }
+  if (!Settled(task, timeout_, error)) return false;
   *value = task.Result();
   return true;
 }
 
 bool AdminStore::Write(const std::string& path, std::string json, std::string* error) {
   auto task = store_->Root().Child(path).Write(std::move(json));
-  if (!task.Wait(timeout_ + std::chrono::seconds(5))) {
-    SetError(error, "no reply from the server in time");
-    return false;
-  }
-  if (!task.IsCompletedSuccessfully()) {
-    SetError(error, FailureOf(task));
-    return false;
-  }
-  return true;
+  return Settled(task, timeout_, error);
 }
 
 }  // namespace admin
