@@ -12,7 +12,7 @@ void Router::add_prefix(std::string method, std::string prefix, Handler handler)
   routes_.push_back({std::move(method), std::move(prefix), true, std::move(label), std::move(handler)});
 }
 
-Outcome Router::route(const Request& request, std::string_view& label) const {
+Outcome Router::route(Request& request, std::string_view& label) const {
   bool path_known = false;
   for (const auto& r : routes_) {
     bool matches = r.prefix ? std::string_view(request.path).starts_with(r.path) : request.path == r.path;

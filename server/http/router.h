@@ -11,9 +11,10 @@ namespace vorkan::server {
 class Metrics;
 
 // Maps method and path to handlers: exact paths, or prefixes ending in '/'.
+// A handler may take what it keeps of the request (its body) instead of copying it.
 class Router {
  public:
-  using Handler = std::function<Outcome(const Request&)>;
+  using Handler = std::function<Outcome(Request&)>;
 
   // Registers a handler for METHOD on an exact path; the metrics label is the path.
   void add(std::string method, std::string path, Handler handler);
@@ -21,7 +22,7 @@ class Router {
   void add_prefix(std::string method, std::string prefix, Handler handler);
 
   // Runs the matching handler (404/405 when none); label receives the endpoint's metrics label.
-  Outcome route(const Request& request, std::string_view& label) const;
+  Outcome route(Request& request, std::string_view& label) const;
 
  private:
   struct Route {

@@ -57,7 +57,8 @@ Outcome handle_get(const Request& request, DocumentStore& store, const Authentic
   return json_response("null");
 }
 
-Outcome handle_put(const Request& request, DocumentStore& store, const Authenticator& authenticator) {
+// Takes the request's body into the write.
+Outcome handle_put(Request& request, DocumentStore& store, const Authenticator& authenticator) {
   auto caller_or_refusal = caller_of(request, authenticator);
   if (auto* refused = std::get_if<Response>(&caller_or_refusal)) return std::move(*refused);
   const Caller caller = std::get<Caller>(caller_or_refusal);
@@ -69,25 +70,26 @@ Outcome handle_put(const Request& request, DocumentStore& store, const Authentic
   switch (write_rule(caller, *path, is_null)) {
     case WriteRule::Forbidden: return error_response(403, kForbidden);
     case WriteRule::Replace:
-      return Deferred([&store, key, body = is_null ? std::optional<std::string>() : request.body](Reply reply) mutable {
+      return Deferred([&store, key, body = is_null ? std::optional<std::string>() : std::move(request.body)](
+                          Reply reply) mutable {
         store.put(key, std::move(body), [reply](WriteStatus s) { reply(status_response(s)); });
       });
     case WriteRule::CreateOnce:
       if (!is_own_short_id_entry(request.body, caller.uid)) return error_response(403, kForbidden);
-      return Deferred([&store, key, body = request.body](Reply reply) {
+      return Deferred([&store, key, body = std::move(request.body)](Reply reply) mutable {
         store.transform(
             key,
-            [body](const std::string* current) {
+            [body = std::move(body)](const std::string* current) mutable {
               if (current) return TransformResult{WriteStatus::Conflict, false, {}};
-              return TransformResult{WriteStatus::Ok, true, body};
+              return TransformResult{WriteStatus::Ok, true, std::move(body)};
             },
             [reply](WriteStatus s) { reply(status_response(s)); });
       });
     case WriteRule::ForeignMerge:
-      return Deferred([&store, key, body = request.body, uid = caller.uid](Reply reply) {
+      return Deferred([&store, key, body = std::move(request.body), uid = caller.uid](Reply reply) mutable {
         store.transform(
             key,
-            [body, uid](const std::string* current) {
+            [body = std::move(body), uid = std::move(uid)](const std::string* current) {
               if (!current) return TransformResult{WriteStatus::Forbidden, false, {}};
               MergeResult merged = merge_foreign_write(*current, body, uid);
               switch (merged.kind) {
@@ -109,7 +111,7 @@ void add_db_routes(Router& router, DocumentStore& store, const Authenticator& au
   router.add_prefix("GET", std::string(kPrefix),
                     [&store, &authenticator](const Request& r) { return handle_get(r, store, authenticator); });
   router.add_prefix("PUT", std::string(kPrefix),
-                    [&store, &authenticator](const Request& r) { return handle_put(r, store, authenticator); });
+                    [&store, &authenticator](Request& r) { return handle_put(r, store, authenticator); });
 }
 
 }  // namespace vorkan::server
