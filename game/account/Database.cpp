@@ -135,7 +135,7 @@ void Database::AddFish() {
     SaveData();
     return;
   }
-  RaiseNoProfile();
+  RaiseError("uncaskdop");  // a reward arrived while no named profile is loaded
 }
 
 void Database::AddDimounds() {
@@ -144,12 +144,12 @@ void Database::AddDimounds() {
     SaveData();
     return;
   }
-  RaiseNoProfile();
+  RaiseError("uncaskdop");  // a reward arrived while no named profile is loaded
 }
 
-void Database::RaiseNoProfile() {
-  engine::Guarded([this] {
+void Database::RaiseError(const std::string& key) {
+  engine::Guarded([&] {
     error_box_massege.Object().Show();
-    error_box_massege->ShowError("uncaskdop");
+    error_box_massege->ShowError(key);
   });
 }

@@ -105,8 +105,8 @@ class Database : public engine::Component {
   void ShowAvatar(int index);
   // The name label and both currency labels.
   void ShowNameAndCurrencies(const std::string& name, const std::string& fish, const std::string& diamonds);
-  // Shows the error box with "uncaskdop" (a reward arrived while no named profile is loaded).
-  void RaiseNoProfile();
+  // Shows the error box with `key` (guarded: a box the scene did not set is skipped).
+  void RaiseError(const std::string& key);
 
   ProfileRoundTrip own_profile_{*this, UpdateInfo};  // the round trip of User/<PlayerID>
   ShapedText gift_preview_;                          // the typed gift code as last shaped

@@ -11,17 +11,6 @@
 #include "platform/cloud/document_store.h"
 #include "platform/engine/world.h"
 
-namespace {
-
-void RaiseError(Database& db, const std::string& key) {
-  engine::Guarded([&] {
-    db.error_box_massege.Object().Show();
-    db.error_box_massege->ShowError(key);
-  });
-}
-
-}  // namespace
-
 std::string Database::GiftCodeKey(const std::string& code) { return GiftCodeKeyOf(code); }
 
 void Database::RefreshGiftPreview() {
@@ -31,11 +20,11 @@ void Database::RefreshGiftPreview() {
 
 void Database::CheckGift() {
   if (!SignInInfo::IsPlayerSignIn) {
-    RaiseError(*this, "ShouldSignIn");
+    RaiseError("ShouldSignIn");
     return;
   }
   if (ui_access::TextOf(GiftCode).empty()) {
-    RaiseError(*this, "Card ID Is Empty");
+    RaiseError("Card ID Is Empty");
     return;
   }
   GetLog().Info("Gift Fine! Next >>");
@@ -47,7 +36,7 @@ void Database::GetGift(void*, void*) {
   if (!IsStorableGiftKey(key)) {
     // No card can be stored under such a key: it reads as no record.
     Gift.reset();
-    RaiseError(*this, "Card ID Is Expired");
+    RaiseError("Card ID Is Expired");
     return;
   }
   try {
@@ -65,7 +54,7 @@ void Database::GetGift(void*, void*) {
                                 std::find(UpdateInfo->Gifts.begin(), UpdateInfo->Gifts.end(), Gift->ID) !=
                                     UpdateInfo->Gifts.end();
           if (!Gift || redeemed) {
-            RaiseError(*this, "Card ID Is Expired");
+            RaiseError("Card ID Is Expired");
             return;
           }
           opritions* run = op.Get();
