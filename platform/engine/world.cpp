@@ -9,13 +9,6 @@ namespace engine {
 
 namespace {
 
-// Keeps closed main-thread queues alive so that a late task completion that
-// posts to a world already gone finds a closed queue, not freed memory.
-std::vector<std::shared_ptr<MainThreadQueue>>& ClosedQueues() {
-  static auto* queues = new std::vector<std::shared_ptr<MainThreadQueue>>();
-  return *queues;
-}
-
 std::uint32_t NextGeneration(std::uint32_t g) { return g + 1 == 0 ? 1 : g + 1; }
 
 }  // namespace
@@ -43,7 +36,6 @@ World::World(WorldOptions options)
 
 World::~World() {
   main_thread_->Close();
-  ClosedQueues().push_back(main_thread_);
   // Destroy every object so that components hear OnDisable/OnDestroy.
   for (std::uint32_t i = 0; i < objects_.size(); ++i) {
     auto& d = objects_[i];

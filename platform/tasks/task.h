@@ -79,12 +79,16 @@ class Task {
     Task<T> self = *this;
     AddContinuation([self, fn = std::move(fn)] { fn(self); });
   }
-  // Posts `fn(task)` to `executor` when the task ends.
+  // Posts `fn(task)` to `executor` when the task ends (dropped when the
+  // executor is owned by a shared_ptr and gone by then).
   void ContinueOn(Executor& executor, std::function<void(const Task<T>&)> fn) const {
     Task<T> self = *this;
-    Executor* target = &executor;
-    AddContinuation([self, target, fn = std::move(fn)]() mutable {
-      target->Post([self, fn = std::move(fn)] { fn(self); });
+    std::weak_ptr<Executor> owned = executor.weak_from_this();
+    Executor* unowned = owned.expired() ? &executor : nullptr;
+    AddContinuation([self, owned, unowned, fn = std::move(fn)]() mutable {
+      std::shared_ptr<Executor> alive = unowned ? nullptr : owned.lock();
+      Executor* target = unowned ? unowned : alive.get();
+      if (target) target->Post([self, fn = std::move(fn)] { fn(self); });
     });
   }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/engine.h"
+#include "platform/tasks/task.h"
 
 using namespace engine;
 
@@ -134,4 +135,16 @@ TEST(Widgets, QueuedMainThreadWorkRunsInTheNextFrame) {
   EXPECT_EQ(ran, 0);
   w.Step(0.016);
   EXPECT_EQ(ran, 1);
+}
+
+TEST(Widgets, ATaskThatEndsAfterItsWorldIsGoneDropsItsMainThreadWork) {
+  tasks::TaskSource<int> source;
+  int ran = 0;
+  {
+    World w;
+    source.GetTask().ContinueOn(w.MainThread(), [&](const tasks::Task<int>&) { ++ran; });
+  }
+  std::thread t([&] { source.SetResult(1); });
+  t.join();
+  EXPECT_EQ(ran, 0);
 }
