@@ -11,6 +11,21 @@ namespace {
 
 std::uint32_t NextGeneration(std::uint32_t g) { return g + 1 == 0 ? 1 : g + 1; }
 
+// The shown object made first among those `match` accepts, empty when none.
+template <class Match>
+Obj FirstShown(const World& world, const std::deque<World::ObjectData>& objects, Match match) {
+  const World::ObjectData* best = nullptr;
+  std::uint32_t best_index = 0;
+  for (std::uint32_t i = 0; i < objects.size(); ++i) {
+    const auto& d = objects[i];
+    if (d.alive && d.shown_in_hierarchy && match(d) && (!best || d.order < best->order)) {
+      best = &d;
+      best_index = i;
+    }
+  }
+  return best ? Obj(const_cast<World*>(&world), ObjectId{best_index, best->generation}) : Obj();
+}
+
 }  // namespace
 
 bool Guarded(const std::function<void()>& block) {
@@ -111,16 +126,7 @@ void World::BringToFront(ObjectId id) {
 }
 
 Obj World::Find(std::string_view name) const {
-  const ObjectData* best = nullptr;
-  std::uint32_t best_index = 0;
-  for (std::uint32_t i = 0; i < objects_.size(); ++i) {
-    const auto& d = objects_[i];
-    if (d.alive && d.shown_in_hierarchy && d.name == name && (!best || d.order < best->order)) {
-      best = &d;
-      best_index = i;
-    }
-  }
-  return best ? Obj(const_cast<World*>(this), ObjectId{best_index, best->generation}) : Obj();
+  return FirstShown(*this, objects_, [name](const ObjectData& d) { return d.name == name; });
 }
 
 std::vector<Obj> World::FindAllWithTag(std::string_view tag) const {
@@ -137,8 +143,7 @@ std::vector<Obj> World::FindAllWithTag(std::string_view tag) const {
 }
 
 Obj World::FindWithTag(std::string_view tag) const {
-  auto all = FindAllWithTag(tag);
-  return all.empty() ? Obj() : all.front();
+  return FirstShown(*this, objects_, [tag](const ObjectData& d) { return d.tag == tag; });
 }
 
 bool World::IsAncestor(ObjectId ancestor, ObjectId of) const {
