@@ -10,8 +10,9 @@ Vec2 Widget::Center() const {
 }
 
 bool Widget::Contains(Vec2 point) const {
-  Vec2 c = Center();
-  Vec3 s = GetWorld().WorldScale(Object().Id());
+  const World::Pose pose = GetWorld().WorldPose(Object().Id());
+  const Vec2 c{pose.position.x, pose.position.y};
+  const Vec3 s = pose.scale;
   float hw = width * s.x * 0.5f, hh = height * s.y * 0.5f;
   return point.x >= c.x - hw && point.x <= c.x + hw && point.y >= c.y - hh && point.y <= c.y + hh;
 }
