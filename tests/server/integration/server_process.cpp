@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <random>
 #include <stdexcept>
 
 namespace vorkan::test {
@@ -28,18 +27,6 @@ bool reap(pid_t pid, std::chrono::milliseconds timeout) {
 }
 
 }  // namespace
-
-TempDir::TempDir() {
-  std::random_device rd;
-  path_ = std::filesystem::temp_directory_path() /
-          ("vorkan-server-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-  std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
 
 ServerProcess::ServerProcess(const std::filesystem::path& data_dir, std::vector<std::string> extra_flags) {
   std::vector<std::string> args = {std::string(VORKAN_BIN_DIR) + "/vorkan-server/vorkan-server",

@@ -5,18 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/cloud/temp_folder.h"
+
 namespace vorkan::test {
 
 // A temporary folder removed with its contents on destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = cloud::testing::TempFolder;
 
 // The real vorkan-server binary started on an ephemeral loopback port.
 class ServerProcess {
