@@ -8,6 +8,7 @@
 #include "game/account/ReadFlags.h"
 #include "game/account/VorkanAuth.h"
 #include "game/account/chose_avatar.h"
+#include "game/appearance/CardGrid.h"
 #include "game/scenes/menu_catalogs.h"
 #include "game/scenes/menu_parts.h"
 #include "game/scenes/ui_builder.h"
@@ -32,24 +33,6 @@ Obj Spinner(engine::World& world, Obj parent, const std::string& name, engine::V
   spinner.Hide();
   return spinner;
 }
-
-// Lays the children of its object out in rows of `columns` cells, the first
-// cell's centre at `first` (local), each cell `cell` apart.
-class GridLayout : public engine::Component {
- public:
-  int columns = 5;
-  engine::Vec2 first{-360, -600};
-  engine::Vec2 cell{180, 130};
-
-  void OnLateFrame() override {
-    const auto children = Object().Children();
-    for (std::size_t i = 0; i < children.size(); ++i) {
-      const float column = static_cast<float>(i % static_cast<std::size_t>(columns));
-      const float row = static_cast<float>(i / static_cast<std::size_t>(columns));
-      children[i].SetLocalPosition({first.x + column * cell.x, first.y + row * cell.y, 0});
-    }
-  }
-};
 
 // The flag button template of the country chooser.
 engine::Template CountryButtonTemplate() {
@@ -111,7 +94,12 @@ void BuildCountryWindow(engine::World& world, Obj menu, VorkanAuth& auth, engine
     c._comtemt = list;
   });
   list.AddComponent<ReadFlags>([&](ReadFlags& r) { r._countries = countries; });
-  list.AddComponent<GridLayout>();  // 35 flags: 7 rows of 5 inside the window
+  list.AddComponent<CardGrid>([](CardGrid& g) {  // 35 flags: 7 rows of 5 inside the window
+    g.columns = 5;
+    g.cell_width = 180;
+    g.cell_height = 130;
+    g.first_cell = {-360, -600};
+  });
   countries->Close.AddListener(auth, [auth_ref, window] {
     if (VorkanAuth* a = auth_ref.Get()) a->GetCountry();
     window.Hide();
