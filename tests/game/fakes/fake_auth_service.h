@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/cloud/auth_service.h"
+#include "tests/game/fakes/held_calls.h"
 
 namespace fakes {
 
@@ -53,18 +54,8 @@ class FakeAuthService : public cloud::AuthService {
     current_throws_ = on;
   }
   // While held, calls stay running until ReleaseHeld().
-  void SetHold(bool on) {
-    std::lock_guard lock(mutex_);
-    hold_ = on;
-  }
-  void ReleaseHeld() {
-    std::vector<std::function<void()>> run;
-    {
-      std::lock_guard lock(mutex_);
-      run.swap(held_);
-    }
-    for (auto& fn : run) fn();
-  }
+  void SetHold(bool on) { held_.SetHold(on); }
+  void ReleaseHeld() { held_.ReleaseHeld(); }
   int SignOutCalls() const {
     std::lock_guard lock(mutex_);
     return sign_outs_;
@@ -159,12 +150,8 @@ class FakeAuthService : public cloud::AuthService {
           complete = [source, user = o.user]() mutable { source.SetResult(user); };
         }
       }
-      if (hold_) {
-        held_.push_back(complete);
-        return source.GetTask();
-      }
     }
-    complete();
+    held_.Finish(std::move(complete));
     return source.GetTask();
   }
 
@@ -174,8 +161,7 @@ class FakeAuthService : public cloud::AuthService {
   std::optional<std::string> next_fault_;
   bool cancel_next_ = false;
   bool current_throws_ = false;
-  bool hold_ = false;
-  std::vector<std::function<void()>> held_;
+  HeldCalls held_;
   int next_uid_ = 0;
   int sign_outs_ = 0;
 };

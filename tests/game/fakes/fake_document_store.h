@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/cloud/document_store.h"
+#include "tests/game/fakes/held_calls.h"
 
 namespace fakes {
 
@@ -63,23 +64,10 @@ class FakeDocumentStore : public cloud::DocumentStore {
   }
   // While held, calls stay running until ReleaseHeld(); held writes change
   // nothing until released.
-  void SetHold(bool on) {
-    std::lock_guard lock(mutex_);
-    hold_ = on;
-  }
+  void SetHold(bool on) { held_.SetHold(on); }
   // Completes every held call in the order it was made.
-  void ReleaseHeld() {
-    std::vector<std::function<void()>> run;
-    {
-      std::lock_guard lock(mutex_);
-      run.swap(held_);
-    }
-    for (auto& fn : run) fn();
-  }
-  std::size_t HeldCount() const {
-    std::lock_guard lock(mutex_);
-    return held_.size();
-  }
+  void ReleaseHeld() { held_.ReleaseHeld(); }
+  std::size_t HeldCount() const { return held_.Count(); }
 
   // Every call so far, in order.
   std::vector<Call> Calls() const {
@@ -118,7 +106,7 @@ class FakeDocumentStore : public cloud::DocumentStore {
       calls_.push_back({CallKind::Read, path, {}});
       fault = TakeFault(read_faults_, path);
     }
-    Finish([source, fault, value = Get(path)]() mutable {
+    held_.Finish([source, fault, value = Get(path)]() mutable {
       if (fault) {
         source.SetError(*fault);
         return;
@@ -138,7 +126,7 @@ class FakeDocumentStore : public cloud::DocumentStore {
       calls_.push_back({CallKind::Write, path, json});
       fault = TakeFault(write_faults_, path);
     }
-    Finish([this, source, path, fault, json = std::move(json)]() mutable {
+    held_.Finish([this, source, path, fault, json = std::move(json)]() mutable {
       if (fault) {
         source.SetError(*fault);
         return;
@@ -169,24 +157,12 @@ class FakeDocumentStore : public cloud::DocumentStore {
     return std::nullopt;
   }
 
-  void Finish(std::function<void()> complete) {
-    {
-      std::lock_guard lock(mutex_);
-      if (hold_) {
-        held_.push_back(std::move(complete));
-        return;
-      }
-    }
-    complete();
-  }
-
   mutable std::mutex mutex_;
   std::map<std::string, std::string> docs_;
   std::vector<Call> calls_;
   std::vector<Fault> read_faults_, write_faults_;
-  std::vector<std::function<void()>> held_;
   bool throw_on_start_ = false;
-  bool hold_ = false;
+  HeldCalls held_;
 };
 
 }  // namespace fakes
