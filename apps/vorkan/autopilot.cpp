@@ -182,23 +182,24 @@ Autopilot::Grid Autopilot::Plan(const View& v) const {
     const float* before = best.data() + static_cast<std::size_t>(r - 1) * columns;
     float* here = best.data() + static_cast<std::size_t>(r) * columns;
     int* came = from.data() + static_cast<std::size_t>(r) * columns;
-    for (int c = 0; c < columns; ++c) {
-      const int p0 = c - reach < 0 ? 0 : c - reach, p1 = c + reach >= columns ? columns - 1 : c + reach;
-      float top = inf;
-      int arg = -1;
-      for (int p = p0; p <= p1; ++p) {
-        if (before[p] == inf) continue;
-        const float total = before[p] + 0.02f * static_cast<float>(p > c ? p - c : c - p);
-        if (total < top) {
-          top = total;
-          arg = p;
+    // Each cell is entered from the cheapest cell within reach in the row
+    // before, the columns tried from left to right (the first of equal costs
+    // wins). The offset is the outer loop, so the inner one runs straight
+    // along the row; a cell not reached yet never wins, as the float maximum
+    // plus a cost stays the maximum.
+    for (int d = -reach; d <= reach; ++d) {
+      const float move = 0.02f * static_cast<float>(d < 0 ? -d : d);
+      const int c0 = std::max(0, -d), c1 = std::min(columns, columns - d);
+      for (int c = c0; c < c1; ++c) {
+        const float total = before[c + d] + move;
+        if (total < here[c]) {
+          here[c] = total;
+          came[c] = c + d;
         }
       }
-      if (arg >= 0) {
-        here[c] = top + cells[c];
-        came[c] = arg;
-      }
     }
+    for (int c = 0; c < columns; ++c)
+      if (came[c] >= 0) here[c] += cells[c];
   }
   int c = 0;
   const std::size_t last = static_cast<std::size_t>(g.rows - 1) * g.columns;
