@@ -14,13 +14,7 @@ using engine::World;
 namespace {
 
 Obj Stick(World& world, Obj parent, const char* name, engine::Vec2 at, float w, float h, bool dynamic) {
-  Obj o = world.CreateObject(name, parent);
-  o.SetPosition({at.x, at.y, 0});
-  o.AddComponent<engine::Widget>([&](engine::Widget& wd) {
-    wd.width = w;
-    wd.height = h;
-  });
-  o.AddComponent<engine::Image>([](engine::Image& i) { i.color = {1, 1, 1, 0.25f}; });
+  Obj o = ui::Panel(world, parent, name, at, w, h, {1, 1, 1, 0.25f});
   if (dynamic) o.AddComponent<input::DynamicJoystick>([](input::Joystick& j) { j.handle_range = 140; });
   else o.AddComponent<input::FixedJoystick>([](input::Joystick& j) { j.handle_range = 140; });
   o.Hide();
