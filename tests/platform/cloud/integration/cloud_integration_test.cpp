@@ -239,7 +239,7 @@ TEST_F(CloudServerTest, DroppingTheClientsWithCallsInFlightEndsThemAll) {
   auto clients = NewClients(game.path());
   Await(clients->Auth()->CreateUser(UniqueEmail("shutdown"), "secret-pass"));
   std::vector<tasks::Task<std::optional<std::string>>> reads;
-  for (int i = 0; i < 50; ++i) reads.push_back(clients->Store()->Root().Child("User").Child("x" + std::to_string(i)).Read());
+  for (int i = 0; i < 50; ++i) reads.push_back(clients->Store()->Root().Child("User").Child(std::to_string(i).insert(0, "x")).Read());
   clients.reset();
   for (const auto& r : reads) {
     ASSERT_TRUE(r.IsCompleted());  // completed, faulted or canceled before the destructor returned
