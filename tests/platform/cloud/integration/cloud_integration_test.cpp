@@ -239,7 +239,11 @@ TEST_F(CloudServerTest, DroppingTheClientsWithCallsInFlightEndsThemAll) {
   auto clients = NewClients(game.path());
   Await(clients->Auth()->CreateUser(UniqueEmail("shutdown"), "secret-pass"));
   std::vector<tasks::Task<std::optional<std::string>>> reads;
-  for (int i = 0; i < 50; ++i) reads.push_back(clients->Store()->Root().Child("User").Child(std::to_string(i).insert(0, "x")).Read());
+  for (int i = 0; i < 50; ++i) {
+    std::string id = "x";
+    id += std::to_string(i);
+    reads.push_back(clients->Store()->Root().Child("User").Child(id).Read());
+  }
   clients.reset();
   for (const auto& r : reads) {
     ASSERT_TRUE(r.IsCompleted());  // completed, faulted or canceled before the destructor returned
