@@ -128,12 +128,12 @@ std::string Metrics::render() const {
     hist += "vorkan_http_request_duration_seconds_count{" + labels + "} " + std::to_string(total) + "\n";
   }
   out += hist;
-  out += "# HELP vorkan_store_commits_total Committed write batches.\n# TYPE vorkan_store_commits_total counter\n";
+  out += "# HELP vorkan_store_commits_total Durable commits (syncs of the write-ahead log that answered writes).\n# TYPE vorkan_store_commits_total counter\n";
   out += "vorkan_store_commits_total " + std::to_string(commits_.load()) + "\n";
   out += "# HELP vorkan_store_commit_failures_total Failed write batches.\n"
          "# TYPE vorkan_store_commit_failures_total counter\n";
   out += "vorkan_store_commit_failures_total " + std::to_string(commit_failures_.load()) + "\n";
-  out += "# HELP vorkan_store_batch_size Writes per committed batch.\n# TYPE vorkan_store_batch_size histogram\n";
+  out += "# HELP vorkan_store_batch_size Writes made durable per sync.\n# TYPE vorkan_store_batch_size histogram\n";
   std::uint64_t cumulative = 0;
   for (std::size_t b = 0; b < kBatchBounds.size(); ++b) {
     cumulative += batch_buckets_[b].load();
@@ -142,7 +142,7 @@ std::string Metrics::render() const {
   out += "vorkan_store_batch_size_bucket{le=\"+Inf\"} " + std::to_string(commits_.load()) + "\n";
   out += "vorkan_store_batch_size_sum " + std::to_string(committed_writes_.load()) + "\n";
   out += "vorkan_store_batch_size_count " + std::to_string(commits_.load()) + "\n";
-  out += "# HELP vorkan_store_commit_seconds_total Time spent committing batches.\n"
+  out += "# HELP vorkan_store_commit_seconds_total Time spent syncing the write-ahead log.\n"
          "# TYPE vorkan_store_commit_seconds_total counter\n";
   out += "vorkan_store_commit_seconds_total " + number(commit_seconds_.load()) + "\n";
   out += "# HELP vorkan_open_connections Open client connections.\n# TYPE vorkan_open_connections gauge\n";

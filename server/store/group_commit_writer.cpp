@@ -1,6 +1,11 @@
 #include "server/store/group_commit_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "server/http/log.h"
 #include "server/metrics/metrics.h"
@@ -12,12 +17,12 @@ namespace {
 constexpr int kCheckpointPages = 1000;
 // Frames left behind by a background pass that the writer copies itself.
 constexpr int kTailPages = 128;
-// A log this long is copied by the writer itself between two batches: under
-// writes faster than the background passes the log would otherwise grow
-// without end.
-constexpr int kMaxLogPages = 2 * kCheckpointPages;
+// A WAL this long is copied by the writer itself between two batches: under
+// writes faster than the background passes it would otherwise grow without
+// end.
+constexpr int kMaxWalPages = 2 * kCheckpointPages;
 
-// True on writer threads: their completions may still queue writes while stopping.
+// True on the writer and durability threads: completions may still queue writes while stopping.
 thread_local bool on_writer_thread = false;
 
 }  // namespace
@@ -31,7 +36,8 @@ GroupCommitWriter::GroupCommitWriter(const std::string& file, std::size_t queue_
       metrics_(metrics),
       db_(file, false) {
   db_.exec_or_throw("PRAGMA journal_mode=WAL");
-  db_.exec_or_throw("PRAGMA synchronous=FULL");
+  // A commit only writes the WAL; the durability thread syncs it.
+  db_.exec_or_throw("PRAGMA synchronous=NORMAL");
   db_.exec_or_throw("PRAGMA wal_autocheckpoint=0");
   sqlite3_wal_hook(
       db_.handle(),
@@ -41,13 +47,17 @@ GroupCommitWriter::GroupCommitWriter(const std::string& file, std::size_t queue_
       },
       this);
   writer_ = std::thread([this] { writer_loop(); });
+  durability_ = std::thread([this] { durability_loop(); });
   checkpointer_ = std::thread([this] { checkpoint_loop(); });
 }
 
-GroupCommitWriter::~GroupCommitWriter() { stop(); }
+GroupCommitWriter::~GroupCommitWriter() {
+  stop();
+  if (wal_fd_ >= 0) ::close(wal_fd_);
+}
 
 void GroupCommitWriter::on_commit(int pages) {
-  log_pages_ = pages;
+  wal_pages_ = pages;
   if (pages < kCheckpointPages) return;
   {
     std::lock_guard lock(checkpoint_mutex_);
@@ -64,6 +74,12 @@ void GroupCommitWriter::stop() {
   }
   wake_.notify_one();
   writer_.join();
+  {
+    std::lock_guard lock(durable_mutex_);
+    durable_stopping_ = true;
+  }
+  durable_wake_.notify_one();
+  durability_.join();
   {
     std::lock_guard lock(checkpoint_mutex_);
     checkpoint_stopping_ = true;
@@ -87,28 +103,12 @@ bool GroupCommitWriter::submit(Write write) {
 void GroupCommitWriter::writer_loop() {
   on_writer_thread = true;
   std::deque<Write> batch;
-  std::size_t last_batch = 0;
-  bool gathered_last_time = true;
   for (;;) {
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      // While stopping, batches still on their way may finish with writes that queue more.
+      wake_.wait(lock, [this] { return !queue_.empty() || (stopping_ && in_flight_ == 0); });
       if (queue_.empty()) return;
-      // The clients answered by the last commit usually send their next write
-      // at once: when fewer writes are queued than those that came in during
-      // the last commit plus the ones it answered, wait a moment for the rest
-      // so that they share this commit instead of waiting for the next one.
-      // After a wait in vain (the clients were not coming back) the next
-      // batch does not wait, so light independent traffic pays it at most
-      // every other commit.
-      std::size_t expected = arrived_during_commit_ + last_batch;
-      if (max_batch_ != 0) expected = std::min(expected, max_batch_);
-      if (gather_wait_.count() > 0 && gathered_last_time && queue_.size() < expected && !stopping_) {
-        gathered_last_time =
-            wake_.wait_for(lock, gather_wait_, [&] { return stopping_ || queue_.size() >= expected; });
-      } else {
-        gathered_last_time = true;
-      }
       if (max_batch_ == 0 || queue_.size() <= max_batch_) {
         batch.swap(queue_);
       } else {
@@ -116,8 +116,8 @@ void GroupCommitWriter::writer_loop() {
         batch.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(end));
         queue_.erase(queue_.begin(), end);
       }
+      ++in_flight_;
     }
-    last_batch = batch.size();
     copy_wal_tail();
     run_batch(batch);
     batch.clear();
@@ -125,7 +125,7 @@ void GroupCommitWriter::writer_loop() {
 }
 
 void GroupCommitWriter::run_batch(std::deque<Write>& batch) {
-  auto started = std::chrono::steady_clock::now();
+  Committed done;
   bool began = db_.exec("BEGIN IMMEDIATE");
   if (began) {
     for (auto& write : batch) {
@@ -134,20 +134,93 @@ void GroupCommitWriter::run_batch(std::deque<Write>& batch) {
       db_.exec("RELEASE w");
     }
   }
-  bool committed = began && db_.exec("COMMIT");
-  {
-    std::lock_guard lock(mutex_);
-    arrived_during_commit_ = queue_.size();
-  }
-  if (committed) {
-    metrics_.record_commit(batch.size(),
-                           std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-  } else {
+  done.committed = began && db_.exec("COMMIT");
+  if (!done.committed) {
     log_failure("commit_failed", {{"error", db_.last_error()}, {"writes", std::to_string(batch.size())}});
     if (began) db_.exec("ROLLBACK");
     metrics_.record_commit_failure();
   }
-  for (auto& write : batch) write.finish(committed);
+  done.writes = std::move(batch);
+  {
+    std::lock_guard lock(durable_mutex_);
+    durable_queued_writes_ += done.writes.size();
+    durable_queue_.push_back(std::move(done));
+  }
+  durable_wake_.notify_one();
+}
+
+void GroupCommitWriter::durability_loop() {
+  on_writer_thread = true;
+  std::size_t last_group = 0;
+  bool gathered_last_time = true;
+  std::vector<Committed> group;
+  for (;;) {
+    {
+      std::unique_lock lock(durable_mutex_);
+      durable_wake_.wait(lock, [this] { return durable_stopping_ || !durable_queue_.empty(); });
+      if (durable_queue_.empty()) return;
+      // The clients answered by the last sync usually send their next
+      // writes at once: when fewer writes are waiting than those that came in
+      // during the last sync plus the ones it answered, wait a moment for the
+      // rest so that they share this sync instead of waiting for the next
+      // one. After a wait in vain (the clients were not coming back) the next
+      // sync does not wait, so light independent traffic pays it at most
+      // every other time.
+      std::size_t expected = arrived_during_sync_ + last_group;
+      if (max_batch_ != 0) expected = std::min(expected, max_batch_);
+      if (gather_wait_.count() > 0 && gathered_last_time && durable_queued_writes_ < expected && !durable_stopping_) {
+        gathered_last_time = durable_wake_.wait_for(
+            lock, gather_wait_, [&] { return durable_stopping_ || durable_queued_writes_ >= expected; });
+      } else {
+        gathered_last_time = true;
+      }
+      // Each batch whole; at most max_batch writes together unless one batch alone is larger.
+      std::size_t writes = 0;
+      while (!durable_queue_.empty()) {
+        std::size_t next = durable_queue_.front().writes.size();
+        if (max_batch_ != 0 && writes > 0 && writes + next > max_batch_) break;
+        writes += next;
+        group.push_back(std::move(durable_queue_.front()));
+        durable_queue_.pop_front();
+      }
+      durable_queued_writes_ -= writes;
+      last_group = writes;
+    }
+    make_durable(group);
+    {
+      std::lock_guard lock(durable_mutex_);
+      arrived_during_sync_ = durable_queued_writes_;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      in_flight_ -= group.size();
+    }
+    wake_.notify_one();
+    group.clear();
+  }
+}
+
+void GroupCommitWriter::make_durable(std::vector<Committed>& group) {
+  auto started = std::chrono::steady_clock::now();
+  std::size_t committed_writes = 0;
+  for (const auto& batch : group)
+    if (batch.committed) committed_writes += batch.writes.size();
+  bool durable = true;
+  if (committed_writes > 0) {
+    // The WAL exists once a batch has been committed; one sync covers every
+    // frame written before it, whichever descriptor wrote them.
+    if (wal_fd_ < 0) wal_fd_ = ::open((file_ + "-wal").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    durable = wal_fd_ >= 0 && ::fdatasync(wal_fd_) == 0;
+    if (durable) {
+      metrics_.record_commit(committed_writes,
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    } else {
+      log_failure("wal_sync_failed", {{"error", std::strerror(errno)}});
+      metrics_.record_commit_failure();
+    }
+  }
+  for (auto& batch : group)
+    for (auto& write : batch.writes) write.finish(batch.committed && durable);
 }
 
 // The WAL is only started again from its beginning once a checkpoint has
@@ -173,7 +246,7 @@ void GroupCommitWriter::checkpoint_loop() {
       // While the writer copies a log that grew too long, passes stay away
       // from the checkpoint it needs.
       checkpoint_wake_.wait_for(lock, std::chrono::seconds(2), [this] {
-        return checkpoint_stopping_ || !writer_wants_log_.load(std::memory_order_acquire);
+        return checkpoint_stopping_ || !writer_wants_wal_.load(std::memory_order_acquire);
       });
       if (checkpoint_stopping_) return;
       checkpoint_due_ = false;
@@ -195,7 +268,7 @@ void GroupCommitWriter::checkpoint_loop() {
 
 void GroupCommitWriter::copy_wal_tail() {
   // Once it wants the log, the writer tries again before every batch until it has copied all of it.
-  const bool wanted = log_pages_ >= kMaxLogPages || writer_wants_log_.load(std::memory_order_acquire);
+  const bool wanted = wal_pages_ >= kMaxWalPages || writer_wants_wal_.load(std::memory_order_acquire);
   if (!tail_ready_.exchange(false, std::memory_order_acq_rel) && !wanted) return;
   int log_pages = 0, done_pages = 0;
   int rc = sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &log_pages, &done_pages);
@@ -203,13 +276,13 @@ void GroupCommitWriter::copy_wal_tail() {
   // the writer copies the rest before a later batch.
   const bool copied = rc == SQLITE_OK && done_pages >= log_pages;
   if (copied) {
-    log_pages_ = 0;
-    if (writer_wants_log_.exchange(false, std::memory_order_acq_rel)) {
+    wal_pages_ = 0;
+    if (writer_wants_wal_.exchange(false, std::memory_order_acq_rel)) {
       std::lock_guard lock(checkpoint_mutex_);  // the pass waiting for it sees the change
       checkpoint_wake_.notify_one();
     }
   } else {
-    writer_wants_log_.store(true, std::memory_order_release);
+    writer_wants_wal_.store(true, std::memory_order_release);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "server/store/sqlite_db.h"
 
@@ -14,43 +15,59 @@ namespace vorkan::server {
 
 class Metrics;
 
-// The single writer of the database. Every queued write is taken in one batch,
-// run in one transaction (each write inside its own savepoint), committed with
-// full sync, and only then told its outcome. WAL checkpoints run on a thread
-// of their own so they never stall a commit; the writer only copies the short
-// tail they leave, so that the WAL starts over instead of growing.
+// The single writer of the database. Every queued write is taken in one batch
+// and run in one transaction (each write inside its own savepoint), which is
+// committed without waiting for the disk. A second thread makes committed
+// batches durable, as many as have been committed meanwhile, with one sync of
+// the WAL, and only then tells each write its outcome; meanwhile the writer
+// already runs the next batch. SQLite syncs the WAL itself before each
+// checkpoint, and the database after it, so a synced WAL holds every batch
+// committed before the sync until it is copied into a synced database.
+// WAL checkpoints run on a thread of their own so they never stall a commit;
+// the writer only copies the short tail they leave, so that the WAL starts
+// over instead of growing.
 class GroupCommitWriter {
  public:
   // One write. `apply` runs on the writer thread inside the batch transaction
   // and returns false when the write fails on its own (only its savepoint is
-  // rolled back). `finish` is then called once: with true when the batch was
-  // committed durably, false when it was not (apply may not have run at all).
+  // rolled back). `finish` is then called once: with true when the batch is
+  // durable, false when it is not (apply may not have run at all).
   struct Write {
     std::function<bool(sqlite3* db)> apply;
     std::function<void(bool committed)> finish;
   };
 
   // Opens the writer's connection on an existing database file. max_batch:
-  // most writes committed together (0: everything queued). gather_wait: how
-  // long a batch may wait for the clients that the last commit answered to
-  // send their next writes (see writer_loop), 0 for not at all.
+  // most writes committed, or synced, together (0: no limit). gather_wait:
+  // how long a sync may wait for the clients that the last one answered to
+  // send their next writes (see durability_loop), 0 for not at all.
   GroupCommitWriter(const std::string& file, std::size_t queue_limit, Metrics& metrics, std::size_t max_batch = 0,
                     std::chrono::microseconds gather_wait = std::chrono::microseconds(0));
-  // Runs the queued writes, then stops both threads.
+  // Runs the queued writes, then stops every thread.
   ~GroupCommitWriter();
 
   // Runs what is queued (and what its completions queue), then refuses new
-  // writes and stops both threads. Safe to call more than once.
+  // writes and stops every thread. Safe to call more than once.
   void stop();
 
   // Queues a write; false when the queue is full (the write is not run).
   bool submit(Write write);
 
  private:
+  // A batch committed to the database, on its way to the disk.
+  struct Committed {
+    bool committed = false;
+    std::deque<Write> writes;
+  };
+
   void writer_loop();
+  void durability_loop();
   void checkpoint_loop();
+  // Runs and commits a batch, then hands it to the durability thread.
   void run_batch(std::deque<Write>& batch);
-  // Called after each commit with the log's size in pages (writer thread).
+  // Syncs the WAL for committed batches, then finishes their writes (durability thread).
+  void make_durable(std::vector<Committed>& group);
+  // Called after each commit with the WAL's size in pages (writer thread).
   void on_commit(int pages);
   // Copies the last few WAL frames that the background checkpoint left, so
   // the next transaction can start the WAL over (writer thread only).
@@ -62,19 +79,30 @@ class GroupCommitWriter {
   std::chrono::microseconds gather_wait_;
   Metrics& metrics_;
   SqliteDb db_;
+  int wal_fd_ = -1;  // the WAL, opened for syncing it (durability thread)
+
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Write> queue_;
-  std::size_t arrived_during_commit_ = 0;  // queued while the last batch ran (writer thread sets it)
+  std::size_t in_flight_ = 0;  // batches handed to the durability thread and not finished yet
   bool stopping_ = false;
+
+  std::mutex durable_mutex_;
+  std::condition_variable durable_wake_;
+  std::deque<Committed> durable_queue_;
+  std::size_t durable_queued_writes_ = 0;
+  std::size_t arrived_during_sync_ = 0;  // writes handed over while the last sync ran
+  bool durable_stopping_ = false;
+
   std::mutex checkpoint_mutex_;
   std::condition_variable checkpoint_wake_;
   bool checkpoint_due_ = false;
   bool checkpoint_stopping_ = false;
   std::atomic<bool> tail_ready_{false};
-  std::atomic<bool> writer_wants_log_{false};  // the log grew too long for the background passes
-  int log_pages_ = 0;  // the log's size after the last commit (writer thread)
+  std::atomic<bool> writer_wants_wal_{false};  // the WAL grew too long for the background passes
+  int wal_pages_ = 0;  // the WAL's size after the last commit (writer thread)
   std::thread writer_;
+  std::thread durability_;
   std::thread checkpointer_;
 };
 
