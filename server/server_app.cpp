@@ -59,8 +59,7 @@ int run_server(const ServerConfig& config) {
     std::string admin_key = config.admin_key_file.empty() ? std::string() : read_admin_key_file(config.admin_key_file);
     Metrics metrics(endpoint_labels());
     create_analytics_table(database);
-    GroupCommitWriter writer(database, config.write_queue_limit, metrics, config.max_batch_writes,
-                             std::chrono::microseconds(config.commit_gather_microseconds));
+    GroupCommitWriter writer(database, config.write_queue_limit, metrics, config.max_batch_writes);
     DocumentStore documents(database, writer, config.cache_entries);
     AccountStore accounts(database, writer);
     IdTokenSigner signer = IdTokenSigner::load_or_create(config.data_dir);

@@ -42,9 +42,6 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
   app.add_option("--max-batch-writes", c.max_batch_writes,
                  "most writes committed in one transaction or made durable by one sync (0: no limit; 1: each write alone)")
       ->capture_default_str();
-  app.add_option("--commit-gather-us", c.commit_gather_microseconds,
-                 "microseconds a sync smaller than the last one waits for more writes to join it (0: none)")
-      ->capture_default_str();
   app.add_flag("--allow-time-override", c.allow_time_override,
                "accept '&at=<unix seconds>' on the time service (tests only)");
   app.add_option("--zoneinfo", c.zoneinfo_dir, "folder of the IANA time zone files")->capture_default_str();

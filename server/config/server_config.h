@@ -30,7 +30,6 @@ struct ServerConfig {
   std::size_t cache_entries = 200000;
   std::size_t write_queue_limit = 100000;
   std::size_t max_batch_writes = 0;     // 0: commit everything queued together
-  unsigned commit_gather_microseconds = 200;
   bool allow_time_override = false;
   std::string zoneinfo_dir = "/usr/share/zoneinfo";
 };

@@ -28,11 +28,10 @@ thread_local bool on_writer_thread = false;
 }  // namespace
 
 GroupCommitWriter::GroupCommitWriter(const std::string& file, std::size_t queue_limit, Metrics& metrics,
-                                     std::size_t max_batch, std::chrono::microseconds gather_wait)
+                                     std::size_t max_batch)
     : file_(file),
       queue_limit_(queue_limit),
       max_batch_(max_batch),
-      gather_wait_(gather_wait),
       metrics_(metrics),
       db_(file, false) {
   db_.exec_or_throw("PRAGMA journal_mode=WAL");
@@ -143,7 +142,6 @@ void GroupCommitWriter::run_batch(std::deque<Write>& batch) {
   done.writes = std::move(batch);
   {
     std::lock_guard lock(durable_mutex_);
-    durable_queued_writes_ += done.writes.size();
     durable_queue_.push_back(std::move(done));
   }
   durable_wake_.notify_one();
@@ -151,30 +149,16 @@ void GroupCommitWriter::run_batch(std::deque<Write>& batch) {
 
 void GroupCommitWriter::durability_loop() {
   on_writer_thread = true;
-  std::size_t last_group = 0;
-  bool gathered_last_time = true;
   std::vector<Committed> group;
   for (;;) {
     {
       std::unique_lock lock(durable_mutex_);
       durable_wake_.wait(lock, [this] { return durable_stopping_ || !durable_queue_.empty(); });
       if (durable_queue_.empty()) return;
-      // The clients answered by the last sync usually send their next
-      // writes at once: when fewer writes are waiting than those that came in
-      // during the last sync plus the ones it answered, wait a moment for the
-      // rest so that they share this sync instead of waiting for the next
-      // one. After a wait in vain (the clients were not coming back) the next
-      // sync does not wait, so light independent traffic pays it at most
-      // every other time.
-      std::size_t expected = arrived_during_sync_ + last_group;
-      if (max_batch_ != 0) expected = std::min(expected, max_batch_);
-      if (gather_wait_.count() > 0 && gathered_last_time && durable_queued_writes_ < expected && !durable_stopping_) {
-        gathered_last_time = durable_wake_.wait_for(
-            lock, gather_wait_, [&] { return durable_stopping_ || durable_queued_writes_ >= expected; });
-      } else {
-        gathered_last_time = true;
-      }
-      // Each batch whole; at most max_batch writes together unless one batch alone is larger.
+      // Everything committed since the last sync shares this one (each batch
+      // whole; at most max_batch writes unless one batch alone is larger).
+      // It does not wait for more: the writes answered by the last sync
+      // arrive while this one runs and share the next.
       std::size_t writes = 0;
       while (!durable_queue_.empty()) {
         std::size_t next = durable_queue_.front().writes.size();
@@ -183,14 +167,8 @@ void GroupCommitWriter::durability_loop() {
         group.push_back(std::move(durable_queue_.front()));
         durable_queue_.pop_front();
       }
-      durable_queued_writes_ -= writes;
-      last_group = writes;
     }
     make_durable(group);
-    {
-      std::lock_guard lock(durable_mutex_);
-      arrived_during_sync_ = durable_queued_writes_;
-    }
     {
       std::lock_guard lock(mutex_);
       in_flight_ -= group.size();

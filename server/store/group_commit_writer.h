@@ -1,6 +1,5 @@
 #pragma once
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -38,11 +37,8 @@ class GroupCommitWriter {
   };
 
   // Opens the writer's connection on an existing database file. max_batch:
-  // most writes committed, or synced, together (0: no limit). gather_wait:
-  // how long a sync may wait for the clients that the last one answered to
-  // send their next writes (see durability_loop), 0 for not at all.
-  GroupCommitWriter(const std::string& file, std::size_t queue_limit, Metrics& metrics, std::size_t max_batch = 0,
-                    std::chrono::microseconds gather_wait = std::chrono::microseconds(0));
+  // most writes committed, or synced, together (0: no limit).
+  GroupCommitWriter(const std::string& file, std::size_t queue_limit, Metrics& metrics, std::size_t max_batch = 0);
   // Runs the queued writes, then stops every thread.
   ~GroupCommitWriter();
 
@@ -76,7 +72,6 @@ class GroupCommitWriter {
   std::string file_;
   std::size_t queue_limit_;
   std::size_t max_batch_;
-  std::chrono::microseconds gather_wait_;
   Metrics& metrics_;
   SqliteDb db_;
   int wal_fd_ = -1;  // the WAL, opened for syncing it (durability thread)
@@ -90,8 +85,6 @@ class GroupCommitWriter {
   std::mutex durable_mutex_;
   std::condition_variable durable_wake_;
   std::deque<Committed> durable_queue_;
-  std::size_t durable_queued_writes_ = 0;
-  std::size_t arrived_during_sync_ = 0;  // writes handed over while the last sync ran
   bool durable_stopping_ = false;
 
   std::mutex checkpoint_mutex_;

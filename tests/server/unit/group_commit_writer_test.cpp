@@ -106,7 +106,7 @@ TEST_F(GroupCommitWriterTest, WritesQueuedByCompletionsWhileStoppingStillRun) {
 TEST_F(GroupCommitWriterTest, MaxBatchOfOneSyncsEveryWriteAlone) {
   constexpr int kWrites = 40;
   {
-    GroupCommitWriter writer(file, 100, metrics, /*max_batch=*/1, std::chrono::microseconds(200));
+    GroupCommitWriter writer(file, 100, metrics, /*max_batch=*/1);
     std::vector<std::promise<bool>> done(kWrites);
     for (int i = 0; i < kWrites; ++i)
       ASSERT_TRUE(writer.submit(insert(key(i), i, [&done, i](bool ok) { done[i].set_value(ok); })));
