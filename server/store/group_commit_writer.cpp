@@ -1,6 +1,7 @@
 #include "server/store/group_commit_writer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -178,6 +179,14 @@ void GroupCommitWriter::durability_loop() {
   }
 }
 
+bool GroupCommitWriter::wal_is_current() const {
+  // SQLite keeps the WAL while a connection is open, but a sync of a file
+  // that was replaced would make nothing durable: checked on every sync.
+  struct stat open_file {}, named_file {};
+  return wal_fd_ >= 0 && ::fstat(wal_fd_, &open_file) == 0 && ::stat((file_ + "-wal").c_str(), &named_file) == 0 &&
+         open_file.st_ino == named_file.st_ino && open_file.st_dev == named_file.st_dev;
+}
+
 void GroupCommitWriter::make_durable(std::vector<Committed>& group) {
   auto started = std::chrono::steady_clock::now();
   std::size_t committed_writes = 0;
@@ -185,9 +194,12 @@ void GroupCommitWriter::make_durable(std::vector<Committed>& group) {
     if (batch.committed) committed_writes += batch.writes.size();
   bool durable = true;
   if (committed_writes > 0) {
-    // The WAL exists once a batch has been committed; one sync covers every
-    // frame written before it, whichever descriptor wrote them.
-    if (wal_fd_ < 0) wal_fd_ = ::open((file_ + "-wal").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // One sync covers every frame written before it, whichever descriptor
+    // wrote them, as long as it is the file SQLite writes now.
+    if (!wal_is_current()) {
+      if (wal_fd_ >= 0) ::close(wal_fd_);
+      wal_fd_ = ::open((file_ + "-wal").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    }
     durable = wal_fd_ >= 0 && ::fdatasync(wal_fd_) == 0;
     if (durable) {
       metrics_.record_commit(committed_writes,

@@ -63,6 +63,8 @@ class GroupCommitWriter {
   void run_batch(std::deque<Write>& batch);
   // Syncs the WAL for committed batches, then finishes their writes (durability thread).
   void make_durable(std::vector<Committed>& group);
+  // Whether wal_fd_ is open on the file now named as the WAL (durability thread).
+  bool wal_is_current() const;
   // Called after each commit with the WAL's size in pages (writer thread).
   void on_commit(int pages);
   // Copies the last few WAL frames that the background checkpoint left, so
