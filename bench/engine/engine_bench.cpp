@@ -1,5 +1,6 @@
-// Engine costs per frame: every-frame components, pending timed routines, and
-// a physics step with trigger volumes spread along the river.
+// Engine costs per frame: every-frame components, pending timed routines, a
+// physics step with trigger volumes spread along the river, and finding the
+// few objects that carry a tag among many.
 
 #include <benchmark/benchmark.h>
 
@@ -80,5 +81,42 @@ void BM_PhysicsStepWithTriggerVolumes(benchmark::State& state) {
   state.SetComplexityN(n);
 }
 BENCHMARK(BM_PhysicsStepWithTriggerVolumes)->Arg(125)->Arg(500)->Arg(2000)->Complexity();
+
+// A world of N objects in groups of ten under a parent, with M of them spread
+// evenly and tagged "Fish" and as many tagged "side"; the rest keep the
+// default tag.
+void MakeTaggedWorld(World& w, int n, int tagged) {
+  const int every = n / tagged;
+  Obj parent;
+  for (int i = 0; i < n; ++i) {
+    if (i % 10 == 0) parent = w.CreateObject("group");
+    Obj o = w.CreateObject("o", parent);
+    if (i % every == 0) o.SetTag("Fish");
+    if (i % every == every / 2) o.SetTag("side");
+  }
+}
+
+// All objects tagged "Fish" among N objects (M carry the tag).
+void BM_FindAllWithTag(benchmark::State& state) {
+  World w;
+  MakeTaggedWorld(w, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  std::size_t found = 0;
+  for (auto _ : state) {
+    auto all = w.FindAllWithTag("Fish");
+    found = all.size();
+    benchmark::DoNotOptimize(all.data());
+  }
+  if (found != static_cast<std::size_t>(state.range(1))) state.SkipWithError("wrong number of objects found");
+}
+BENCHMARK(BM_FindAllWithTag)->Args({1000, 20})->Args({4000, 20});
+
+// The first object tagged "Fish" among N objects (M carry the tag).
+void BM_FindWithTag(benchmark::State& state) {
+  World w;
+  MakeTaggedWorld(w, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) benchmark::DoNotOptimize(w.FindWithTag("Fish"));
+  if (!w.FindWithTag("Fish")) state.SkipWithError("nothing found");
+}
+BENCHMARK(BM_FindWithTag)->Args({1000, 20})->Args({4000, 20});
 
 }  // namespace

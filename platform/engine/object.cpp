@@ -14,7 +14,7 @@ World& Obj::GetWorld() const {
 const std::string& Obj::Name() const { return GetWorld().Data(id_).name; }
 void Obj::SetName(std::string name) const { GetWorld().Data(id_).name = std::move(name); }
 const std::string& Obj::Tag() const { return GetWorld().Data(id_).tag; }
-void Obj::SetTag(std::string tag) const { GetWorld().Data(id_).tag = std::move(tag); }
+void Obj::SetTag(std::string tag) const { GetWorld().SetTag(id_, std::move(tag)); }
 bool Obj::IsShown() const { return GetWorld().Data(id_).shown; }
 bool Obj::IsShownInHierarchy() const { return GetWorld().Data(id_).shown_in_hierarchy; }
 void Obj::SetShown(bool shown) const { GetWorld().SetShown(id_, shown); }

@@ -129,7 +129,48 @@ Obj World::Find(std::string_view name) const {
   return FirstShown(*this, objects_, [name](const ObjectData& d) { return d.name == name; });
 }
 
+void World::SetTag(ObjectId id, std::string tag) {
+  ObjectData& d = Data(id);
+  if (d.tag == tag) return;
+  RemoveFromTagIndex(d, id);
+  d.tag = std::move(tag);
+  AddToTagIndex(d, id);
+}
+
+void World::AddToTagIndex(const ObjectData& d, ObjectId id) {
+  if (d.tag == kUntagged) return;
+  auto& list = tagged_.try_emplace(d.tag).first->second;
+  // Objects are mostly tagged right after they are made: the newest goes last.
+  if (list.empty() || list.back().order < d.order) {
+    list.push_back({d.order, id});
+    return;
+  }
+  auto at = std::lower_bound(list.begin(), list.end(), d.order,
+                             [](const Tagged& t, std::uint64_t order) { return t.order < order; });
+  list.insert(at, {d.order, id});
+}
+
+void World::RemoveFromTagIndex(const ObjectData& d, ObjectId id) {
+  if (d.tag == kUntagged) return;
+  auto found = tagged_.find(d.tag);
+  if (found == tagged_.end()) return;
+  auto& list = found->second;
+  auto at = std::lower_bound(list.begin(), list.end(), d.order,
+                             [](const Tagged& t, std::uint64_t order) { return t.order < order; });
+  if (at != list.end() && at->id == id) list.erase(at);
+  if (list.empty()) tagged_.erase(found);
+}
+
 std::vector<Obj> World::FindAllWithTag(std::string_view tag) const {
+  std::vector<Obj> out;
+  if (tag != kUntagged) {
+    auto found = tagged_.find(tag);
+    if (found == tagged_.end()) return out;
+    out.reserve(found->second.size());
+    for (const Tagged& t : found->second)
+      if (objects_[t.id.index].shown_in_hierarchy) out.emplace_back(const_cast<World*>(this), t.id);
+    return out;
+  }
   std::vector<std::pair<std::uint64_t, Obj>> found;
   for (std::uint32_t i = 0; i < objects_.size(); ++i) {
     const auto& d = objects_[i];
@@ -137,12 +178,19 @@ std::vector<Obj> World::FindAllWithTag(std::string_view tag) const {
       found.emplace_back(d.order, Obj(const_cast<World*>(this), ObjectId{i, d.generation}));
   }
   std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  std::vector<Obj> out;
+  out.reserve(found.size());
   for (auto& f : found) out.push_back(f.second);
   return out;
 }
 
 Obj World::FindWithTag(std::string_view tag) const {
+  if (tag != kUntagged) {
+    auto found = tagged_.find(tag);
+    if (found == tagged_.end()) return {};
+    for (const Tagged& t : found->second)
+      if (objects_[t.id.index].shown_in_hierarchy) return Obj(const_cast<World*>(this), t.id);
+    return {};
+  }
   return FirstShown(*this, objects_, [tag](const ObjectData& d) { return d.tag == tag; });
 }
 
@@ -391,6 +439,7 @@ void World::DestroyNow(ObjectId id) {
   for (ObjectId oid : subtree) {
     auto* d = FindData(oid);
     if (!d) continue;
+    RemoveFromTagIndex(*d, oid);
     d->alive = false;
     d->children.clear();
     d->components.clear();

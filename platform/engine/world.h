@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,7 +53,11 @@ class World {
   Obj CreateObject(std::string name, Obj parent = {});
   // The first shown object named `name`, empty when none.
   Obj Find(std::string_view name) const;
-  // The first shown object tagged `tag`, and all of them.
+  // The tag every object starts with.
+  static constexpr std::string_view kUntagged = "Untagged";
+  // The first shown object tagged `tag`, and all of them, in creation order.
+  // Both look only at the objects carrying the tag (all objects for the
+  // default tag, which most of them carry).
   Obj FindWithTag(std::string_view tag) const;
   std::vector<Obj> FindAllWithTag(std::string_view tag) const;
   // The first component of type T on a shown object, and all of them.
@@ -140,6 +145,7 @@ class World {
   Component* AttachComponent(ObjectId object, std::unique_ptr<Component> component,
                              const std::function<void(Component&)>& setup, bool is_volume);
   void SetShown(ObjectId id, bool shown);
+  void SetTag(ObjectId id, std::string tag);
   void SetParent(ObjectId id, ObjectId parent, bool keep_world);
   Vec3 WorldPosition(ObjectId id) const;
   Quat WorldRotation(ObjectId id) const;
@@ -164,7 +170,7 @@ class World {
     std::uint32_t generation = 0;
     bool alive = false;
     std::string name;
-    std::string tag = "Untagged";
+    std::string tag{kUntagged};  // changed only through SetTag, which keeps the tag index
     bool shown = true;
     bool shown_in_hierarchy = true;
     bool survive = false;
@@ -199,6 +205,14 @@ class World {
   void DestroyComponentNow(Component& c);
   void LoadPendingScene();
   void CollectSubtree(ObjectId id, std::vector<ObjectId>& out) const;
+  void AddToTagIndex(const ObjectData& d, ObjectId id);
+  void RemoveFromTagIndex(const ObjectData& d, ObjectId id);
+
+  // An object in the tag index; `order` is its creation order, which never changes.
+  struct Tagged {
+    std::uint64_t order;
+    ObjectId id;
+  };
 
   WorldOptions options_;
   Time time_;
@@ -220,6 +234,9 @@ class World {
   std::size_t live_objects_ = 0;
   std::uint64_t next_order_ = 1;
   std::uint64_t next_raise_ = 1;
+  // Tag -> the live objects carrying it, in creation order. The default tag
+  // is left out: nearly every object has it, so asking for it walks them all.
+  std::map<std::string, std::vector<Tagged>, std::less<>> tagged_;
   std::deque<ComponentSlot> components_;
   std::vector<std::uint32_t> free_components_;
   std::vector<Component*> ordered_;  // creation order
