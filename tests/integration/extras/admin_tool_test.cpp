@@ -13,17 +13,15 @@
 namespace extras_it {
 namespace {
 
-using vorkan::test::kTestAdminKey;
-
 std::string ReadText(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // The key never shows in anything the tool prints.
-void ExpectNoKey(const ProcessResult& r) {
-  EXPECT_EQ(r.out.find(kTestAdminKey), std::string::npos) << r.out;
-  EXPECT_EQ(r.err.find(kTestAdminKey), std::string::npos) << r.err;
+void ExpectNoKey(const ProcessResult& r, const std::string& key) {
+  EXPECT_EQ(r.out.find(key), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.find(key), std::string::npos) << r.err;
 }
 
 TEST(AdminToolHelp, ListsEveryFlag) {
@@ -50,7 +48,7 @@ TEST_P(GiftPut, StoresTheCardUnderTheLowerCasedShapedKey) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "ok gift key=\"" + GetParam().key + "\" card-id=\"VORKAN-GIFT-2\"\n");
   EXPECT_NE(r.err.find("Save Gift Is Completed!"), std::string::npos);
-  ExpectNoKey(r);
+  ExpectNoKey(r, key.Key());
   auto stored = http->get(DbPath({"GiftsID", GetParam().key}), Admin());
   EXPECT_EQ(stored.body, R"({"ID":"VORKAN-GIFT-2","Limited":false,"Members":0,"AsTest":[]})");
 }
@@ -74,7 +72,7 @@ TEST_F(AdminTool, GiftPutWritesTheFieldsTheGameDoesNotInterpretAndReplacesTheCar
 TEST_F(AdminTool, ServerUrlDefaultsToTheEnvironment) {
   auto r = RunProcess(AppBinary("vorkan-admin"),
                       {"--admin-key-file", KeyFile(), "gift", "put", "--code", "env", "--card-id", "VORKAN-GIFT-1"},
-                      {{"VORKAN_SERVER", server->base_url()}});
+                      {{"VORKAN_SERVER", server->BaseUrl()}});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(http->get("/db/GiftsID/env", Admin()).status, 200);
   EXPECT_NE(http->get("/db/GiftsID/env", Admin()).body, "null");
@@ -92,7 +90,7 @@ TEST_P(GiftPutRefusal, StoresNothingAndSaysWhy) {
   // A key file with another key than the server's.
   std::ofstream(dir.path() / "wrong.key") << "another-key-0123456789abcdef\n";
   std::ofstream(dir.path() / "short.key") << "short\n";
-  std::vector<std::string> args = {"--server", server->base_url()};
+  std::vector<std::string> args = {"--server", server->BaseUrl()};
   for (const auto& a : GetParam().args) {
     if (a == "KEY") {
       args.push_back(KeyFile());
@@ -108,7 +106,7 @@ TEST_P(GiftPutRefusal, StoresNothingAndSaysWhy) {
   EXPECT_NE(r.exit_code, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find(GetParam().says), std::string::npos) << r.err;
-  ExpectNoKey(r);
+  ExpectNoKey(r, key.Key());
   EXPECT_EQ(http->get("/db/GiftsID", Admin()).body, "null");  // nothing stored under GiftsID/
 }
 
@@ -146,7 +144,7 @@ TEST_F(AdminTool, ExportAndStatsCountTheGenderCodesOfEverySignedUpProfile) {
   const auto out = dir.path() / "users.json";
   auto r = RunAdmin({"export", "--path", "User", "--out", out.string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  ExpectNoKey(r);
+  ExpectNoKey(r, key.Key());
   const std::string text = ReadText(out);
   EXPECT_EQ(r.out, "ok export path=\"User\" records=5 bytes=" + std::to_string(text.size()) + " out=\"" + out.string() +
                        "\"\n");
@@ -193,7 +191,7 @@ TEST_F(AdminTool, ExportWithoutTheServerFailsAndLeavesTheOldFile) {
 }
 
 TEST(AdminToolStats, BadExportsGiveAClearError) {
-  vorkan::test::TempDir dir;
+  vorkan::it::TempFolder dir;
   std::ofstream(dir.path() / "broken.json") << "{\"a\":";
   for (const auto& [file, says] : std::vector<std::pair<std::string, std::string>>{
            {(dir.path() / "missing.json").string(), "cannot read the export"},

@@ -10,10 +10,11 @@
 
 #include "game/account/records.h"
 #include "platform/cloud/url.h"
+#include "tests/integration/support/accounts.h"
 #include "tests/integration/support/process.h"
+#include "tests/integration/support/server_process.h"
 #include "tests/server/integration/http_client.h"
 #include "tests/server/integration/players.h"
-#include "tests/server/integration/server_process.h"
 
 namespace extras_it {
 
@@ -24,23 +25,24 @@ using vorkan::it::RunProcess;
 class ExtrasServerTest : public testing::Test {
  protected:
   void SetUp() override {
-    server = std::make_unique<vorkan::test::ServerProcess>(dir.path() / "data", flags);
-    http = std::make_unique<vorkan::test::HttpClient>(server->base_url());
+    server = std::make_unique<vorkan::it::ServerProcess>(
+        vorkan::it::ServerOptions{.data = dir.path() / "data", .flags = flags});
+    http = std::make_unique<vorkan::test::HttpClient>(server->BaseUrl());
   }
   void TearDown() override {
     http.reset();
     server.reset();
   }
 
-  std::string KeyFile() const { return (dir.path() / "admin.key").string(); }
-  static std::string Admin() { return std::string("Admin ") + vorkan::test::kTestAdminKey; }
+  std::string KeyFile() const { return key.Path().string(); }
+  std::string Admin() const { return "Admin " + key.Key(); }
 
   // /db/ path of `segments`, each percent-encoded.
   static std::string DbPath(const std::vector<std::string>& segments) { return cloud::DocumentUrl("", segments); }
 
   // Runs vorkan-admin against this server; `args` follow the server and key flags.
   ProcessResult RunAdmin(std::vector<std::string> args, bool with_key = true) {
-    std::vector<std::string> all = {"--server", server->base_url()};
+    std::vector<std::string> all = {"--server", server->BaseUrl()};
     if (with_key) all.insert(all.end(), {"--admin-key-file", KeyFile()});
     all.insert(all.end(), args.begin(), args.end());
     return RunProcess(AppBinary("vorkan-admin"), all);
@@ -78,9 +80,10 @@ class ExtrasServerTest : public testing::Test {
     return json::ReadOrNone<User>(reply.body);
   }
 
-  vorkan::test::TempDir dir;
-  std::vector<std::string> flags = vorkan::test::admin_key_flags(dir.path());
-  std::unique_ptr<vorkan::test::ServerProcess> server;
+  vorkan::it::TempFolder dir;
+  vorkan::it::AdminKeyFile key;
+  std::vector<std::string> flags = key.Flags();
+  std::unique_ptr<vorkan::it::ServerProcess> server;
   std::unique_ptr<vorkan::test::HttpClient> http;
 
  private:

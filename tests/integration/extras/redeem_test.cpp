@@ -17,7 +17,7 @@ class Redeem : public ExtrasServerTest {
   // Runs the redeem bot on the game data folder `game`; signs in first when `account` is given.
   ProcessResult Bot(const std::string& game, const std::string& code, const Account* account) {
     std::vector<std::string> args = {"--headless", "--data",  (dir.path() / game).string(), "--server",
-                                     server->base_url(), "--bot", "redeem", "--code", code};
+                                     server->BaseUrl(), "--bot", "redeem", "--code", code};
     if (account) args.insert(args.end(), {"--email", account->player.email, "--password", account->password});
     return RunProcess(AppBinary("vorkan"), args, {{"VORKAN_SERVER", ""}, {"VORKAN_DATA", ""}});
   }
@@ -55,7 +55,7 @@ TEST_F(Redeem, SeededCardIsGrantedOncePerPlayer) {
 TEST_F(Redeem, PlayerSignedUpThroughTheGameRedeemsThroughTheGame) {
   Seed("spring", "VORKAN-GIFT-1");
   auto signup = RunProcess(AppBinary("vorkan"),
-                           {"--headless", "--data", (dir.path() / "new-game").string(), "--server", server->base_url(),
+                           {"--headless", "--data", (dir.path() / "new-game").string(), "--server", server->BaseUrl(),
                             "--bot", "signup", "--email", "newcomer@example.com", "--password", "secret-pass",
                             "--name", "Newcomer"},
                            {{"VORKAN_SERVER", ""}, {"VORKAN_DATA", ""}});

@@ -49,7 +49,7 @@ class UidRegistration : public ExtrasServerTest {
     SignInInfo::Reset();
     // The player signs in through the game's own client; the profile has no short ID yet.
     cloud::CloudClientOptions options;
-    options.base_url = server->base_url();
+    options.base_url = server->BaseUrl();
     options.data_folder = dir.path() / "game";
     clients = std::make_unique<cloud::CloudClients>(options);
     auto user = clients->Auth()->CreateUser("short-id@example.com", "secret-pass");

@@ -30,7 +30,7 @@ class GameServerTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     key_ = new AdminKeyFile;
-    server_ = new ServerProcess(key_->Flags());
+    server_ = new ServerProcess({.dev_google = true, .flags = key_->Flags()});
   }
   static void TearDownTestSuite() {
     delete server_;

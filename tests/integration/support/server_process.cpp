@@ -1,36 +1,50 @@
 #include "tests/integration/support/server_process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <thread>
+#include <iostream>
 
 namespace vorkan::it {
 
 namespace {
 
-constexpr auto kStartTimeout = std::chrono::seconds(15);
-constexpr auto kStopTimeout = std::chrono::seconds(5);
+constexpr auto kStartTimeout = std::chrono::seconds(20);
+constexpr auto kKillTimeout = std::chrono::seconds(10);
+// Output kept for the problem text of a server that did not start.
+constexpr std::size_t kKeptOutput = 2048;
+// Output read before the "listening on" line, at most.
+constexpr std::size_t kMaxStartOutput = 1 << 20;
+const std::string kListening = "listening on ";
 
-// Reads one line from `fd` within the time left; "" on timeout or end.
-std::string ReadLine(int fd, std::chrono::steady_clock::time_point deadline) {
-  std::string line;
-  while (line.size() < 4096) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return "";
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-    char c;
-    ssize_t n = ::read(fd, &c, 1);
-    if (n <= 0) return "";
-    if (c == '\n') return line;
-    line += c;
+// Waits for `pid` to end, up to `timeout`; its wait status when it was reaped.
+std::optional<int> Reap(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) return status;
+    if (done < 0 && errno != EINTR) return 0;  // not a child any more: nothing is left to wait for
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    ::poll(nullptr, 0, 10);
   }
-  return line;
+}
+
+std::string DescribeStatus(int status) {
+  if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}
+
+// The end of `text`, at most kKeptOutput bytes.
+std::string Tail(const std::string& text) {
+  return text.size() <= kKeptOutput ? text : "..." + text.substr(text.size() - kKeptOutput);
 }
 
 }  // namespace
@@ -40,71 +54,149 @@ std::string ServerProcess::BinaryPath() {
   return std::string(VORKAN_BIN_DIR) + "/vorkan-server/vorkan-server";
 }
 
-ServerProcess::ServerProcess(std::vector<std::string> extra_flags) {
-  std::string binary = BinaryPath();
+ServerProcess::ServerProcess(ServerOptions options) : options_(std::move(options)) {
+  if (options_.data.empty()) {
+    fresh_data_.emplace();
+    data_ = fresh_data_->path();
+  } else {
+    data_ = options_.data;
+  }
+  const std::string binary = options_.binary.empty() ? BinaryPath() : options_.binary;
+  std::vector<std::string> args = {binary, "--listen", "127.0.0.1:0", "--data", data_.string()};
+  if (options_.dev_google) args.push_back("--dev-google");
+  const bool own_threads = std::any_of(options_.flags.begin(), options_.flags.end(), [](const std::string& flag) {
+    return flag == "--threads" || flag.rfind("--threads=", 0) == 0;
+  });
+  if (!own_threads) args.insert(args.end(), {"--threads", "4"});
+  args.insert(args.end(), options_.flags.begin(), options_.flags.end());
+  Start(std::move(args));
+  if (!problem_.empty()) std::cerr << "vorkan-server did not start: " << problem_ << "\n";
+}
+
+void ServerProcess::Start(std::vector<std::string> args) {
+  const std::string& binary = args.front();
   if (::access(binary.c_str(), X_OK) != 0) {
     problem_ = "server binary not found: " + binary;
     return;
   }
-  std::vector<std::string> args = {binary, "--listen", "127.0.0.1:0", "--data", data_.path().string(), "--dev-google"};
-  args.insert(args.end(), extra_flags.begin(), extra_flags.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  // Close-on-exec, so that no other child started meanwhile holds the pipe
+  // open; the server's own copy is its standard output.
   int out[2];
-  if (::pipe(out) != 0) {
+  if (::pipe2(out, O_CLOEXEC) != 0) {
     problem_ = "pipe failed";
     return;
   }
-  pid_ = ::fork();
-  if (pid_ == 0) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
     ::dup2(out[1], STDOUT_FILENO);
-    ::close(out[0]);
-    ::close(out[1]);
-    ::execv(binary.c_str(), argv.data());
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(out[1]);
-  if (pid_ < 0) {
+  if (pid < 0) {
     ::close(out[0]);
     problem_ = "fork failed";
     return;
   }
-  std::string line = ReadLine(out[0], std::chrono::steady_clock::now() + kStartTimeout);
-  // Later output is read and dropped so the server never blocks or gets SIGPIPE.
-  int fd = out[0];
-  drain_ = std::thread([fd] {
+  pid_ = pid;
+
+  // Everything up to the "listening on" line, within the start time.
+  const int fd = out[0];
+  const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+  std::string text;
+  std::size_t line_start = 0;
+  std::string address;
+  bool ended = false;
+  while (address.empty() && text.size() < kMaxStartOutput) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
     char buffer[4096];
-    while (::read(fd, buffer, sizeof buffer) > 0) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) {
+      ended = true;
+      break;
     }
-    ::close(fd);
-  });
-  const std::string prefix = "listening on ";
-  if (line.rfind(prefix, 0) != 0) {
-    problem_ = "unexpected first line from the server: '" + line + "'";
+    text.append(buffer, static_cast<std::size_t>(n));
+    for (std::size_t end; address.empty() && (end = text.find('\n', line_start)) != std::string::npos;
+         line_start = end + 1) {
+      if (text.compare(line_start, kListening.size(), kListening) == 0)
+        address = text.substr(line_start + kListening.size(), end - line_start - kListening.size());
+    }
+  }
+
+  if (!address.empty()) {
+    base_url_ = "http://" + address;
+    // Later output is read and dropped so that the server never blocks on a
+    // full pipe nor gets SIGPIPE.
+    drain_ = std::thread([fd] {
+      char buffer[4096];
+      while (::read(fd, buffer, sizeof buffer) > 0) {
+      }
+      ::close(fd);
+    });
     return;
   }
-  base_url_ = "http://" + line.substr(prefix.size());
-}
-
-ServerProcess::~ServerProcess() {
-  Stop();
-  if (drain_.joinable()) drain_.join();
-}
-
-void ServerProcess::Stop() {
-  if (pid_ <= 0) return;
-  int pid = pid_;
-  pid_ = -1;
-  ::kill(pid, SIGTERM);
-  auto deadline = std::chrono::steady_clock::now() + kStopTimeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (ended) {
+    // The server closed its output: it has ended or is ending.
+    const auto status = Reap(pid_, kKillTimeout);
+    if (status) {
+      pid_ = -1;
+      problem_ = "the server ended (" + DescribeStatus(*status) + ") before it printed '" + kListening + "HOST:PORT'";
+    } else {
+      problem_ = "the server closed its output before it printed '" + kListening + "HOST:PORT'";
+    }
+  } else if (text.size() >= kMaxStartOutput) {
+    problem_ = "the server printed " + std::to_string(text.size()) + " bytes but no '" + kListening + "HOST:PORT' line";
+  } else {
+    problem_ =
+        "no '" + kListening + "HOST:PORT' line from the server within " + std::to_string(kStartTimeout.count()) + " s";
   }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  if (!text.empty()) problem_ += "; its output: '" + Tail(text) + "'";
+  End(false);
+  ::close(fd);
+}
+
+ServerProcess::~ServerProcess() { Stop(); }
+
+void ServerProcess::Stop() { End(true); }
+
+void ServerProcess::KillNow() { End(false); }
+
+void ServerProcess::End(bool graceful) {
+  std::lock_guard lock(end_mutex_);
+  if (pid_ > 0) {
+    const pid_t pid = pid_;
+    std::optional<int> status;
+    if (graceful) {
+      ::kill(pid, SIGTERM);
+      status = Reap(pid, options_.stop_timeout);
+    }
+    if (!status) {
+      ::kill(pid, SIGKILL);
+      status = Reap(pid, kKillTimeout);
+    }
+    if (status) {
+      pid_ = -1;
+    } else {
+      std::cerr << "vorkan-server " << pid << " did not end after SIGKILL\n";
+    }
+  }
+  // The drain ends at the end of the output, which comes with the server's.
+  if (drain_.joinable()) {
+    if (pid_ <= 0) {
+      drain_.join();
+    } else {
+      drain_.detach();
+    }
+  }
 }
 
 }  // namespace vorkan::it

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "tests/integration/support/server_process.h"
 #include "tests/server/integration/http_client.h"
 #include "tests/server/integration/players.h"
-#include "tests/server/integration/server_process.h"
 
 namespace vorkan::test {
 namespace {
+
+using it::ServerProcess;
+using it::TempFolder;
 
 constexpr const char* kNoEmail = "An email address must be provided.";
 constexpr const char* kNoPassword = "A password must be provided.";
@@ -19,9 +22,9 @@ constexpr const char* kTooMany = "Too many unsuccessful sign-in attempts. Please
 
 class AccountsTest : public ::testing::Test {
  protected:
-  TempDir dir;
-  ServerProcess server{dir.path() / "data", {"--dev-google"}};
-  HttpClient http{server.base_url()};
+  TempFolder dir;
+  ServerProcess server{{.data = dir.path() / "data", .dev_google = true}};
+  HttpClient http{server.BaseUrl()};
 };
 
 struct ErrorCase {
@@ -121,16 +124,17 @@ TEST_F(AccountsTest, GoogleSignInThroughTheDevelopmentIssuer) {
 }
 
 TEST(GoogleSignIn, DevelopmentIssuerIsOffByDefault) {
-  TempDir dir;
-  ServerProcess server(dir.path() / "data");
-  HttpClient http(server.base_url());
+  TempFolder dir;
+  ServerProcess server({.data = dir.path() / "data"});
+  HttpClient http(server.BaseUrl());
   EXPECT_EQ(http.post("/dev/google/token", {{"email", "g@example.com"}}).status, 404);
 }
 
 TEST(SignInLimits, TooManyFailuresPerAddressAndPerEmail) {
-  TempDir dir;
-  ServerProcess server(dir.path() / "data", {"--signin-max-failures", "3", "--signin-max-failures-per-address", "6"});
-  HttpClient http(server.base_url());
+  TempFolder dir;
+  ServerProcess server(
+      {.data = dir.path() / "data", .flags = {"--signin-max-failures", "3", "--signin-max-failures-per-address", "6"}});
+  HttpClient http(server.BaseUrl());
   auto player = sign_up(http, "limited");
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(http.post("/auth/signin", {{"email", player.email}, {"password", "wrong-pass"}}).error_message(),
@@ -148,17 +152,17 @@ TEST(SignInLimits, TooManyFailuresPerAddressAndPerEmail) {
 }
 
 TEST(IdTokens, ForgedAndExpiredTokensAreRefused) {
-  TempDir dir;
-  ServerProcess expiring(dir.path() / "data", {"--token-lifetime", "0"});
-  HttpClient http(expiring.base_url());
+  TempFolder dir;
+  ServerProcess expiring({.data = dir.path() / "data", .flags = {"--token-lifetime", "0"}});
+  HttpClient http(expiring.BaseUrl());
   auto player = sign_up(http, "expired");
   ASSERT_FALSE(player.id_token.empty());
   EXPECT_EQ(http.get("/db/User/" + player.uid, bearer(player.id_token)).status, 401);
   EXPECT_EQ(http.get("/auth/me", bearer(player.id_token)).status, 401);
 
-  TempDir other_dir;
-  ServerProcess normal(other_dir.path() / "data");
-  HttpClient http2(normal.base_url());
+  TempFolder other_dir;
+  ServerProcess normal({.data = other_dir.path() / "data"});
+  HttpClient http2(normal.BaseUrl());
   auto good = sign_up(http2, "good");
   EXPECT_EQ(http2.get("/db/User/" + good.uid, bearer(good.id_token)).status, 200);
   std::string forged = good.id_token;
@@ -172,15 +176,15 @@ TEST(IdTokens, ForgedAndExpiredTokensAreRefused) {
 }
 
 TEST(IdTokens, SurviveARestartOnTheSameDataFolder) {
-  TempDir dir;
+  TempFolder dir;
   Player player;
   {
-    ServerProcess server(dir.path() / "data");
-    HttpClient http(server.base_url());
+    ServerProcess server({.data = dir.path() / "data"});
+    HttpClient http(server.BaseUrl());
     player = sign_up(http, "restart");
   }
-  ServerProcess server(dir.path() / "data");
-  HttpClient http(server.base_url());
+  ServerProcess server({.data = dir.path() / "data"});
+  HttpClient http(server.BaseUrl());
   EXPECT_EQ(http.get("/auth/me", bearer(player.id_token)).status, 200);
   EXPECT_EQ(http.post("/auth/signin", {{"email", player.email}, {"password", "secret-pass"}}).status, 200);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "id-token-public.key"));

@@ -6,11 +6,16 @@
 #include <random>
 #include <thread>
 
+#include "tests/integration/support/accounts.h"
+#include "tests/integration/support/server_process.h"
 #include "tests/server/integration/http_client.h"
-#include "tests/server/integration/server_process.h"
 
 namespace vorkan::test {
 namespace {
+
+using it::AdminKeyFile;
+using it::ServerProcess;
+using it::TempFolder;
 
 constexpr int kWriters = 8;
 constexpr int kDocsPerWriter = 4;
@@ -29,17 +34,17 @@ bool is_intact(const nlohmann::json& doc) {
 }
 
 TEST(CrashTest, EveryAnsweredWriteSurvivesKillNine) {
-  TempDir dir;
-  auto admin_flags = admin_key_flags(dir.path());
-  const std::string admin = std::string("Admin ") + kTestAdminKey;
+  TempFolder dir;
+  const AdminKeyFile key;
+  const std::string admin = "Admin " + key.Key();
   std::map<std::string, int> acknowledged;  // path -> highest answered sequence number
   std::mt19937 random(std::random_device{}());
   int next_seq = 1;
   for (int round = 0; round < kRounds; ++round) {
-    ServerProcess server(dir.path() / "data", admin_flags);
+    ServerProcess server({.data = dir.path() / "data", .flags = key.Flags()});
     {
       // Everything answered in earlier rounds is there.
-      HttpClient http(server.base_url());
+      HttpClient http(server.BaseUrl());
       for (const auto& [path, seq] : acknowledged) {
         auto doc = http.get(path, admin).json();
         ASSERT_TRUE(is_intact(doc)) << path << " round " << round;
@@ -54,7 +59,7 @@ TEST(CrashTest, EveryAnsweredWriteSurvivesKillNine) {
     std::vector<std::thread> writers;
     for (int w = 0; w < kWriters; ++w) {
       writers.emplace_back([&, w] {
-        HttpClient http(server.base_url());
+        HttpClient http(server.BaseUrl());
         for (int i = 0; i < kMaxWritesPerWriter && !killed; ++i) {
           std::string path = "/db/Crash/w" + std::to_string(w) + "d" + std::to_string(i % kDocsPerWriter);
           int seq = seq_source.fetch_add(1);
@@ -67,17 +72,17 @@ TEST(CrashTest, EveryAnsweredWriteSurvivesKillNine) {
           }
           if (answered.fetch_add(1) + 1 == kill_after) {
             killed = true;
-            server.kill_now();
+            server.KillNow();
           }
         }
       });
     }
     for (auto& t : writers) t.join();
     next_seq = seq_source.load();
-    server.kill_now();
+    server.KillNow();
   }
-  ServerProcess server(dir.path() / "data", admin_flags);
-  HttpClient http(server.base_url());
+  ServerProcess server({.data = dir.path() / "data", .flags = key.Flags()});
+  HttpClient http(server.BaseUrl());
   ASSERT_FALSE(acknowledged.empty());
   for (const auto& [path, seq] : acknowledged) {
     auto doc = http.get(path, admin).json();

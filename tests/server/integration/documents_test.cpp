@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "tests/integration/support/accounts.h"
+#include "tests/integration/support/server_process.h"
 #include "tests/server/integration/http_client.h"
 #include "tests/server/integration/players.h"
-#include "tests/server/integration/server_process.h"
 
 namespace vorkan::test {
 namespace {
+
+using it::AdminKeyFile;
+using it::ServerProcess;
+using it::TempFolder;
 
 // The game's profile record as it stores it, for a given id.
 std::string profile(const std::string& id, int fish = 250) {
@@ -37,10 +42,11 @@ std::string profile(const std::string& id, int fish = 250) {
 
 class DocumentsTest : public ::testing::Test {
  protected:
-  TempDir dir;
-  ServerProcess server{dir.path() / "data", admin_key_flags(dir.path())};
-  HttpClient http{server.base_url()};
-  const std::string admin = std::string("Admin ") + kTestAdminKey;
+  TempFolder dir;
+  AdminKeyFile key;
+  ServerProcess server{{.data = dir.path() / "data", .flags = key.Flags()}};
+  HttpClient http{server.BaseUrl()};
+  const std::string admin = "Admin " + key.Key();
   Player owner = sign_up(http, "owner");
   Player other = sign_up(http, "other");
 };

@@ -8,19 +8,22 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 
+#include "tests/integration/support/server_process.h"
 #include "tests/server/integration/http_client.h"
 #include "tests/server/integration/players.h"
-#include "tests/server/integration/server_process.h"
 
 namespace vorkan::test {
 namespace {
+
+using it::ServerProcess;
+using it::TempFolder;
 
 namespace asio = boost::asio;
 
 // The loopback endpoint of a server's "http://127.0.0.1:<port>".
 asio::ip::tcp::endpoint endpoint_of(const ServerProcess& server) {
-  auto colon = server.base_url().rfind(':');
-  auto port = static_cast<unsigned short>(std::stoi(server.base_url().substr(colon + 1)));
+  auto colon = server.BaseUrl().rfind(':');
+  auto port = static_cast<unsigned short>(std::stoi(server.BaseUrl().substr(colon + 1)));
   return {asio::ip::make_address("127.0.0.1"), port};
 }
 
@@ -38,9 +41,9 @@ std::string read_until_closed(asio::ip::tcp::socket& s, boost::system::error_cod
 
 class RequestsTest : public ::testing::Test {
  protected:
-  TempDir dir;
-  ServerProcess server{dir.path() / "data", {"--max-connections", "8"}};
-  HttpClient http{server.base_url()};
+  TempFolder dir;
+  ServerProcess server{{.data = dir.path() / "data", .flags = {"--max-connections", "8"}}};
+  HttpClient http{server.BaseUrl()};
 };
 
 TEST_F(RequestsTest, HealthAndUnknownRoutes) {
@@ -133,8 +136,8 @@ TEST_F(RequestsTest, MalformedRequestsGetAnErrorNotACrash) {
 
 TEST(SocketTimeouts, SilentHalfSentAndIdleConnectionsAreClosedAfterTheReadTimeout) {
   using Clock = std::chrono::steady_clock;
-  TempDir dir;
-  ServerProcess server(dir.path() / "data", {"--read-timeout", "1"});
+  TempFolder dir;
+  ServerProcess server({.data = dir.path() / "data", .flags = {"--read-timeout", "1"}});
   const auto endpoint = endpoint_of(server);
   asio::io_context io;
   struct Case {

@@ -3,11 +3,14 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "tests/integration/support/server_process.h"
 #include "tests/server/integration/http_client.h"
-#include "tests/server/integration/server_process.h"
 
 namespace vorkan::test {
 namespace {
+
+using it::ServerProcess;
+using it::TempFolder;
 
 // Local time of an instant in a zone by the C library's reading of the system rules.
 std::string system_local_time(const char* zone, std::time_t t) {
@@ -24,9 +27,9 @@ std::string system_local_time(const char* zone, std::time_t t) {
 
 class TimeServiceTest : public ::testing::Test {
  protected:
-  TempDir dir;
-  ServerProcess server{dir.path() / "data", {"--allow-time-override"}};
-  HttpClient http{server.base_url()};
+  TempFolder dir;
+  ServerProcess server{{.data = dir.path() / "data", .flags = {"--allow-time-override"}}};
+  HttpClient http{server.BaseUrl()};
 };
 
 TEST_F(TimeServiceTest, SummerAndWinterFollowTheZoneRules) {
@@ -75,9 +78,9 @@ TEST_F(TimeServiceTest, UnknownOrEscapingZonesAreRefused) {
 }
 
 TEST(TimeService, InstantOverrideIsIgnoredWithoutItsFlag) {
-  TempDir dir;
-  ServerProcess server(dir.path() / "data");
-  HttpClient http(server.base_url());
+  TempFolder dir;
+  ServerProcess server({.data = dir.path() / "data"});
+  HttpClient http(server.BaseUrl());
   auto reply = http.get("/api/Time/current/zone?timeZone=UTC&at=0");
   ASSERT_EQ(reply.status, 200);
   EXPECT_NE(std::string(reply.json()["dateTime"]).substr(0, 4), "1970");

@@ -51,7 +51,7 @@ std::string AwaitError(const tasks::Task<T>& task) {
 class CloudServerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server_ = new ServerProcess({"--token-lifetime", "1"});
+    server_ = new ServerProcess({.dev_google = true, .flags = {"--token-lifetime", "1"}});
   }
   static void TearDownTestSuite() {
     delete server_;
