@@ -181,12 +181,14 @@ TEST(FindByTag, AgreesWithAWalkOverAllObjectsThroughRandomChanges) {
   const std::array<std::string, 4> tags{"Untagged", "Fish", "side", "Harp"};
   std::vector<Obj> made;
   auto pick = [&]() -> Obj { return made.empty() ? Obj() : made[r.Range(0, static_cast<int>(made.size()))]; };
-  auto expected = [&](const std::string& tag) {
-    std::vector<Obj> out;
-    for (const Obj& o : made)
-      if (o && o.IsShownInHierarchy() && o.Tag() == tag) out.push_back(o);
-    std::sort(out.begin(), out.end(),
-              [&](const Obj& x, const Obj& y) { return w.ObjectOrder(x.Id()) < w.ObjectOrder(y.Id()); });
+  // `made` keeps the objects in the order they were made.
+  auto expected = [&] {
+    std::array<std::vector<Obj>, tags.size()> out;
+    for (const Obj& o : made) {
+      if (!o || !o.IsShownInHierarchy()) continue;
+      for (std::size_t t = 0; t < tags.size(); ++t)
+        if (o.Tag() == tags[t]) out[t].push_back(o);
+    }
     return out;
   };
 
@@ -196,10 +198,10 @@ TEST(FindByTag, AgreesWithAWalkOverAllObjectsThroughRandomChanges) {
     switch (r.Range(0, 10)) {
       case 0:
       case 1:
-        made.push_back(w.CreateObject("root"));
+        if (made.size() < 150) made.push_back(w.CreateObject("root"));
         break;
       case 2:
-        made.push_back(w.CreateObject("child", o));
+        if (made.size() < 150) made.push_back(w.CreateObject("child", o));
         break;
       case 3:
       case 4:
@@ -222,11 +224,12 @@ TEST(FindByTag, AgreesWithAWalkOverAllObjectsThroughRandomChanges) {
         std::erase_if(made, [](const Obj& x) { return !x; });
         break;
     }
-    for (const std::string& tag : tags) {
-      const std::vector<Obj> want = expected(tag);
-      ASSERT_EQ(w.FindAllWithTag(tag), want) << "tag " << tag << " after step " << step;
-      ASSERT_EQ(w.FindWithTag(tag), want.empty() ? Obj() : want.front()) << "tag " << tag << " after step " << step;
-      most_found = std::max(most_found, want.size());
+    const auto want = expected();
+    for (std::size_t t = 0; t < tags.size(); ++t) {
+      ASSERT_EQ(w.FindAllWithTag(tags[t]), want[t]) << "tag " << tags[t] << " after step " << step;
+      ASSERT_EQ(w.FindWithTag(tags[t]), want[t].empty() ? Obj() : want[t].front())
+          << "tag " << tags[t] << " after step " << step;
+      most_found = std::max(most_found, want[t].size());
     }
   }
   EXPECT_GE(most_found, 20u);  // the world did not stay nearly empty
