@@ -35,6 +35,10 @@ std::string prepare_database(const std::string& data_dir) {
   std::filesystem::permissions(data_dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
   std::string file = (std::filesystem::path(data_dir) / "vorkan.db").string();
   SqliteDb db(file, true);
+  // A new database gets 1 KB pages: a write puts its whole pages in the WAL,
+  // and a profile document of under 1 KB then costs one such page instead of
+  // 4 KB in every sync (an existing database keeps its page size).
+  db.exec_or_throw("PRAGMA page_size=1024");
   db.exec_or_throw("PRAGMA journal_mode=WAL");
   return file;
 }
