@@ -180,8 +180,6 @@ void GroupCommitWriter::durability_loop() {
 }
 
 bool GroupCommitWriter::wal_is_current() const {
-  // SQLite keeps the WAL while a connection is open, but a sync of a file
-  // that was replaced would make nothing durable: checked on every sync.
   struct stat open_file {}, named_file {};
   return wal_fd_ >= 0 && ::fstat(wal_fd_, &open_file) == 0 && ::stat((file_ + "-wal").c_str(), &named_file) == 0 &&
          open_file.st_ino == named_file.st_ino && open_file.st_dev == named_file.st_dev;
@@ -195,17 +193,23 @@ void GroupCommitWriter::make_durable(std::vector<Committed>& group) {
   bool durable = true;
   if (committed_writes > 0) {
     // One sync covers every frame written before it, whichever descriptor
-    // wrote them, as long as it is the file SQLite writes now.
-    if (!wal_is_current()) {
-      if (wal_fd_ >= 0) ::close(wal_fd_);
-      wal_fd_ = ::open((file_ + "-wal").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    }
-    durable = wal_fd_ >= 0 && ::fdatasync(wal_fd_) == 0;
+    // wrote them. SQLite keeps its WAL file while the writer's connection is
+    // open; should the name ever lead to another file, nothing is reported
+    // durable, as the file SQLite writes can no longer be synced.
+    if (wal_fd_ < 0) wal_fd_ = ::open((file_ + "-wal").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    std::string problem;
+    if (wal_fd_ < 0)
+      problem = std::strerror(errno);
+    else if (!wal_is_current())
+      problem = "the WAL file was replaced";
+    else if (::fdatasync(wal_fd_) != 0)
+      problem = std::strerror(errno);
+    durable = problem.empty();
     if (durable) {
       metrics_.record_commit(committed_writes,
                              std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     } else {
-      log_failure("wal_sync_failed", {{"error", std::strerror(errno)}});
+      log_failure("wal_sync_failed", {{"error", problem}});
       metrics_.record_commit_failure();
     }
   }

@@ -63,7 +63,7 @@ class GroupCommitWriter {
   void run_batch(std::deque<Write>& batch);
   // Syncs the WAL for committed batches, then finishes their writes (durability thread).
   void make_durable(std::vector<Committed>& group);
-  // Whether wal_fd_ is open on the file now named as the WAL (durability thread).
+  // Whether wal_fd_ is open on the file the WAL's name leads to (durability thread).
   bool wal_is_current() const;
   // Called after each commit with the WAL's size in pages (writer thread).
   void on_commit(int pages);
@@ -76,7 +76,7 @@ class GroupCommitWriter {
   std::size_t max_batch_;
   Metrics& metrics_;
   SqliteDb db_;
-  int wal_fd_ = -1;  // the WAL, opened for syncing it (durability thread)
+  int wal_fd_ = -1;  // the WAL, opened once for syncing it (durability thread)
 
   std::mutex mutex_;
   std::condition_variable wake_;

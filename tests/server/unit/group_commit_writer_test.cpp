@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <regex>
 #include <vector>
@@ -128,6 +129,21 @@ TEST_F(GroupCommitWriterTest, WritesQueuedTogetherShareSyncs) {
   EXPECT_EQ(metric("vorkan_store_batch_size_sum"), kWrites);
   EXPECT_LT(metric("vorkan_store_commits_total"), kWrites / 2);
   EXPECT_EQ(stored_keys().size(), static_cast<std::size_t>(kWrites));
+}
+
+TEST_F(GroupCommitWriterTest, NothingIsReportedDurableOnceTheWalCannotBeSynced) {
+  GroupCommitWriter writer(file, 100, metrics);
+  std::promise<bool> first, second;
+  ASSERT_TRUE(writer.submit(insert("a", 1, [&](bool ok) { first.set_value(ok); })));
+  ASSERT_TRUE(first.get_future().get());
+  // Another file takes the WAL's name: SQLite goes on writing the file it
+  // holds open, which the writer can no longer reach to sync.
+  std::filesystem::rename(file + "-wal", file + "-wal.moved");
+  { std::ofstream(file + "-wal") << "not the log"; }
+  ASSERT_TRUE(writer.submit(insert("b", 2, [&](bool ok) { second.set_value(ok); })));
+  EXPECT_FALSE(second.get_future().get());
+  EXPECT_EQ(metric("vorkan_store_commit_failures_total"), 1);
+  writer.stop();
 }
 
 }  // namespace
