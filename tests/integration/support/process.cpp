@@ -37,21 +37,15 @@ std::string GameBinary() {
   return AppBinary("vorkan");
 }
 
-ProcessResult RunProcess(const std::string& binary, const std::vector<std::string>& args,
-                         const std::vector<std::pair<std::string, std::string>>& env, std::chrono::seconds limit,
-                         ErrorOutput errors) {
-  ProcessResult result;
+Spawned Spawn(const std::string& binary, const std::vector<std::string>& args,
+              const std::vector<std::pair<std::string, std::string>>& env, ErrorOutput errors) {
   const bool separate = errors == ErrorOutput::kSeparate;
-  if (::access(binary.c_str(), X_OK) != 0) {
-    (separate ? result.err : result.out) = "binary not found: " + binary;
-    return result;
-  }
   int out[2] = {-1, -1}, err[2] = {-1, -1};
-  if (::pipe2(out, O_CLOEXEC) != 0) return result;
+  if (::pipe2(out, O_CLOEXEC) != 0) return {};
   if (separate && ::pipe2(err, O_CLOEXEC) != 0) {
     ::close(out[0]);
     ::close(out[1]);
-    return result;
+    return {};
   }
   std::vector<std::string> argv_text = {binary};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -62,8 +56,8 @@ ProcessResult RunProcess(const std::string& binary, const std::vector<std::strin
       ::dup2(err[1], STDERR_FILENO);
     } else if (errors == ErrorOutput::kMerged) {
       ::dup2(out[1], STDERR_FILENO);
-    } else if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) {
-      ::dup2(null, STDERR_FILENO);
+    } else if (errors == ErrorOutput::kDropped) {
+      if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, STDERR_FILENO);
     }
     for (const auto& [name, value] : env) {
       if (value.empty()) {
@@ -83,10 +77,24 @@ ProcessResult RunProcess(const std::string& binary, const std::vector<std::strin
   if (pid < 0) {
     ::close(out[0]);
     if (separate) ::close(err[0]);
+    return {};
+  }
+  return {pid, out[0], separate ? err[0] : -1};
+}
+
+ProcessResult RunProcess(const std::string& binary, const std::vector<std::string>& args,
+                         const std::vector<std::pair<std::string, std::string>>& env, std::chrono::seconds limit,
+                         ErrorOutput errors) {
+  ProcessResult result;
+  const bool separate = errors == ErrorOutput::kSeparate;
+  if (::access(binary.c_str(), X_OK) != 0) {
+    (separate ? result.err : result.out) = "binary not found: " + binary;
     return result;
   }
+  const Spawned child = Spawn(binary, args, env, errors);
+  if (child.pid < 0) return result;
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  pollfd fds[2] = {{child.out, POLLIN, 0}, {child.err, POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   const int count = separate ? 2 : 1;
   int open = count;
@@ -113,9 +121,9 @@ ProcessResult RunProcess(const std::string& binary, const std::vector<std::strin
   }
   for (int i = 0; i < count; ++i)
     if (fds[i].fd >= 0) ::close(fds[i].fd);
-  if (timed_out) ::kill(pid, SIGKILL);
+  if (timed_out) ::kill(child.pid, SIGKILL);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  ::waitpid(child.pid, &status, 0);
   result.exit_code = timed_out ? -2 : (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   return result;
 }

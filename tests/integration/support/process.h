@@ -3,6 +3,8 @@
 // extra environment, collects what it prints, and ends it by its pid when it
 // outlives a bounded time.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <string>
 #include <utility>
@@ -15,7 +17,23 @@ enum class ErrorOutput {
   kSeparate,  // collected apart, in `err`
   kMerged,    // into `out`, in the order printed
   kDropped,   // to /dev/null
+  kInherited, // where the test's own goes
 };
+
+// A started child: its pid (-1 when it did not start) and the read ends of
+// its output pipes (-1 when not piped).
+struct Spawned {
+  pid_t pid = -1;
+  int out = -1;
+  int err = -1;
+};
+
+// Starts `binary` with `args`, its standard output on a close-on-exec pipe
+// (so that no other child started meanwhile holds it open), its standard
+// error as `errors` says; each `env` pair is set in its environment (an
+// empty value removes the name).
+Spawned Spawn(const std::string& binary, const std::vector<std::string>& args,
+              const std::vector<std::pair<std::string, std::string>>& env, ErrorOutput errors);
 
 struct ProcessResult {
   // The exit code; -2 when it did not end by itself in time, -1 when it did

@@ -1,6 +1,5 @@
 #include "tests/integration/support/server_process.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
+
+#include "tests/integration/support/process.h"
 
 namespace vorkan::it {
 
@@ -79,33 +80,15 @@ void ServerProcess::Start(std::vector<std::string> args) {
     problem_ = "server binary not found: " + binary;
     return;
   }
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  // Close-on-exec, so that no other child started meanwhile holds the pipe
-  // open; the server's own copy is its standard output.
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) {
-    problem_ = "pipe failed";
+  const Spawned child = Spawn(binary, {args.begin() + 1, args.end()}, {}, ErrorOutput::kInherited);
+  if (child.pid < 0) {
+    problem_ = "the server could not be started (pipe or fork failed)";
     return;
   }
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  if (pid < 0) {
-    ::close(out[0]);
-    problem_ = "fork failed";
-    return;
-  }
-  pid_ = pid;
+  pid_ = child.pid;
 
   // Everything up to the "listening on" line, within the start time.
-  const int fd = out[0];
+  const int fd = child.out;
   const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
   std::string text;
   std::size_t line_start = 0;
