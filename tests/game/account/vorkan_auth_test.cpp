@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "game/account/Countries.h"
@@ -21,6 +19,7 @@
 #include "game/account/upload_image.h"
 #include "game/online/MuiltyplayerMode.h"
 #include "tests/game/account/account_world.h"
+#include "tests/platform/cloud/temp_folder.h"
 
 namespace account_test {
 namespace {
@@ -504,9 +503,8 @@ TEST(GoogleSignInStep, WithoutAPlatformSignInTheButtonIsGivenBackWithAnError) {
 TEST(SignOut, SignsOutAndDeletesEveryStoredSettingForGood) {
   PlayerSet::Reset();
   SignInInfo::Reset();
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("vorkan-signout-test-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(folder);
+  cloud::testing::TempFolder device;
+  const std::filesystem::path& folder = device.path();
   const char* keys[] = {"first_time", "Language", "Change_Lang", "Mode", "audio", "music", "FirstTime", "Gender",
                         "Cloth", "HeadCloth", "boat", "Mostoch", "Rosaries", "Glass", "Recorder"};
   auto service = std::make_shared<fakes::FakeAuthService>();
@@ -530,7 +528,6 @@ TEST(SignOut, SignsOutAndDeletesEveryStoredSettingForGood) {
   engine::Settings reopened(folder);
   for (const char* key : keys) EXPECT_FALSE(reopened.HasKey(key)) << key;
   EXPECT_EQ(reopened.GetInt("Gender", -1), -1);
-  std::filesystem::remove_all(folder);
   SignInInfo::Reset();
 }
 

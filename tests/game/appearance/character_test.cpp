@@ -6,6 +6,7 @@
 
 #include "game/appearance/item_numbers.h"
 #include "tests/game/appearance/character_world.h"
+#include "tests/platform/cloud/temp_folder.h"
 
 namespace appearance_test {
 namespace {
@@ -90,8 +91,8 @@ TEST_F(Character, LaterRunsTakeTheStoredLook) {
 }
 
 TEST_F(Character, ABoatPutOnShowsAgainAfterARestart) {
-  const auto folder = std::filesystem::temp_directory_path() / ("vorkan-appearance-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(folder);
+  cloud::testing::TempFolder device;
+  const std::filesystem::path& folder = device.path();
   {
     CharacterWorld w(folder);
     w.Settings().SetInt("FirstTime", 1);
@@ -104,7 +105,6 @@ TEST_F(Character, ABoatPutOnShowsAgainAfterARestart) {
     EXPECT_EQ(w.Settings().GetInt("boat"), 3);
     EXPECT_EQ(ShownIndices(full->Boats), std::vector<int>{6});
   }
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(Character, NoItemHidesTheWholeListWithoutARedraw) {
