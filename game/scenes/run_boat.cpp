@@ -3,34 +3,20 @@
 #include "game/run/delete_a_s.h"
 #include "game/run/rockroad.h"
 #include "game/scenes/run_config.h"
+#include "game/scenes/run_pieces.h"
 #include "game/scenes/run_scene.h"
 #include "game/scenes/ui_builder.h"
 
 namespace scenes::run {
 
 using engine::Obj;
-using engine::Vec3;
 using engine::World;
 namespace cfg = scenes::run_config;
 
 namespace {
 
-Obj Part(World& world, Obj parent, const char* name, Vec3 at = {}) {
-  Obj o = world.CreateObject(name, parent);
-  o.SetLocalPosition(at);
-  return o;
-}
-
-engine::Ref<engine::BoxVolume> MovingBox(Obj o, Vec3 size, Vec3 center) {
-  return o.AddComponent<engine::BoxVolume>([&](engine::BoxVolume& v) {
-    v.size = size;
-    v.center = center;
-    v.moving = true;
-  });
-}
-
 engine::Ref<engine::AudioSource> Sound(World& world, Obj parent, const char* name, bool music) {
-  return Part(world, parent, name).AddComponent<engine::AudioSource>([&](engine::AudioSource& a) {
+  return Piece(world, parent, name).AddComponent<engine::AudioSource>([&](engine::AudioSource& a) {
     a.clip = name;
     a.loop = music;
     a.play_on_create = music;
@@ -38,7 +24,7 @@ engine::Ref<engine::AudioSource> Sound(World& world, Obj parent, const char* nam
 }
 
 engine::Ref<engine::ParticleEffect> Effect(World& world, Obj parent, const char* name) {
-  return Part(world, parent, name).AddComponent<engine::ParticleEffect>();
+  return Piece(world, parent, name).AddComponent<engine::ParticleEffect>();
 }
 
 }  // namespace
@@ -46,24 +32,24 @@ engine::Ref<engine::ParticleEffect> Effect(World& world, Obj parent, const char*
 engine::Ref<CharacterScript> BuildBoat(World& world, const RunHud& hud, engine::Ref<opritions> op) {
   Obj character = world.CreateObject("Character");
   character.SetTag("Player");
-  Obj hull_root = Part(world, character, "BOAT");
-  Obj hull = Part(world, hull_root, "boat");
+  Obj hull_root = Piece(world, character, "BOAT");
+  Obj hull = Piece(world, hull_root, "boat");
   hull.AddComponent<engine::Shape>([](engine::Shape& s) {
     s.kind = engine::ShapeKind::Box;
     s.size = {0.8f, 0.4f, 1.4f};
     s.color = {0.6f, 0.35f, 0.2f, 1};
   });
   auto boat_animator = hull.AddComponent<engine::Animator>();
-  Part(world, hull, "Point1", {0, 0, 0.6f});
-  Obj rider = Part(world, hull_root, "Rider", {0, 0.5f, -0.1f});
+  Piece(world, hull, "Point1", {0, 0, 0.6f});
+  Obj rider = Piece(world, hull_root, "Rider", {0, 0.5f, -0.1f});
   rider.AddComponent<engine::Shape>([](engine::Shape& s) {
     s.kind = engine::ShapeKind::Capsule;
     s.size = {0.4f, 0.8f, 0.4f};
   });
   auto rider_animator = rider.AddComponent<engine::Animator>();
-  Obj rosary = Part(world, rider, "Rosary", {0, 0.3f, 0.2f});
+  Obj rosary = Piece(world, rider, "Rosary", {0, 0.3f, 0.2f});
   rosary.AddComponent<Rosary>([&](Rosary& r) { r._ob = rosary; });
-  auto shadow_animator = Part(world, character, "Shadow", {0, 0.01f, 0}).AddComponent<engine::Animator>();
+  auto shadow_animator = Piece(world, character, "Shadow", {0, 0.01f, 0}).AddComponent<engine::Animator>();
 
   auto boat = character.AddComponent<CharacterScript>([&](CharacterScript& c) {
     c.Speed = cfg::kSpeed;
@@ -88,15 +74,15 @@ engine::Ref<CharacterScript> BuildBoat(World& world, const RunHud& hud, engine::
   });
 
   // The hull's trigger volume: pickups and hits.
-  MovingBox(character, {0.8f, 0.8f, 1.2f}, {0, 0.4f, 0});
+  Box(character, {0.8f, 0.8f, 1.2f}, {0, 0.4f, 0}, true);
   character.AddComponent<Hit_Trigger>([&](Hit_Trigger& h) { h.B_M = boat; });
   // The keel, under the waterline: only rocks just under the surface reach it.
-  Obj keel = Part(world, character, "Keel");
-  MovingBox(keel, {0.6f, 0.3f, 1.0f}, {0, -0.25f, 0});
+  Obj keel = Piece(world, character, "Keel");
+  Box(keel, {0.6f, 0.3f, 1.0f}, {0, -0.25f, 0}, true);
   keel.AddComponent<rockroad>([&](rockroad& r) { r.boat_script = boat; });
   // Scenery appears 45 units ahead and goes 25 units behind.
-  Obj scenery = Part(world, character, "Scenery");
-  MovingBox(scenery, {2, 2, 70}, {0, 0, 10});
+  Obj scenery = Piece(world, character, "Scenery");
+  Box(scenery, {2, 2, 70}, {0, 0, 10}, true);
   scenery.AddComponent<delete_a_s>();
   return boat;
 }

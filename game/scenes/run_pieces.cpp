@@ -30,13 +30,6 @@ const engine::Color kFish{1.0f, 0.55f, 0.1f, 1};
 const engine::Color kDiamond{0.3f, 0.9f, 1.0f, 1};
 const engine::Color kHarp{0.8f, 0.8f, 0.85f, 1};
 
-Obj Piece(World& world, Obj parent, const std::string& name, Vec3 at, const std::string& tag = {}) {
-  Obj o = world.CreateObject(name, parent);
-  o.SetLocalPosition(at);
-  if (!tag.empty()) o.SetTag(tag);
-  return o;
-}
-
 void Looks(Obj o, engine::ShapeKind kind, Vec3 size, engine::Color color) {
   o.AddComponent<engine::Shape>([&](engine::Shape& s) {
     s.kind = kind;
@@ -45,15 +38,22 @@ void Looks(Obj o, engine::ShapeKind kind, Vec3 size, engine::Color color) {
   });
 }
 
-engine::Ref<engine::BoxVolume> Box(Obj o, Vec3 size, Vec3 center = {}, bool moving = false) {
+}  // namespace
+
+Obj Piece(World& world, Obj parent, const std::string& name, Vec3 at, const std::string& tag) {
+  Obj o = world.CreateObject(name, parent);
+  o.SetLocalPosition(at);
+  if (!tag.empty()) o.SetTag(tag);
+  return o;
+}
+
+engine::Ref<engine::BoxVolume> Box(Obj o, Vec3 size, Vec3 center, bool moving) {
   return o.AddComponent<engine::BoxVolume>([&](engine::BoxVolume& v) {
     v.size = size;
     v.center = center;
     v.moving = moving;
   });
 }
-
-}  // namespace
 
 void RiverBase(World& world, Obj segment) {
   const float back = -cfg::kSegmentOverlap;

@@ -3,9 +3,17 @@
 // obstacles, animals and the creature. Each makes its objects under `parent`
 // at a local position; tests place single pieces with them too.
 
+#include <string>
+
 #include "platform/engine/engine.h"
 
 namespace scenes::run {
+
+// An object `name` under `parent` at local `at`, tagged `tag` when one is given.
+engine::Obj Piece(engine::World& world, engine::Obj parent, const std::string& name, engine::Vec3 at = {},
+                  const std::string& tag = {});
+// A box volume on `o`; `moving` for one that moves with its object.
+engine::Ref<engine::BoxVolume> Box(engine::Obj o, engine::Vec3 size, engine::Vec3 center = {}, bool moving = false);
 
 // Water, both banks ("side"), the segment trigger and a scenery holder ("Plants").
 void RiverBase(engine::World& world, engine::Obj segment);
