@@ -118,22 +118,17 @@ void CharacterScript::HarpTake(engine::Obj _harp) {
   HarpTakedSound->Play();
 }
 
-void CharacterScript::FishTake(engine::Obj _fish) {
-  FishTakedSound->Play();
-  _fish.Hide();
-  FishTakeEffect->Restart(GetTime().time);
-  FishTakeEffect->Play();
-  FishColecte += 1;
-  FishText->text = std::to_string(FishColecte);
-}
+void CharacterScript::FishTake(engine::Obj _fish) { Collect(_fish, FishColecte, FishText); }
 
-void CharacterScript::DimoundTake(engine::Obj _dimound) {
+void CharacterScript::DimoundTake(engine::Obj _dimound) { Collect(_dimound, DiomundColecte, DimoundText); }
+
+void CharacterScript::Collect(engine::Obj pickup, int& count, const engine::Ref<engine::Label>& text) {
   FishTakedSound->Play();
-  _dimound.Hide();
+  pickup.Hide();
   FishTakeEffect->Restart(GetTime().time);
   FishTakeEffect->Play();
-  DiomundColecte += 1;
-  DimoundText->text = std::to_string(DiomundColecte);
+  count += 1;
+  text->text = std::to_string(count);
 }
 
 void CharacterScript::hited(engine::Obj _roadblock) {

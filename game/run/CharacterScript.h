@@ -68,6 +68,8 @@ class CharacterScript : public engine::Component {
  private:
   engine::Routine reload();
   void ReadSteering();
+  // A fish or a diamond: its sound and effect, the pickup hidden, `count` up by one on `text`.
+  void Collect(engine::Obj pickup, int& count, const engine::Ref<engine::Label>& text);
   void ShowDeath(bool dead);
   void StepMusicPitch(float target, float rate);
   void LoadCurrentScene();
