@@ -77,6 +77,13 @@ engine::Ref<chose_avatar> AvatarChooser(engine::World& world, Obj form, const st
   return chooser;
 }
 
+// The button of a sign-up form that opens the menu's country chooser.
+Obj CountryButton(engine::World& world, Obj form, Obj menu, const std::string& name, engine::Vec2 at) {
+  return ui::Button(world, form, name, "Country", at, [menu] {
+    if (Obj window = menu.Child("CountryWindow")) window.Show();
+  });
+}
+
 // Adds a listener that calls `fn` on the authentication controller while it lives.
 template <class Fn>
 void OnTap(Obj button, engine::Ref<VorkanAuth> auth, Fn fn) {
@@ -113,17 +120,13 @@ void BuildEmailForm(engine::World& world, Obj menu, VorkanAuth& auth, const engi
   auth._SignUpPassword = ui::Field(world, form, "SignUpPassword", {540, 420}, engine::ContentType::Password);
   auth._SignUpName = ui::Field(world, form, "SignUpName", {540, 540});
   auth._SignUpSex = GenderSwitch(world, form, "SignUpSex", {300, 680});
-  Obj country = ui::Button(world, form, "SignUpCountryButton", "Country", {700, 680});
-  country.Require<engine::Button>().on_click.AddListener([menu] {
-    if (Obj window = menu.Child("CountryWindow")) window.Show();
-  });
+  CountryButton(world, form, menu, "SignUpCountryButton", {700, 680});
   auth._SignUpCountryFlag = ui::Panel(world, form, "SignUpCountryFlag", {900, 680}, 90, 60, {1, 1, 1, 1}, false);
   auth.profile_signin_image = AvatarChooser(world, form, "Avatar", false);
   auth._SignUpButton = ui::Button(world, form, "SignUpButton", "Create account", {540, 1550});
   OnTap(auth._SignUpButton, ref, [](VorkanAuth& a) { a.SignUp(); });
   auth._SignUpLoading = Spinner(world, form, "SignUpLoading", {800, 1550});
-  Obj close = ui::Button(world, form, "CloseEmailSignUp", "Back", {540, 1680});
-  close.Require<engine::Button>().on_click.AddListener([form] { form.Hide(); });
+  ui::Button(world, form, "CloseEmailSignUp", "Back", {540, 1680}, [form] { form.Hide(); });
   auth.VorkanSignUpEvent.AddListener(auth, [form] { form.Show(); });
 }
 
@@ -131,10 +134,7 @@ void BuildGoogleForm(engine::World& world, Obj menu, VorkanAuth& auth, engine::R
   Obj form = Window(world, menu, "GoogleSignUpForm");
   auth._GoogleSignUpName = ui::Field(world, form, "GoogleSignUpName", {540, 400});
   auth._GoogleSignUpSex = GenderSwitch(world, form, "GoogleSignUpSex", {300, 600});
-  Obj country = ui::Button(world, form, "GoogleCountryButton", "Country", {700, 600});
-  country.Require<engine::Button>().on_click.AddListener([menu] {
-    if (Obj window = menu.Child("CountryWindow")) window.Show();
-  });
+  CountryButton(world, form, menu, "GoogleCountryButton", {700, 600});
   auth._SignUpGoogleCountryFlag = ui::Panel(world, form, "GoogleCountryFlag", {900, 600}, 90, 60, {1, 1, 1, 1}, false);
   auth.profile_signin_google_image = AvatarChooser(world, form, "GoogleAvatar", true);
   auth._GoogleSignUpButton = ui::Button(world, form, "GoogleSignUpButton", "Create account", {540, 1550});
@@ -157,8 +157,8 @@ void BuildSignInForms(engine::World& world, SinglePlayerScene& scene, MenuParts&
 
   // The menu's sign-in button opens the sign-in window.
   Obj sign_in_window = Window(world, menu, "SignInWindow");
-  auth.UpSignInButton = ui::Button(world, menu, "UpSignInButton", "Sign in", {880, 120});
-  auth.UpSignInButton.Require<engine::Button>().on_click.AddListener([sign_in_window] { sign_in_window.Show(); });
+  auth.UpSignInButton =
+      ui::Button(world, menu, "UpSignInButton", "Sign in", {880, 120}, [sign_in_window] { sign_in_window.Show(); });
   auth._loginEmail = ui::Field(world, sign_in_window, "LoginEmail", {540, 400}, engine::ContentType::Email);
   auth._loginPassword = ui::Field(world, sign_in_window, "LoginPassword", {540, 520}, engine::ContentType::Password);
   auth._loginButton = ui::Button(world, sign_in_window, "LoginButton", "Sign in", {540, 680});
@@ -167,13 +167,12 @@ void BuildSignInForms(engine::World& world, SinglePlayerScene& scene, MenuParts&
   auth.GoogleSignInButton = ui::Button(world, sign_in_window, "GoogleSignInButton", "Google", {540, 840});
   auth.LoadingGoogleSignIn = Spinner(world, sign_in_window, "LoadingGoogleSignIn", {800, 840});
   auth.infoText = ui::Text(world, sign_in_window, "InfoText", "", {540, 1400}, 28, 900, 200);
-  Obj close_sign_in = ui::Button(world, sign_in_window, "CloseSignIn", "Back", {540, 1680});
-  close_sign_in.Require<engine::Button>().on_click.AddListener([sign_in_window] { sign_in_window.Hide(); });
+  ui::Button(world, sign_in_window, "CloseSignIn", "Back", {540, 1680}, [sign_in_window] { sign_in_window.Hide(); });
 
   // The sign-up window: the terms, then one of the two ways to sign up.
   Obj sign_up_window = Window(world, menu, "SignUpWindow");
-  Obj open_sign_up = ui::Button(world, sign_in_window, "OpenSignUp", "Create an account", {540, 1000});
-  open_sign_up.Require<engine::Button>().on_click.AddListener([sign_up_window] { sign_up_window.Show(); });
+  ui::Button(world, sign_in_window, "OpenSignUp", "Create an account", {540, 1000},
+             [sign_up_window] { sign_up_window.Show(); });
   Obj terms = ui::Button(world, sign_up_window, "TermsToggle", "I accept the terms", {540, 400}, {}, 700);
   OnTap(terms, ref, [](VorkanAuth& a) { a.ChangeCheck(); });
   auth.Check = ui::Panel(world, sign_up_window, "TermsCheckMark", {150, 400}, 60, 60, {0, 1, 0, 1}, false);
@@ -182,8 +181,7 @@ void BuildSignInForms(engine::World& world, SinglePlayerScene& scene, MenuParts&
   OnTap(with_email, ref, [](VorkanAuth& a) { a.VorkanSignUpPress(); });
   Obj with_google = ui::Button(world, sign_up_window, "SignUpWithGoogle", "Google", {540, 760});
   OnTap(with_google, ref, [](VorkanAuth& a) { a.GoogleSignUpPress(); });
-  Obj close_sign_up = ui::Button(world, sign_up_window, "CloseSignUp", "Back", {540, 1680});
-  close_sign_up.Require<engine::Button>().on_click.AddListener([sign_up_window] { sign_up_window.Hide(); });
+  ui::Button(world, sign_up_window, "CloseSignUp", "Back", {540, 1680}, [sign_up_window] { sign_up_window.Hide(); });
 
   BuildEmailForm(world, menu, auth, ref);
   BuildGoogleForm(world, menu, auth, ref);

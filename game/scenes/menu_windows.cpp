@@ -51,8 +51,7 @@ void BuildErrorBox(engine::World& world, SinglePlayerScene& scene) {
     panel.Hide();
     panels.push_back(panel);
   }
-  Obj close = ui::Button(world, box, "ErrorClose", "OK", {540, 1120});
-  close.Require<engine::Button>().on_click.AddListener([box] { box.Hide(); });
+  ui::Button(world, box, "ErrorClose", "OK", {540, 1120}, [box] { box.Hide(); });
   scene.errors = box.AddComponent<ErrorsMasseges>([&](ErrorsMasseges& e) { e.Errors = panels; });
   scene.error_box = box;
   box.Hide();
@@ -96,8 +95,7 @@ void BuildSettingsWindow(engine::World& world, SinglePlayerScene& scene, MenuPar
       if (ChooseGameMode* c = chooser.Get()) c->SetMode(mode);
     });
   }
-  Obj open = ui::Button(world, parts.menu, "SettingsButton", "Settings", {880, 1600});
-  open.Require<engine::Button>().on_click.AddListener([window, chooser] {
+  ui::Button(world, parts.menu, "SettingsButton", "Settings", {880, 1600}, [window, chooser] {
     window.Show();
     if (ChooseGameMode* c = chooser.Get()) c->ShowMode();
   });
@@ -109,8 +107,7 @@ void BuildSettingsWindow(engine::World& world, SinglePlayerScene& scene, MenuPar
       a->Reload();
     }
   });
-  Obj close = ui::Button(world, window, "CloseSettings", "Back", {540, 1400});
-  close.Require<engine::Button>().on_click.AddListener([window] { window.Hide(); });
+  ui::Button(world, window, "CloseSettings", "Back", {540, 1400}, [window] { window.Hide(); });
 }
 
 void BuildGiftWindow(engine::World& world, SinglePlayerScene& scene, MenuParts& parts) {
@@ -132,8 +129,7 @@ void BuildGiftWindow(engine::World& world, SinglePlayerScene& scene, MenuParts& 
   close.Require<engine::Button>().on_click.AddListener(*closer, [closer] {
     if (ShowAndHideWindows* s = closer.Get()) s->Hide();
   });
-  Obj open = ui::Button(world, parts.menu, "GiftButton", "Gift card", {200, 1600});
-  open.Require<engine::Button>().on_click.AddListener([window, animator] {
+  ui::Button(world, parts.menu, "GiftButton", "Gift card", {200, 1600}, [window, animator] {
     if (animator) animator->SetBool("Hide", false);
     window.Show();
   });
@@ -149,8 +145,7 @@ void BuildGiftWindow(engine::World& world, SinglePlayerScene& scene, MenuParts& 
     card.Hide();
     db.GiftsCards.push_back(card);
   }
-  Obj cards_close = ui::Button(world, cards_panel, "GiftCardsClose", "OK", {540, 1300});
-  cards_close.Require<engine::Button>().on_click.AddListener([cards_panel] { cards_panel.Hide(); });
+  ui::Button(world, cards_panel, "GiftCardsClose", "OK", {540, 1300}, [cards_panel] { cards_panel.Hide(); });
 }
 
 }  // namespace scenes
