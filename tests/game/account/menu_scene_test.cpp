@@ -48,6 +48,23 @@ class MenuScene : public AccountWorld {
     world.GetInput().TypeInto(field, text);
     Frames(2);
   }
+  // From the menu's sign-in button through the terms to the e-mail form, filled in.
+  void FillEmailSignUp(const std::string& email, const std::string& password, const std::string& name) {
+    Tap("UpSignInButton");
+    Tap("OpenSignUp");
+    Tap("TermsToggle");
+    Tap("SignUpWithEmail");
+    Type("SignUpEmail", email);
+    Type("SignUpPassword", password);
+    Type("SignUpName", name);
+  }
+  // Signs in through the sign-in window.
+  void SignInThroughTheWindow(const std::string& email, const std::string& password) {
+    Tap("UpSignInButton");
+    Type("LoginEmail", email);
+    Type("LoginPassword", password);
+    Tap("LoginButton");
+  }
   // Steps until the overlay has gone (bounded).
   void WaitOverlay() {
     for (int i = 0; i < 60 * 12 && world.Find("LoadingOverlay"); ++i) Frames(1);
@@ -69,13 +86,7 @@ class MenuScene : public AccountWorld {
 TEST_F(MenuScene, SigningUpThroughTheFormsStoresTheProfileAndTheReloadedMenuShowsIt) {
   OpenMenu();
   WaitOverlay();
-  Tap("UpSignInButton");
-  Tap("OpenSignUp");
-  Tap("TermsToggle");
-  Tap("SignUpWithEmail");
-  Type("SignUpEmail", "omar@river.io");
-  Type("SignUpPassword", "secret12");
-  Type("SignUpName", "Omar");
+  FillEmailSignUp("omar@river.io", "secret12", "Omar");
   Tap("SignUpSex");
   Tap("SignUpCountryButton");
   {
@@ -109,13 +120,7 @@ TEST_F(MenuScene, ASecondSignUpWithTheSameAddressShowsTheServicesText) {
   auth->AddAccount("omar@river.io", "secret12");
   OpenMenu();
   WaitOverlay();
-  Tap("UpSignInButton");
-  Tap("OpenSignUp");
-  Tap("TermsToggle");
-  Tap("SignUpWithEmail");
-  Type("SignUpEmail", "omar@river.io");
-  Type("SignUpPassword", "other12");
-  Type("SignUpName", "Omar");
+  FillEmailSignUp("omar@river.io", "other12", "Omar");
   Tap("SignUpButton");
   Frames(3);
   EXPECT_EQ(RaisedKey(), std::optional<std::string>(fakes::FakeAuthService::kEmailInUse));
@@ -129,10 +134,7 @@ TEST_F(MenuScene, SigningInShowsTheStoredProfileAndSigningOutWipesTheSettings) {
   store->Put("User/" + uid, json::Write(profile));
   OpenMenu();
   WaitOverlay();
-  Tap("UpSignInButton");
-  Type("LoginEmail", "salem@river.io");
-  Type("LoginPassword", "secret12");
-  Tap("LoginButton");
+  SignInThroughTheWindow("salem@river.io", "secret12");
   for (int i = 0; i < 60 * 12 && Label("MainName") != "Salem"; ++i) Frames(1);
   EXPECT_EQ(Label("MainName"), "Salem");
   EXPECT_EQ(Label("MenuFishText"), "321");
@@ -158,10 +160,7 @@ TEST_F(MenuScene, AWrongPasswordShowsItsPanel) {
   auth->AddAccount("salem@river.io", "secret12");
   OpenMenu();
   WaitOverlay();
-  Tap("UpSignInButton");
-  Type("LoginEmail", "salem@river.io");
-  Type("LoginPassword", "wrong");
-  Tap("LoginButton");
+  SignInThroughTheWindow("salem@river.io", "wrong");
   Frames(3);
   EXPECT_EQ(RaisedKey(), std::optional<std::string>(fakes::FakeAuthService::kWrongPassword));
   EXPECT_TRUE(world.Find("ErrorPanel2"));
