@@ -77,6 +77,11 @@ class AccountWorld : public testing::Test {
   std::optional<User> Stored(const std::string& path = kPlayerPath) const { return StoredUser(*store, path); }
 
   // --- widgets ---
+  engine::Obj HiddenObject(const std::string& name, engine::Obj parent = {}) {
+    engine::Obj o = world.CreateObject(name, parent);
+    o.Hide();
+    return o;
+  }
   engine::Obj LabelObject(const std::string& name, const std::string& text = "", engine::Obj parent = {}) {
     engine::Obj o = world.CreateObject(name, parent);
     o.AddComponent<engine::Label>([&](engine::Label& l) { l.text = text; });

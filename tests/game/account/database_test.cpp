@@ -33,9 +33,7 @@ class DatabaseTest : public AccountWorld {
   DatabaseTest() {
     // The authentication controller only lends its name label: its object
     // stays hidden so it starts no loads of its own.
-    engine::Obj auth_object = world.CreateObject("VorkanAuth");
-    auth_object.Hide();
-    auth_ref = auth_object.AddComponent<VorkanAuth>();
+    auth_ref = HiddenObject("VorkanAuth").AddComponent<VorkanAuth>();
     auth_ref->MainName = LabelObject("MainName", "before");
 
     engine::Obj op_object = world.CreateObject("Op");
@@ -43,8 +41,7 @@ class DatabaseTest : public AccountWorld {
     op->SetEnabled(false);  // only its store operations take part here
     op->Wait = world.CreateObject("Wait");
 
-    invitation_object = world.CreateObject("InvitePopup");
-    invitation_object.Hide();
+    invitation_object = HiddenObject("InvitePopup");
     invitation = invitation_object.AddComponent<FakeInvitation>();
     viewer = world.CreateObject("Viewer").AddComponent<FakeViewer>();
     errors = ErrorBox();

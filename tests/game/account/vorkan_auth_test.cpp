@@ -76,13 +76,11 @@ class AuthTest : public AccountWorld {
     google_picture = chooser("GooglePicture");
 
     vorkan = world.CreateObject("VorkanAuth").AddComponent<VorkanAuth>([&](VorkanAuth& a) {
-      a.Check = world.CreateObject("Check", forms);
-      a.Check.Hide();
+      a.Check = HiddenObject("Check", forms);
       a._loginEmail = FieldObject("LoginEmail", forms);
       a._loginPassword = FieldObject("LoginPassword", forms);
       a._loginButton = ButtonObject("LoginButton", forms);
-      a._loginLoading = world.CreateObject("LoginLoading", forms);
-      a._loginLoading.Hide();
+      a._loginLoading = HiddenObject("LoginLoading", forms);
       a._SignUpEmail = FieldObject("SignUpEmail", forms);
       a._SignUpPassword = FieldObject("SignUpPassword", forms);
       a._SignUpName = FieldObject("SignUpName", forms);
@@ -91,18 +89,15 @@ class AuthTest : public AccountWorld {
       a._SignUpCountryFlag = ImageObject("SignUpCountryFlag", forms);
       a.profile_signin_image = email_picture;
       a._SignUpButton = ButtonObject("SignUpButton", forms);
-      a._SignUpLoading = world.CreateObject("SignUpLoading", forms);
-      a._SignUpLoading.Hide();
+      a._SignUpLoading = HiddenObject("SignUpLoading", forms);
       a._GoogleSignUpName = FieldObject("GoogleSignUpName", forms);
       a._GoogleSignUpSex = google_sex;
       a._SignUpGoogleCountryFlag = ImageObject("GoogleCountryFlag", forms);
       a.profile_signin_google_image = google_picture;
       a._GoogleSignUpButton = ButtonObject("GoogleSignUpButton", forms);
-      a._GoogleSignUpLoading = world.CreateObject("GoogleSignUpLoading", forms);
-      a._GoogleSignUpLoading.Hide();
+      a._GoogleSignUpLoading = HiddenObject("GoogleSignUpLoading", forms);
       a.GoogleSignInButton = ButtonObject("GoogleSignInButton", forms);
-      a.LoadingGoogleSignIn = world.CreateObject("LoadingGoogleSignIn", forms);
-      a.LoadingGoogleSignIn.Hide();
+      a.LoadingGoogleSignIn = HiddenObject("LoadingGoogleSignIn", forms);
       a.error_box = errors->Object();
       a.infoText = LabelObject("InfoText", "", forms);
       a.MainName = LabelObject("MainName", "", forms);
