@@ -20,6 +20,7 @@
 
 #include "apps/vorkan/autopilot.h"
 #include "apps/vorkan/bots.h"
+#include "apps/vorkan/menu_driver.h"
 #include "game/run/vorkan_script.h"
 #include "game/scenes/run_scene.h"
 #include "game/scenes/scenes.h"
@@ -62,9 +63,7 @@ std::string WhatCovers(engine::World& world, engine::Obj button) {
   engine::Obj top = TopWidgetAt(world, button);
   if (!top) return "nothing takes the tap";
   if (top == button) return "the tap reached it";
-  std::string path = top.Name();
-  for (engine::Obj p = top.Parent(); p; p = p.Parent()) path = p.Name() + "/" + path;
-  return "covered by " + path;
+  return "covered by " + PathOf(top);
 }
 
 // What ended the run, from what hit the boat: a rock under the surface (the
@@ -154,6 +153,8 @@ int RunBot(const GameOptions& given) {
     std::string end = "none";  // set when the run ends
     bool moving = true, offered = false, reloaded = false;
     std::deque<std::string> last_second;
+    // The revive window lives as long as the scene, and the loop ends with it.
+    const engine::Obj window = run.Part(scenes::run::kReviveWindow);
     while (world.GetTime().time - start_time < kMaxRunSeconds) {
       if (moving) pilot.Update();
       world.Step(frame);
@@ -188,7 +189,6 @@ int RunBot(const GameOptions& given) {
         moving = true;
         offered = false;
       }
-      engine::Obj window = run.Part(scenes::run::kReviveWindow);
       if (!moving && window.IsShown() && !offered) {
         offered = true;
         bool revive = options.rewarded_ready && revives == 0;

@@ -10,17 +10,6 @@
 
 namespace app {
 
-namespace {
-
-// The names from the root down to `o`, joined by '/'.
-std::string PathOf(engine::Obj o) {
-  std::string path = o.Name();
-  for (engine::Obj p = o.Parent(); p; p = p.Parent()) path = p.Name() + "/" + path;
-  return path;
-}
-
-}  // namespace
-
 MenuDriver::MenuDriver(Game& game, TapCheck check) : game_(game), world_(game.World()), check_(check) {}
 
 bool MenuDriver::Tap(const std::string& name) { return Tap(world_.Find(name), name); }
@@ -116,6 +105,12 @@ void MenuDriver::Frame() {
 bool MenuDriver::Problem(std::string problem) {
   problem_ = std::move(problem);
   return false;
+}
+
+std::string PathOf(engine::Obj o) {
+  std::string path = o.Name();
+  for (engine::Obj p = o.Parent(); p; p = p.Parent()) path = p.Name() + "/" + path;
+  return path;
 }
 
 std::string Escaped(const std::string& text) {

@@ -70,6 +70,9 @@ class MenuDriver {
   std::string problem_;
 };
 
+// The names from the root down to `o`, joined by '/'.
+std::string PathOf(engine::Obj o);
+
 // `text` with '"' and '\\' escaped, for a quoted value of a result line.
 std::string Escaped(const std::string& text);
 
