@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "game/run/vorkan_script.h"
 #include "game/scenes/run_scene.h"
@@ -215,7 +216,9 @@ Autopilot::Grid Autopilot::Plan(const View& v) const {
 }
 
 float Autopilot::ChooseSteering(const View& v, const Grid& g) const {
-  const std::vector<float> holds = buttons_ ? std::vector<float>{-1, 0, 1} : std::vector<float>{-1, -0.6f, -0.3f, 0, 0.3f, 0.6f, 1};
+  static constexpr float kButtonHolds[] = {-1, 0, 1};
+  static constexpr float kStickHolds[] = {-1, -0.6f, -0.3f, 0, 0.3f, 0.6f, 1};
+  const std::span<const float> holds = buttons_ ? std::span<const float>(kButtonHolds) : std::span<const float>(kStickHolds);
   const double now = world_.GetTime().time;
   float best = held_, best_cost = std::numeric_limits<float>::max();
   for (float first : holds) {
