@@ -68,8 +68,7 @@ void BuildAppearanceContent(engine::World& world, SinglePlayerScene& scene) {
   scene.full_character = BuildCharacterLook(world, holder, false);
   if (scene.database) scene.database->fullCharacter = scene.full_character;
   // The choices belong to the menu (hidden with it during a run) when the menu is there.
-  engine::Obj menu = scene.database && scene.database->shop ? scene.database->shop.Parent() : engine::Obj{};
-  if (!menu) menu = scene.canvas;
+  engine::Obj menu = scene.menu ? scene.menu : scene.canvas;
   if (menu) BuildAppearanceChoices(world, menu, scene.full_character);
 }
 

@@ -48,6 +48,7 @@ void BuildTopBar(engine::World& world, MenuParts& parts) {
 void BuildMenuContent(engine::World& world, SinglePlayerScene& scene) {
   MenuParts parts;
   parts.menu = world.CreateObject("MainMenu", scene.canvas);
+  scene.menu = parts.menu;
   engine::Obj controllers = world.CreateObject("Database", parts.menu);
   scene.database = controllers.AddComponent<Database>([&](Database& db) {
     db.op = scene.op;

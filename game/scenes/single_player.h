@@ -21,6 +21,7 @@ struct SinglePlayerScene {
   engine::Ref<ErrorsMasseges> errors;                 // its panel controller
   engine::Ref<FullCharacterSkinning> full_character;  // the character shown in the menu
   engine::Obj loading_overlay;     // covers the menu until the profile is read
+  engine::Obj menu;                // the main menu's root "MainMenu"
 };
 
 // The run: "Op", "Character", the camera rig, the river segment templates.
