@@ -7,29 +7,18 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <random>
+
+#include "tests/platform/cloud/temp_folder.h"
 
 namespace {
 
-class Folder {
+// A fresh folder that the tests write small files into.
+class Folder : public cloud::testing::TempFolder {
  public:
-  Folder() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("vorkan-admin-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
   std::filesystem::path Write(const std::string& name, const std::string& text) const {
-    std::ofstream(path_ / name, std::ios::binary) << text;
-    return path_ / name;
+    std::ofstream(path() / name, std::ios::binary) << text;
+    return path() / name;
   }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 TEST(AdminKeyFile, KeyIsTrimmedLikeTheServerReadsIt) {
@@ -47,7 +36,7 @@ TEST(AdminKeyFile, RefusalsNameTheFileButNeverTheKey) {
     std::filesystem::path file;
     const char* says;
   };
-  for (const Case& c : {Case{f.Path() / "missing", "cannot read"}, Case{f.Write("empty", " \n\t"), "is empty"},
+  for (const Case& c : {Case{f.path() / "missing", "cannot read"}, Case{f.Write("empty", " \n\t"), "is empty"},
                         Case{f.Write("short", "shortsecret\n"), "shorter than 16"},
                         Case{f.Write("big", std::string(5000, 'k')), "too large"}}) {
     std::string error;
@@ -160,7 +149,7 @@ TEST(ExportFile, ReplacesTheFileWholeAndOnlyItsOwnerMayReadIt) {
 TEST(ExportFile, MissingFolderIsAClearError) {
   Folder f;
   std::string error;
-  EXPECT_FALSE(admin::WriteExportFile(f.Path() / "no" / "such" / "users.json", "{}", &error));
+  EXPECT_FALSE(admin::WriteExportFile(f.path() / "no" / "such" / "users.json", "{}", &error));
   EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
 }
 
