@@ -20,9 +20,7 @@ class OverlayTest : public AccountWorld {
  protected:
   OverlayTest() {
     store->SetHold(true);  // profile reads never answer: each load is one read
-    engine::Obj db_object = world.CreateObject("Database");
-    db_object.Hide();      // only the overlay's reloads count
-    db = db_object.AddComponent<Database>();
+    db = HiddenObject("Database").AddComponent<Database>();  // hidden: only the overlay's reloads count
     errors = ErrorBox();
   }
   // The held reads end before the world does (a task never completed keeps
