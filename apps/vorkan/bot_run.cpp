@@ -23,7 +23,6 @@
 #include "apps/vorkan/menu_driver.h"
 #include "game/run/vorkan_script.h"
 #include "game/scenes/run_scene.h"
-#include "game/scenes/scenes.h"
 #include "game/shell/PlayerSet.h"
 
 namespace app {
@@ -42,12 +41,6 @@ void AddRunFlags(CLI::App& sub) {
                  "(3 to 5: no steering)")
       ->check(CLI::Range(0, 5));
   sub.add_flag("--trace", trace, "print the boat's last second before each hit on stderr");
-}
-
-int SinglePlayerIndex() {
-  engine::World probe;
-  scenes::RegisterAll(probe);
-  return probe.GetScenes().IndexOf(scenes::kSinglePlayerScene);
 }
 
 // The topmost widget under the centre of `button`, as a tap would find it.
@@ -113,10 +106,8 @@ class RunFolder {
 
 int RunBot(const GameOptions& given) {
   RunFolder folder(given.data);
-  GameOptions options = given;
-  options.quiet = true;
+  GameOptions options = MenuOptions(given);
   options.data = folder.Path();
-  options.start_scene = SinglePlayerIndex();
   // No server is needed: the bot plays signed out.
   int result = 0;
   {
