@@ -146,7 +146,7 @@ TEST(SignInLimits, TooManyFailuresPerAddressAndPerEmail) {
   auto other = sign_up(http, "other");
   EXPECT_EQ(http.post("/auth/signin", {{"email", other.email}, {"password", "secret-pass"}}).status, 200);
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(http.post("/auth/signin", {{"email", it::UniqueEmail("ghost")}, {"password", "x-pass"}}).error_message(),
+    EXPECT_EQ(http.post("/auth/signin", {{"email", unique_email("ghost")}, {"password", "x-pass"}}).error_message(),
               kNoUser);
   EXPECT_EQ(http.post("/auth/signin", {{"email", other.email}, {"password", "secret-pass"}}).error_message(), kTooMany);
 }
