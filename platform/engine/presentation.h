@@ -20,9 +20,9 @@ namespace engine {
 class Animator : public Component {
  public:
   Animator() { SkipFrameCalls(); }
-  void SetBool(std::string_view name, bool v) { params_[std::string(name)] = v; }
-  void SetInt(std::string_view name, int v) { params_[std::string(name)] = v; }
-  void SetFloat(std::string_view name, float v) { params_[std::string(name)] = v; }
+  void SetBool(std::string_view name, bool v) { Write(name, v); }
+  void SetInt(std::string_view name, int v) { Write(name, v); }
+  void SetFloat(std::string_view name, float v) { Write(name, v); }
   bool GetBool(std::string_view name) const { return Read<bool>(name); }
   int GetInt(std::string_view name) const { return Read<int>(name); }
   float GetFloat(std::string_view name) const { return Read<float>(name); }
@@ -30,6 +30,14 @@ class Animator : public Component {
   float speed = 1;
 
  private:
+  // Parameters are set every frame: a known name is found without making a key.
+  template <class T>
+  void Write(std::string_view name, T v) {
+    if (auto it = params_.find(name); it != params_.end())
+      it->second = v;
+    else
+      params_.emplace(std::string(name), v);
+  }
   template <class T>
   T Read(std::string_view name) const {
     auto it = params_.find(name);
