@@ -2,6 +2,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <thread>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -163,6 +164,40 @@ TEST(SocketTimeouts, SilentHalfSentAndIdleConnectionsAreClosedAfterTheReadTimeou
     EXPECT_LT(waited, std::chrono::seconds(5)) << c.what;
     EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0) == 0, c.answered) << c.what << ": " << reply;
   }
+}
+
+TEST(SocketTimeouts, AClientThatStopsReadingIsCutOffAfterTheWriteTimeout) {
+  using Clock = std::chrono::steady_clock;
+  TempFolder dir;
+  ServerProcess server({.data = dir.path() / "data", .flags = {"--write-timeout", "1"}});
+  HttpClient http(server.BaseUrl());
+  Player player = sign_up(http);
+  const std::string path = "/db/User/" + player.uid;
+  const std::string document = "{\"ID\":\"" + player.uid + "\",\"Name\":\"" + std::string(1000 * 1000, 'x') + "\"}";
+  ASSERT_EQ(http.put(path, document, "Bearer " + player.id_token).status, 200);
+
+  // Twenty replies of a megabyte each are far more than the socket buffers
+  // hold: the server's write stalls while the client reads nothing.
+  asio::io_context io;
+  asio::ip::tcp::socket s(io);
+  s.open(asio::ip::tcp::v4());
+  s.set_option(asio::socket_base::receive_buffer_size(64 * 1024));
+  s.connect(endpoint_of(server));
+  timeval bound{10, 0};
+  ::setsockopt(s.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+  std::string requests;
+  for (int i = 0; i < 20; ++i)
+    requests += "GET " + path + " HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + player.id_token + "\r\n\r\n";
+  asio::write(s, asio::buffer(requests));
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+
+  auto start = Clock::now();
+  boost::system::error_code ec;
+  std::string received = read_until_closed(s, ec);
+  EXPECT_TRUE(ec == asio::error::eof || ec == asio::error::connection_reset) << ec.message();
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << "the connection ended once its buffers were read";
+  EXPECT_GT(received.size(), 0u);
+  EXPECT_LT(received.size(), 20 * document.size()) << "the server gave up the stalled write";
 }
 
 }  // namespace
