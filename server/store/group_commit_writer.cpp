@@ -23,6 +23,23 @@ constexpr int kTailPages = 128;
 // end.
 constexpr int kMaxWalPages = 2 * kCheckpointPages;
 
+// How long the writer and durability threads keep looking for new work
+// before they sleep. Under steady writes the next one arrives well within
+// this; waking a sleeping thread instead costs tens of microseconds, which
+// every write would wait for twice.
+constexpr auto kPollTime = std::chrono::microseconds(200);
+
+// Polls ready for up to kPollTime, yielding the core between polls; true once it holds.
+template <class Ready>
+bool poll_briefly(Ready ready) {
+  const auto until = std::chrono::steady_clock::now() + kPollTime;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
 // True on the writer and durability threads: completions may still queue writes while stopping.
 thread_local bool on_writer_thread = false;
 
@@ -34,7 +51,13 @@ GroupCommitWriter::GroupCommitWriter(const std::string& file, std::size_t queue_
       queue_limit_(queue_limit),
       max_batch_(max_batch),
       metrics_(metrics),
-      db_(file, false) {
+      db_(file, false),
+      begin_(db_.handle(), "BEGIN IMMEDIATE"),
+      savepoint_(db_.handle(), "SAVEPOINT w"),
+      rollback_to_savepoint_(db_.handle(), "ROLLBACK TO w"),
+      release_savepoint_(db_.handle(), "RELEASE w"),
+      commit_(db_.handle(), "COMMIT"),
+      rollback_(db_.handle(), "ROLLBACK") {
   db_.exec_or_throw("PRAGMA journal_mode=WAL");
   // A commit only writes the WAL; the durability thread syncs it.
   db_.exec_or_throw("PRAGMA synchronous=NORMAL");
@@ -95,6 +118,7 @@ bool GroupCommitWriter::submit(Write write) {
     bool draining = stopping_ && !on_writer_thread;
     if (draining || queue_.size() >= queue_limit_) return false;
     queue_.push_back(std::move(write));
+    queue_filled_.store(true, std::memory_order_release);
   }
   wake_.notify_one();
   return true;
@@ -104,6 +128,7 @@ void GroupCommitWriter::writer_loop() {
   on_writer_thread = true;
   std::deque<Write> batch;
   for (;;) {
+    poll_briefly([this] { return queue_filled_.load(std::memory_order_acquire); });
     {
       std::unique_lock lock(mutex_);
       // While stopping, batches still on their way may finish with writes that queue more.
@@ -116,6 +141,7 @@ void GroupCommitWriter::writer_loop() {
         batch.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(end));
         queue_.erase(queue_.begin(), end);
       }
+      queue_filled_.store(!queue_.empty(), std::memory_order_release);
       ++in_flight_;
     }
     copy_wal_tail();
@@ -126,24 +152,25 @@ void GroupCommitWriter::writer_loop() {
 
 void GroupCommitWriter::run_batch(std::deque<Write>& batch) {
   Committed done;
-  bool began = db_.exec("BEGIN IMMEDIATE");
+  bool began = begin_.run();
   if (began) {
     for (auto& write : batch) {
-      db_.exec("SAVEPOINT w");
-      if (!write.apply(db_.handle())) db_.exec("ROLLBACK TO w");
-      db_.exec("RELEASE w");
+      savepoint_.run();
+      if (!write.apply(db_.handle())) rollback_to_savepoint_.run();
+      release_savepoint_.run();
     }
   }
-  done.committed = began && db_.exec("COMMIT");
+  done.committed = began && commit_.run();
   if (!done.committed) {
     log_failure("commit_failed", {{"error", db_.last_error()}, {"writes", std::to_string(batch.size())}});
-    if (began) db_.exec("ROLLBACK");
+    if (began) rollback_.run();
     metrics_.record_commit_failure();
   }
   done.writes = std::move(batch);
   {
     std::lock_guard lock(durable_mutex_);
     durable_queue_.push_back(std::move(done));
+    durable_filled_.store(true, std::memory_order_release);
   }
   durable_wake_.notify_one();
 }
@@ -152,6 +179,7 @@ void GroupCommitWriter::durability_loop() {
   on_writer_thread = true;
   std::vector<Committed> group;
   for (;;) {
+    poll_briefly([this] { return durable_filled_.load(std::memory_order_acquire); });
     {
       std::unique_lock lock(durable_mutex_);
       durable_wake_.wait(lock, [this] { return durable_stopping_ || !durable_queue_.empty(); });
@@ -168,6 +196,7 @@ void GroupCommitWriter::durability_loop() {
         group.push_back(std::move(durable_queue_.front()));
         durable_queue_.pop_front();
       }
+      durable_filled_.store(!durable_queue_.empty(), std::memory_order_release);
     }
     make_durable(group);
     {

@@ -76,17 +76,21 @@ class GroupCommitWriter {
   std::size_t max_batch_;
   Metrics& metrics_;
   SqliteDb db_;
+  // The writer's transaction control, prepared once.
+  Statement begin_, savepoint_, rollback_to_savepoint_, release_savepoint_, commit_, rollback_;
   int wal_fd_ = -1;  // the WAL, opened once for syncing it (durability thread)
 
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Write> queue_;
+  std::atomic<bool> queue_filled_{false};  // queue_ holds writes; read without the mutex while polling
   std::size_t in_flight_ = 0;  // batches handed to the durability thread and not finished yet
   bool stopping_ = false;
 
   std::mutex durable_mutex_;
   std::condition_variable durable_wake_;
   std::deque<Committed> durable_queue_;
+  std::atomic<bool> durable_filled_{false};  // durable_queue_ holds batches; read without the mutex while polling
   bool durable_stopping_ = false;
 
   std::mutex checkpoint_mutex_;

@@ -45,6 +45,12 @@ void Statement::bind(int index, long long value) { sqlite3_bind_int64(stmt_, ind
 
 int Statement::step() { return sqlite3_step(stmt_); }
 
+bool Statement::run() {
+  bool done = sqlite3_step(stmt_) == SQLITE_DONE;
+  sqlite3_reset(stmt_);
+  return done;
+}
+
 std::string Statement::text(int column) const {
   auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
   return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();

@@ -44,6 +44,9 @@ class Statement {
   void bind(int index, long long value);
   // Steps once: SQLITE_ROW, SQLITE_DONE or an error code.
   int step();
+  // Runs a statement without parameters or rows to its end and resets it;
+  // false on failure (the error is the connection's last error).
+  bool run();
   // Column accessors for the current row.
   std::string text(int column) const;
   long long integer(int column) const;
