@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -14,14 +15,12 @@
 namespace vorkan::server {
 namespace {
 
-// WAL size (pages) that starts a checkpoint.
-constexpr int kCheckpointPages = 1000;
 // Frames left behind by a background pass that the writer copies itself.
 constexpr int kTailPages = 128;
-// A WAL this long is copied by the writer itself between two batches: under
-// writes faster than the background passes it would otherwise grow without
-// end.
-constexpr int kMaxWalPages = 2 * kCheckpointPages;
+// A WAL this many times the checkpoint size is copied by the writer itself
+// between two batches: under writes faster than the background passes it
+// would otherwise grow without end.
+constexpr int kMaxWalFactor = 2;
 
 // How long the writer and durability threads keep looking for new work
 // before they sleep. Under steady writes the next one arrives well within
@@ -62,6 +61,11 @@ GroupCommitWriter::GroupCommitWriter(const std::string& file, std::size_t queue_
   // A commit only writes the WAL; the durability thread syncs it.
   db_.exec_or_throw("PRAGMA synchronous=NORMAL");
   db_.exec_or_throw("PRAGMA wal_autocheckpoint=0");
+  {
+    Statement page_size(db_.handle(), "PRAGMA page_size");
+    long long bytes = page_size.step() == SQLITE_ROW ? page_size.integer(0) : 4096;
+    checkpoint_pages_ = static_cast<int>(kCheckpointBytes / std::max(512LL, bytes));
+  }
   sqlite3_wal_hook(
       db_.handle(),
       [](void* self, sqlite3*, const char*, int pages) {
@@ -81,7 +85,7 @@ GroupCommitWriter::~GroupCommitWriter() {
 
 void GroupCommitWriter::on_commit(int pages) {
   wal_pages_ = pages;
-  if (pages < kCheckpointPages) return;
+  if (pages < checkpoint_pages_) return;
   {
     std::lock_guard lock(checkpoint_mutex_);
     checkpoint_due_ = true;
@@ -291,7 +295,7 @@ void GroupCommitWriter::checkpoint_loop() {
 
 void GroupCommitWriter::copy_wal_tail() {
   // Once it wants the log, the writer tries again before every batch until it has copied all of it.
-  const bool wanted = wal_pages_ >= kMaxWalPages || writer_wants_wal_.load(std::memory_order_acquire);
+  const bool wanted = wal_pages_ >= kMaxWalFactor * checkpoint_pages_ || writer_wants_wal_.load(std::memory_order_acquire);
   if (!tail_ready_.exchange(false, std::memory_order_acq_rel) && !wanted) return;
   int log_pages = 0, done_pages = 0;
   int rc = sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &log_pages, &done_pages);

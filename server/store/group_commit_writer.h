@@ -27,6 +27,12 @@ class Metrics;
 // over instead of growing.
 class GroupCommitWriter {
  public:
+  // WAL size that starts a checkpoint. A checkpoint writes each changed page
+  // once however often it changed, and its sync of the database delays the
+  // WAL syncs that answer writes: a long WAL makes both rarer (replayed in
+  // well under a second at start).
+  static constexpr long long kCheckpointBytes = 16LL << 20;
+
   // One write. `apply` runs on the writer thread inside the batch transaction
   // and returns false when the write fails on its own (only its savepoint is
   // rolled back). `finish` is then called once: with true when the batch is
@@ -99,6 +105,7 @@ class GroupCommitWriter {
   bool checkpoint_stopping_ = false;
   std::atomic<bool> tail_ready_{false};
   std::atomic<bool> writer_wants_wal_{false};  // the WAL grew too long for the background passes
+  int checkpoint_pages_ = 0;  // kCheckpointBytes in pages of this database
   int wal_pages_ = 0;  // the WAL's size after the last commit (writer thread)
   std::thread writer_;
   std::thread durability_;

@@ -70,10 +70,12 @@ TEST_F(DocumentStoreTest, ReadFailureIsReportedAsSuch) {
 }
 
 TEST_F(DocumentStoreTest, WriteAheadLogStartsOverInsteadOfGrowing) {
-  // 20 commits that each rewrite 1000 documents of 700 bytes (some 200
-  // pages) write about 16 MB of log frames; checkpoints let the log start over long
-  // before that.
-  for (int round = 0; round < 20; ++round) {
+  // Each round rewrites 1000 documents of 700 bytes, some 0.8 MB of log
+  // frames; the rounds write three times the checkpoint size in all, and
+  // checkpoints let the log start over long before the end.
+  constexpr long long kRoundBytes = 800 * 1000;
+  const int rounds = static_cast<int>(3 * GroupCommitWriter::kCheckpointBytes / kRoundBytes);
+  for (int round = 0; round < rounds; ++round) {
     // A new body every round: unchanged pages would not be written at all.
     const std::string body = "{\"round\":" + std::to_string(round) + ",\"pad\":\"" + std::string(680, 'x') + "\"}";
     std::vector<std::promise<WriteStatus>> done(1000);
@@ -84,7 +86,7 @@ TEST_F(DocumentStoreTest, WriteAheadLogStartsOverInsteadOfGrowing) {
     ASSERT_EQ(failed, 0) << "round " << round;
   }
   auto wal = std::filesystem::file_size(file + "-wal");
-  EXPECT_LT(wal, 14u * 1024 * 1024) << "the log kept growing";
+  EXPECT_LT(wal, 2.5 * GroupCommitWriter::kCheckpointBytes) << "the log kept growing";
 }
 
 }  // namespace
