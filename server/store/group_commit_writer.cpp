@@ -28,15 +28,11 @@ constexpr int kMaxWalFactor = 2;
 // every write would wait for twice.
 constexpr auto kPollTime = std::chrono::microseconds(200);
 
-// Polls ready for up to kPollTime, yielding the core between polls; true once it holds.
-template <class Ready>
-bool poll_briefly(Ready ready) {
+// Polls `filled` for up to kPollTime, yielding the core between polls.
+void poll_briefly(const std::atomic<bool>& filled) {
   const auto until = std::chrono::steady_clock::now() + kPollTime;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
+  while (!filled.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
     std::this_thread::yield();
-  }
-  return true;
 }
 
 // True on the writer and durability threads: completions may still queue writes while stopping.
@@ -132,7 +128,7 @@ void GroupCommitWriter::writer_loop() {
   on_writer_thread = true;
   std::deque<Write> batch;
   for (;;) {
-    poll_briefly([this] { return queue_filled_.load(std::memory_order_acquire); });
+    poll_briefly(queue_filled_);
     {
       std::unique_lock lock(mutex_);
       // While stopping, batches still on their way may finish with writes that queue more.
@@ -183,7 +179,7 @@ void GroupCommitWriter::durability_loop() {
   on_writer_thread = true;
   std::vector<Committed> group;
   for (;;) {
-    poll_briefly([this] { return durable_filled_.load(std::memory_order_acquire); });
+    poll_briefly(durable_filled_);
     {
       std::unique_lock lock(durable_mutex_);
       durable_wake_.wait(lock, [this] { return durable_stopping_ || !durable_queue_.empty(); });
