@@ -92,7 +92,7 @@ Database* MenuDriver::Loaded(const Database* not_this) const {
 }
 
 int MenuDriver::PrintError(const std::string& key, const std::string& more) {
-  std::printf("error key=\"%s\"%s\n", Escaped(key).c_str(), more.c_str());
+  std::fprintf(stderr, "error key=\"%s\"%s\n", Escaped(key).c_str(), more.c_str());
   return 1;
 }
 

@@ -53,7 +53,7 @@ class MenuDriver {
   // (and is not `not_this`, a menu from before a reload).
   Database* Loaded(const Database* not_this = nullptr) const;
 
-  // Prints `error key="<key>"<more>` and returns the exit code 1.
+  // Prints `error key="<key>"<more>` on standard error and returns the exit code 1.
   int PrintError(const std::string& key, const std::string& more = "");
   // Prints the last problem as the error line.
   int Fail() { return PrintError(problem_); }
