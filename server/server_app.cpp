@@ -13,7 +13,7 @@
 #include "server/auth/password_hasher.h"
 #include "server/auth/rate_limiter.h"
 #include "server/http/http_server.h"
-#include "server/http/log.h"
+#include "server/log/log.h"
 #include "server/http/router.h"
 #include "server/metrics/analytics.h"
 #include "server/metrics/metrics.h"

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "server/http/log.h"
+#include "server/log/log.h"
 
 namespace vorkan::server {
 namespace {

@@ -22,7 +22,7 @@
 #include <list>
 #include <sys/socket.h>
 
-#include "server/http/log.h"
+#include "server/log/log.h"
 #include "server/http/request_parser.h"
 #include "server/metrics/metrics.h"
 
