@@ -6,7 +6,7 @@
 #include <span>
 
 #include "game/run/vorkan_script.h"
-#include "game/scenes/run_scene.h"
+#include "game/scenes/run/run_scene.h"
 
 namespace app {
 

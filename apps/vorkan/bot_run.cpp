@@ -22,8 +22,9 @@
 #include "apps/vorkan/bots.h"
 #include "apps/vorkan/menu_driver.h"
 #include "game/run/vorkan_script.h"
-#include "game/scenes/run_scene.h"
+#include "game/scenes/run/run_scene.h"
 #include "game/shell/PlayerSet.h"
+#include "game/shell/setting_keys.h"
 
 namespace app {
 
@@ -113,7 +114,7 @@ int RunBot(const GameOptions& given) {
   {
     Game game(options);
     engine::World& world = game.World();
-    if (chosen_mode >= 0) world.GetSettings().SetInt("Mode", chosen_mode);
+    if (chosen_mode >= 0) world.GetSettings().SetInt(setting_keys::kMode, chosen_mode);
     const double frame = 1.0 / options.fps;
 
     scenes::run::RunObjects run = scenes::run::FindRunObjects(world);
@@ -135,7 +136,7 @@ int RunBot(const GameOptions& given) {
       return 1;
     }
 
-    Autopilot pilot(world, world.GetSettings().GetInt("Mode"), SkillFor(options.seed));
+    Autopilot pilot(world, world.GetSettings().GetInt(setting_keys::kMode), SkillFor(options.seed));
     const double start_time = world.GetTime().time;
     const float start_z = run.character.Position().z;
     double end_time = start_time, ended_at = 0;

@@ -15,9 +15,9 @@
 #include "apps/vorkan/menu_driver.h"
 #include "game/account/Database.h"
 #include "game/appearance/FullCharacterSkinning.h"
-#include "game/appearance/item_numbers.h"
 #include "game/run/opritions.h"
 #include "game/shell/SignInInfo.h"
+#include "game/shell/item_numbers.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "game/account/Database.h"
 #include "game/shell/ErrorsMasseges.h"
 #include "game/shell/SignInInfo.h"
+#include "game/shell/scene_names.h"
 
 namespace app {
 
@@ -121,7 +122,7 @@ std::string Escaped(const std::string& text) {
 
 GameOptions MenuOptions(const GameOptions& options) {
   GameOptions menu = options;
-  menu.start_scene = 2;  // "SinglePlayer"
+  menu.start_scene = kSinglePlayerSceneIndex;
   menu.quiet = true;     // the result line is the bot's only output
   return menu;
 }

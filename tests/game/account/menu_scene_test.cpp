@@ -8,7 +8,7 @@
 
 #include "game/account/Database.h"
 #include "game/account/VorkanAuth.h"
-#include "game/scenes/menu_catalogs.h"
+#include "game/scenes/menu/menu_catalogs.h"
 #include "game/scenes/scenes.h"
 #include "tests/game/account/account_world.h"
 
@@ -20,7 +20,7 @@ class MenuScene : public AccountWorld {
   MenuScene() { scenes::RegisterAll(world); }
 
   void OpenMenu() {
-    world.GetScenes().Load(scenes::kSinglePlayerScene);
+    world.GetScenes().Load(kSinglePlayerScene);
     Frames(1);
   }
   // The topmost widget that takes input at the centre of `name`'s widget.
