@@ -344,7 +344,8 @@ class HttpServer::Sessions {
       std::size_t endpoint = router_.unrouted();
       bool keep_alive = false;
       if (read_error) {
-        if (parser.is_header_done()) endpoint = router_.find(request).endpoint;
+        // The request line may be read already (a body too large is refused by its length).
+        if (!request.path.empty()) endpoint = router_.find(request).endpoint;
         response = refusal_for(read_error);
       } else {
         keep_alive = parser.keep_alive();
