@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "apps/vorkan/autopilot.h"
+#include "apps/drive/autopilot.h"
 #include "game/run/Hit_Trigger.h"
 #include "game/run/rockroad.h"
 #include "game/scenes/run/run_scene.h"
@@ -76,7 +76,7 @@ BENCHMARK(BM_RunFrame);
 // through the dynamic joystick, then the frame is stepped.
 void BM_RunFrameWithAutopilot(benchmark::State& state) {
   MovingRun r(0);
-  app::Autopilot pilot(r.world, 0);
+  drive::Autopilot pilot(r.world, 0);
   for (auto _ : state) {
     pilot.Update();
     r.Frame();

@@ -26,7 +26,7 @@
 #include "platform/engine/engine.h"
 #include "platform/input/fingers.h"
 
-namespace app {
+namespace drive {
 
 struct AutopilotSkill {
   double reaction_seconds = 0.1;  // between seeing and the thumb moving
@@ -77,4 +77,4 @@ class Autopilot {
   float held_ = 0;
 };
 
-}  // namespace app
+}  // namespace drive

@@ -1,33 +1,31 @@
 #pragma once
-// Drives the menu of one headless game the way a player's finger would: taps
-// and typing on named widgets, frames stepped at the pace of real time (the
-// server answers in real time), and the bots' error result line.
+// Drives the menu of one world the way a player's finger would: taps and
+// typing on named widgets, each followed by a few frames, at the pace it is
+// given (real time for bots against a server, none for tests on fakes).
 
 #include <functional>
 #include <optional>
 #include <string>
 
-#include "apps/vorkan/game_app.h"
-#include "platform/cloud/auth_service.h"
+#include "apps/drive/pace.h"
 #include "platform/engine/world.h"
 
 class Database;
 
-namespace app {
+namespace drive {
 
 inline constexpr double kOverlaySeconds = 15;  // longest wait for the loading overlay to go
 inline constexpr int kFramesPerAction = 3;     // frames stepped after each tap or typing
 
 // What a tap or typing makes sure of before it reaches the widget.
 enum class TapCheck {
-  kNone,     // the widget exists
-  kCovered,  // nothing else takes input at its centre (the covering widget is named)
-  kShown,    // it is shown and nothing else takes input at its centre (named by its path)
+  kExists,     // the widget exists
+  kReachable,  // it is shown and a finger at its centre reaches it (else the covering widget is named)
 };
 
 class MenuDriver {
  public:
-  explicit MenuDriver(Game& game, TapCheck check = TapCheck::kCovered);
+  explicit MenuDriver(engine::World& world, Pace pace, TapCheck check = TapCheck::kReachable);
 
   engine::World& World() { return world_; }
 
@@ -40,7 +38,8 @@ class MenuDriver {
   bool SignInThroughForm(const std::string& email, const std::string& password);
 
   void Frames(int n = kFramesPerAction);
-  // Steps frames until `done` holds or `max_seconds` pass; true when `done` held.
+  // Steps frames until `done` holds or `max_seconds` pass (on the wall clock
+  // at real-time pace, of game time otherwise); true when `done` held.
   bool RunUntil(const std::function<bool()>& done, double max_seconds);
   // Steps one frame, then waits for the loading overlay to go.
   bool WaitOverlay();
@@ -53,34 +52,19 @@ class MenuDriver {
   // (and is not `not_this`, a menu from before a reload).
   Database* Loaded(const Database* not_this = nullptr) const;
 
-  // Prints `error key="<key>"<more>` and returns the exit code 1.
-  int PrintError(const std::string& key, const std::string& more = "");
-  // Prints the last problem as the error line.
-  int Fail() { return PrintError(problem_); }
+  // What the last failed step found.
+  const std::string& Problem() const { return problem_; }
   void SetProblem(std::string problem) { problem_ = std::move(problem); }
 
  private:
   void Frame();
   bool Reachable(engine::Obj widget, const std::string& name);
-  bool Problem(std::string problem);
+  bool Fail(std::string problem);
 
-  Game& game_;
   engine::World& world_;
+  Pace pace_;
   TapCheck check_;
   std::string problem_;
 };
 
-// The names from the root down to `o`, joined by '/'.
-std::string PathOf(engine::Obj o);
-
-// `text` with '"' and '\\' escaped, for a quoted value of a result line.
-std::string Escaped(const std::string& text);
-
-// The game options of a bot that drives the menu: the "SinglePlayer" scene,
-// and nothing printed but the result line.
-GameOptions MenuOptions(const GameOptions& options);
-
-// The account a former run left signed in on this data folder, if any.
-std::optional<cloud::AuthUser> SignedInAccount(Game& game);
-
-}  // namespace app
+}  // namespace drive

@@ -1,4 +1,4 @@
-#include "apps/vorkan/autopilot.h"
+#include "apps/drive/autopilot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "game/run/vorkan_script.h"
 #include "game/scenes/run/run_scene.h"
 
-namespace app {
+namespace drive {
 
 namespace {
 constexpr float kRowStep = 0.5f;          // course grid rows down the river
@@ -296,4 +296,4 @@ void Autopilot::Update() {
   thumb_->Steer(held_);
 }
 
-}  // namespace app
+}  // namespace drive
