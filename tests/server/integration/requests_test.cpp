@@ -238,6 +238,7 @@ TEST(Shutdown, ASignUpInFlightIsAnsweredAndTheServerExitsWithZero) {
   EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
   EXPECT_NE(reply.find("\"idToken\""), std::string::npos) << reply;
   EXPECT_NE(reply.find("Connection: close"), std::string::npos) << reply;
+  s.close();
   const auto status = server.WaitForExit(std::chrono::seconds(15));
   ASSERT_TRUE(status) << "the server did not end";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
