@@ -1,6 +1,7 @@
 #pragma once
 // A scripted input source: a timeline of steering cues played through a
-// thumb, for tests that steer the boat the way a player would.
+// thumb, for tests that steer the boat the way a player would (a test-only
+// component).
 
 #include <memory>
 #include <vector>
@@ -8,7 +9,7 @@
 #include "platform/engine/engine.h"
 #include "platform/input/fingers.h"
 
-namespace input {
+namespace test_support {
 
 struct SteeringCue {
   double at = 0;  // seconds of game time after the script started
@@ -18,7 +19,7 @@ struct SteeringCue {
 class SteeringScript : public engine::Component {
  public:
   std::vector<SteeringCue> cues;     // in time order
-  std::shared_ptr<Steering> thumb;   // how the steering reaches the screen
+  std::shared_ptr<input::Steering> thumb;   // how the steering reaches the screen
 
   void OnFirstFrame() override;
   void OnFrame() override;
@@ -31,4 +32,4 @@ class SteeringScript : public engine::Component {
   float current_ = 0;
 };
 
-}  // namespace input
+}  // namespace test_support

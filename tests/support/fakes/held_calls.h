@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace fakes {
+namespace test_support {
 
 class HeldCalls {
  public:
@@ -47,4 +47,4 @@ class HeldCalls {
   std::vector<std::function<void()>> held_;
 };
 
-}  // namespace fakes
+}  // namespace test_support

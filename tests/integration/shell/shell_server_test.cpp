@@ -23,7 +23,7 @@ namespace {
 
 using vorkan::it::ServerProcess;
 using vorkan::it::UniqueEmail;
-using cloud::testing::TempFolder;
+using test_support::TempFolder;
 using namespace std::chrono_literals;
 
 constexpr double kFrame = 1.0 / 60;

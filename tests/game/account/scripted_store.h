@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "tests/game/fakes/fake_document_store.h"
+#include "tests/support/fakes/fake_document_store.h"
 
 namespace extras_test {
 
 inline constexpr const char* kEntryExists = "The entry already exists.";
 
-class ScriptedStore : public fakes::FakeDocumentStore {
+class ScriptedStore : public test_support::FakeDocumentStore {
  public:
   int uid_reads_found_taken = 0;  // the next n reads under UIDs/ find a value
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-#include "tests/game/account_extras/account_fixture.h"
+#include "tests/game/account/account_fixture.h"
 
 namespace extras_test {
 namespace {
@@ -75,10 +75,10 @@ TEST_F(UidAssignment, FreeCandidateIsRegisteredThenStoredInTheProfile) {
   // The registration is written before the profile.
   auto calls = store->Calls();
   auto registration = std::find_if(calls.begin(), calls.end(), [](const auto& c) {
-    return c.kind == fakes::FakeDocumentStore::CallKind::Write && c.path.starts_with("UIDs/");
+    return c.kind == test_support::FakeDocumentStore::CallKind::Write && c.path.starts_with("UIDs/");
   });
   auto profile_write = std::find_if(calls.begin(), calls.end(), [](const auto& c) {
-    return c.kind == fakes::FakeDocumentStore::CallKind::Write && c.path == "User/player-one";
+    return c.kind == test_support::FakeDocumentStore::CallKind::Write && c.path == "User/player-one";
   });
   EXPECT_LT(registration, profile_write);
 }

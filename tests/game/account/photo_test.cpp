@@ -16,15 +16,15 @@
 #include "platform/media/gallery_picker.h"
 #include "platform/media/png_codec.h"
 #include "platform/media/stretch.h"
-#include "tests/game/account_extras/account_fixture.h"
-#include "tests/platform/media/test_images.h"
+#include "tests/game/account/account_fixture.h"
+#include "tests/support/test_images.h"
 
 namespace extras_test {
 namespace {
 
-using media_test::PixelAt;
-using media_test::Rgb;
-using media_test::TempFolder;
+using test_support::PixelAt;
+using test_support::Rgb;
+using test_support::TempFolder;
 
 constexpr Rgb kRed{230, 20, 20}, kGreen{20, 200, 40}, kBlue{30, 40, 220};
 
@@ -82,7 +82,7 @@ void ExpectPngHeader(const std::vector<std::uint8_t>& png) {
 // pngcheck's verdict on `file` (true when pngcheck is not installed).
 bool PassesPngCheck(const std::filesystem::path& file) {
   if (::access(PNGCHECK_PATH, X_OK) != 0) return true;
-  return media_test::PngCheck(file) == 0;
+  return test_support::PngCheck(file) == 0;
 }
 
 std::vector<std::uint8_t> FileBytes(const std::filesystem::path& file) {
@@ -99,7 +99,7 @@ std::filesystem::path MakeGalleryFile(const TempFolder& folder, Kind kind, int w
     case Kind::Png:
       return folder.Write("photo.png", media::EncodePng(t));
     case Kind::Jpeg: {
-      auto path = folder.Path() / "photo.jpg";
+      auto path = folder.path() / "photo.jpg";
       EXPECT_TRUE(stbi_write_jpg(path.c_str(), width, height, 3, t.pixels.data(), 92));
       return path;
     }
@@ -107,14 +107,14 @@ std::filesystem::path MakeGalleryFile(const TempFolder& folder, Kind kind, int w
       std::vector<std::uint8_t> rgba;
       rgba.reserve(t.pixels.size() / 3 * 4);
       for (std::size_t i = 0; i < t.pixels.size(); i += 3) rgba.insert(rgba.end(), {t.pixels[i], t.pixels[i + 1], t.pixels[i + 2], 128});
-      auto path = folder.Path() / "alpha.png";
+      auto path = folder.path() / "alpha.png";
       EXPECT_TRUE(stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4));
       return path;
     }
     case Kind::GreyPng: {
       std::vector<std::uint8_t> grey;
       for (std::size_t i = 0; i < t.pixels.size(); i += 3) grey.push_back(t.pixels[i]);
-      auto path = folder.Path() / "grey.png";
+      auto path = folder.path() / "grey.png";
       EXPECT_TRUE(stbi_write_png(path.c_str(), width, height, 1, grey.data(), width));
       return path;
     }
@@ -127,7 +127,7 @@ class PhotoPick : public testing::Test {
  protected:
   void SetUp() override {
     engine::WorldOptions options;
-    options.data_folder = data.Path() / "data";
+    options.data_folder = data.path() / "data";
     std::filesystem::create_directories(options.data_folder);  // the game makes its data folder at start
     world = std::make_unique<engine::World>(options);
     world->GetServices().Provide<media::GalleryPicker>(gallery);
@@ -145,7 +145,7 @@ class PhotoPick : public testing::Test {
     picker->ShowMediaPicker();
     for (int i = 0; i < 3; ++i) world->Step(kFrame);
   }
-  std::filesystem::path LocalCopy() const { return data.Path() / "data" / "image.png"; }
+  std::filesystem::path LocalCopy() const { return data.path() / "data" / "image.png"; }
 
   TempFolder gallery_files, data;
   std::shared_ptr<media::ConfiguredGalleryPicker> gallery = std::make_shared<media::ConfiguredGalleryPicker>();
@@ -261,8 +261,8 @@ std::vector<std::uint8_t> Prefix(std::vector<std::uint8_t> bytes, std::size_t n)
 INSTANTIATE_TEST_SUITE_P(
     Files, UnreadableGalleryFile,
     testing::Values(
-        BadFile{"Missing", [](const TempFolder& f) { return f.Path() / "no-such-photo.png"; }},
-        BadFile{"Empty", [](const TempFolder& f) { return f.Write("empty.png", {}); }},
+        BadFile{"Missing", [](const TempFolder& f) { return f.path() / "no-such-photo.png"; }},
+        BadFile{"Empty", [](const TempFolder& f) { return f.Write("empty.png", ""); }},
         BadFile{"TextFile", [](const TempFolder& f) { return f.Write("notes.jpg", {'h', 'e', 'l', 'l', 'o'}); }},
         BadFile{"TruncatedPng",
                 [](const TempFolder& f) { return f.Write("cut.png", Prefix(media::EncodePng(Bands(64, 64)), 40)); }},
@@ -272,8 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
                   return f.Write("cut.jpg", Prefix(FileBytes(path), 30));
                 }},
         BadFile{"Folder", [](const TempFolder& f) {
-                  std::filesystem::create_directories(f.Path() / "album");
-                  return f.Path() / "album";
+                  std::filesystem::create_directories(f.path() / "album");
+                  return f.path() / "album";
                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "platform/cloud/document_store.h"
-#include "tests/game/fakes/held_calls.h"
+#include "tests/support/fakes/held_calls.h"
 
-namespace fakes {
+namespace test_support {
 
 class FakeDocumentStore : public cloud::DocumentStore {
  public:
@@ -165,4 +165,4 @@ class FakeDocumentStore : public cloud::DocumentStore {
   HeldCalls held_;
 };
 
-}  // namespace fakes
+}  // namespace test_support

@@ -6,7 +6,7 @@
 #include "game/run/opritions.h"
 #include "game/shell/ErrorsMasseges.h"
 #include "game/shell/ShowAndHideWindows.h"
-#include "tests/game/account_extras/account_fixture.h"
+#include "tests/game/account/account_fixture.h"
 
 namespace extras_test {
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/cloud/auth_service.h"
-#include "tests/game/fakes/held_calls.h"
+#include "tests/support/fakes/held_calls.h"
 
-namespace fakes {
+namespace test_support {
 
 class FakeAuthService : public cloud::AuthService {
  public:
@@ -166,4 +166,4 @@ class FakeAuthService : public cloud::AuthService {
   int sign_outs_ = 0;
 };
 
-}  // namespace fakes
+}  // namespace test_support

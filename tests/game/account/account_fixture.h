@@ -11,7 +11,7 @@
 #include "game/shell/SignInInfo.h"
 #include "platform/engine/engine.h"
 #include "tests/game/account/account_world.h"
-#include "tests/game/account_extras/scripted_store.h"
+#include "tests/game/account/scripted_store.h"
 
 namespace extras_test {
 

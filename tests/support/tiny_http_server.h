@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace cloud::testing {
+namespace test_support {
 
 class TinyHttpServer {
  public:
@@ -126,4 +126,4 @@ class TinyHttpServer {
   std::thread thread_;
 };
 
-}  // namespace cloud::testing
+}  // namespace test_support

@@ -17,13 +17,13 @@
 #include "platform/cloud/url.h"
 #include "tests/integration/support/accounts.h"
 #include "tests/integration/support/server_process.h"
-#include "tests/platform/cloud/tiny_http_server.h"
+#include "tests/support/tiny_http_server.h"
 
 namespace {
 
 using vorkan::it::ServerProcess;
 using vorkan::it::UniqueEmail;
-using cloud::testing::TempFolder;
+using test_support::TempFolder;
 using namespace std::chrono_literals;
 
 constexpr auto kCallTimeout = 15s;
@@ -304,7 +304,7 @@ TEST(CloudBackoffTest, AnAnswerEndsThePause) {
   auto doc = clients.Store()->Root().Child("User/x");
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(doc.Read().Wait(5s));  // the pause is now 800 ms
   {
-    cloud::testing::TinyHttpServer server(port);
+    test_support::TinyHttpServer server(port);
     ASSERT_TRUE(server.Listening());
     // One call probes the server; those held behind it go out once it answers.
     std::vector<tasks::Task<std::optional<std::string>>> reads;

@@ -1,6 +1,6 @@
-#include "platform/input/steering_script.h"
+#include "tests/support/steering_script.h"
 
-namespace input {
+namespace test_support {
 
 void SteeringScript::OnFirstFrame() { started_ = GetTime().time; }
 
@@ -17,4 +17,4 @@ void SteeringScript::OnDisable() {
   if (thumb) thumb->Lift();
 }
 
-}  // namespace input
+}  // namespace test_support

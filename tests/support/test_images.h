@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "platform/engine/presentation.h"
+#include "tests/support/temp_folder.h"
 
-namespace media_test {
+namespace test_support {
 
 struct Rgb {
   std::uint8_t r, g, b;
@@ -38,30 +39,6 @@ inline Rgb PixelAt(const engine::Texture& t, int x, int y) {
   const auto* p = &t.pixels[(static_cast<std::size_t>(y) * t.width + x) * t.channels];
   return {p[0], p[1], p[2]};
 }
-
-// A fresh folder under the system's temporary folder, removed with the object.
-class TempFolder {
- public:
-  TempFolder() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("vorkan-media-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-    auto p = path_ / name;
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                            static_cast<std::streamsize>(bytes.size()));
-    return p;
-  }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Exit status of pngcheck on `file` (0: a valid PNG).
 inline int PngCheck(const std::filesystem::path& file) {
@@ -102,4 +79,4 @@ inline std::vector<std::uint8_t> HugeHeaderPng(std::uint32_t width, std::uint32_
   return out;
 }
 
-}  // namespace media_test
+}  // namespace test_support
