@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/integration/support/process.h"
-#include "tests/platform/cloud/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST(CommandLine, AWordThatNamesNoBotOrCommandIsNamedInTheError) {
 }
 
 TEST(CommandLine, ABotsErrorLineGoesToStandardError) {
-  cloud::testing::TempFolder data;
+  test_support::TempFolder data;
   ProcessResult r = Game({"--headless", "--data", data.path().string(), "--bot", "signout"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(r.out.empty()) << r.out;
@@ -68,7 +68,7 @@ TEST(CommandLine, ABotsErrorLineGoesToStandardError) {
 }
 
 TEST(CommandLine, ADataFolderThatCannotBeUsedIsToldInOneLine) {
-  cloud::testing::TempFolder dir;
+  test_support::TempFolder dir;
   const fs::path file = dir.path() / "a-file";
   std::ofstream(file) << "x";
   struct Case {
@@ -86,7 +86,7 @@ TEST(CommandLine, ADataFolderThatCannotBeUsedIsToldInOneLine) {
 }
 
 TEST(CommandLine, TheDataFolderFollowsTheBaseDirectoriesAndIsNeverMadeUp) {
-  cloud::testing::TempFolder xdg;
+  test_support::TempFolder xdg;
   ProcessResult in_xdg =
       Game({"--headless", "--seconds", "1", "--quiet"}, {{"HOME", ""}, {"XDG_DATA_HOME", xdg.path().string()}});
   EXPECT_EQ(in_xdg.exit_code, 0) << in_xdg.err;
@@ -111,7 +111,7 @@ TEST(CommandLine, NumbersThatAreNotFiniteAreRefused) {
 }
 
 TEST(CommandLine, AnUnreadableSettingsFileIsKeptBesideTheNewOneAndTold) {
-  cloud::testing::TempFolder data;
+  test_support::TempFolder data;
   std::ofstream(data.path() / "settings.json") << "{\"Mode\": {\"t\": \"i\", \"v\": 2";
   ProcessResult r = Game({"--headless", "--seconds", "1", "--quiet", "--data", data.path().string()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -121,7 +121,7 @@ TEST(CommandLine, AnUnreadableSettingsFileIsKeptBesideTheNewOneAndTold) {
 }
 
 TEST(CommandLine, AServerSettingThatIsNoUrlIsAUsageError) {
-  cloud::testing::TempFolder data;
+  test_support::TempFolder data;
   ProcessResult env = Game({"--headless", "--seconds", "1", "--data", data.path().string()}, {{"VORKAN_SERVER", "localhost:8080"}});
   EXPECT_EQ(env.exit_code, 2);
   EXPECT_EQ(env.LastErrLine(), "vorkan: VORKAN_SERVER is not an http(s) URL: localhost:8080");
@@ -132,7 +132,7 @@ TEST(CommandLine, AServerSettingThatIsNoUrlIsAUsageError) {
 }
 
 TEST(CommandLine, APlainRunTellsWhenItsServerCannotBeReached) {
-  cloud::testing::TempFolder data;
+  test_support::TempFolder data;
   // Nothing listens on port 1 of loopback.
   ProcessResult r =
       Game({"--headless", "--seconds", "1", "--quiet", "--data", data.path().string(), "--server", "http://127.0.0.1:1"});

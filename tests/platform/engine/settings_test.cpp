@@ -70,9 +70,9 @@ TEST(Settings, AnUnreadableFileStartsEmptyWithAWarningAndIsKeptBesideTheNewOne) 
   Settings s(dir.path(), &log);
   EXPECT_FALSE(s.HasKey("Mode"));
   EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1u);
-  EXPECT_NE(s.LoadProblem().find("kept as " + (dir.path / "settings.json.unreadable").string()), std::string::npos)
+  EXPECT_NE(s.LoadProblem().find("kept as " + (dir.path() / "settings.json.unreadable").string()), std::string::npos)
       << s.LoadProblem();
-  std::ifstream kept(dir.path / "settings.json.unreadable");
+  std::ifstream kept(dir.path() / "settings.json.unreadable");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "{ not json");
   s.SetInt("Mode", 1);
   EXPECT_TRUE(s.Save());
