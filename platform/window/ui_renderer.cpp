@@ -5,6 +5,7 @@
 
 #include "platform/engine/widgets.h"
 #include "platform/input/joystick.h"
+#include "platform/text/shaper.h"
 #include "platform/text/utf8.h"
 #include "platform/window/gl_program.h"
 #include "platform/window/look.h"
@@ -246,7 +247,8 @@ int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas
       Quad(x0, y0, x1, y1, c, tex, tex ? kImage : 0);
     }
     if (auto field = o.GetComponent<engine::InputField>(); field && field->IsRunning()) {
-      std::string shown = field->text;
+      // A field holds what was typed, in logical order: it is shaped to be shown.
+      std::string shown = text::Shape(field->text, true, false);
       if (field->content_type == engine::ContentType::Password) {
         std::size_t n = text::DecodeUtf8(field->text).size();
         shown.clear();

@@ -268,6 +268,7 @@ engine::Texture Window::ReadPixels() const { return impl_->ReadPixels(); }
 Letterbox Window::Box() const { return impl_->Box(); }
 FrameStats Window::Stats() const { return impl_->stats; }
 std::string Window::ContextName() const { return impl_->context_name; }
+std::size_t Window::SoundsPlaying() const { return impl_->audio ? impl_->audio->Voices() : 0; }
 
 void Window::Resize(int width, int height) {
   SDL_SetWindowSize(impl_->sdl, std::max(width, 1), std::max(height, 1));

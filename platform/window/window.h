@@ -85,6 +85,8 @@ class Window {
   FrameStats Stats() const;
   // The context made ("OpenGL ES 3.2 Mesa ...").
   std::string ContextName() const;
+  // Sounds playing now (0 without a sound device).
+  std::size_t SoundsPlaying() const;
   // The window's size changed to this many pixels (as a player resizing it).
   void Resize(int width, int height);
 

@@ -74,6 +74,11 @@ testing::AssertionResult MatchesReference(const engine::Texture& frame, const st
                                           const std::string& name, int tolerance, double share) {
   engine::Texture small = Shrink(frame, 4);
   const std::filesystem::path path = folder / (name + ".png");
+  if (const char* keep = std::getenv("VORKAN_SAVE_FRAMES")) {  // the whole frame, for a person to look at
+    std::vector<std::uint8_t> png = media::EncodePng(frame);
+    std::ofstream(std::filesystem::path(keep) / (name + ".png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
   if (std::getenv("VORKAN_WRITE_REFERENCES")) {
     std::filesystem::create_directories(folder);
     std::vector<std::uint8_t> png = media::EncodePng(small);

@@ -33,6 +33,7 @@ engine::Texture Shrink(const engine::Texture& frame, int factor);
 // `folder`: at most `share` of its pixels may differ by more than `tolerance`
 // in a channel. With $VORKAN_WRITE_REFERENCES set the reference is written
 // instead (and the check fails, so that a run never passes on a fresh image).
+// With $VORKAN_SAVE_FRAMES naming a folder the whole frame is kept there too.
 testing::AssertionResult MatchesReference(const engine::Texture& frame, const std::filesystem::path& folder,
                                           const std::string& name, int tolerance = 40, double share = 0.04);
 

@@ -217,6 +217,33 @@ TEST_F(WindowTest, TexturesTheWindowCannotShowAreLoggedAndTheShapeKeepsItsColour
   EXPECT_GT(right.r, 120);
 }
 
+TEST_F(WindowTest, PlayingSourcesSoundUntilStoppedAndAMissingClipIsSilent) {
+  Open();
+  Obj o = world.CreateObject("Sounds");
+  auto music = o.AddComponent<engine::AudioSource>([](engine::AudioSource& a) {
+    a.clip = "Music";
+    a.loop = true;
+  });
+  auto missing = o.AddComponent<engine::AudioSource>([](engine::AudioSource& a) { a.clip = "NoSuchClip"; });
+  Frame();
+  EXPECT_EQ(win->SoundsPlaying(), 0u);
+  music->Play();
+  missing->Play();
+  Frame();
+  EXPECT_EQ(win->SoundsPlaying(), 1u);
+  EXPECT_TRUE(world.GetLog().ContainsPart("sound \"NoSuchClip\" not found"));
+  music->Play();  // playing again restarts the loop, it does not add a second one
+  Frame();
+  EXPECT_EQ(win->SoundsPlaying(), 1u);
+  o.Hide();
+  Frame();
+  EXPECT_EQ(win->SoundsPlaying(), 0u) << "a hidden source falls silent";
+  o.Show();
+  music->Stop();
+  Frame();
+  EXPECT_EQ(win->SoundsPlaying(), 0u);
+}
+
 TEST_F(WindowTest, NoSoundDeviceIsSilenceAndALogLine) {
   ScopedEnv audio("SDL_AUDIODRIVER", "no-such-driver");
   Open();
