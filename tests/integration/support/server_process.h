@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform/cloud/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace vorkan::it {
 
-using cloud::testing::TempFolder;
+using test_support::TempFolder;
 
 struct ServerOptions {
   // The data folder; empty: a fresh temporary one, removed with the server.
