@@ -1,4 +1,4 @@
-#include "server/http/log.h"
+#include "server/log/log.h"
 
 #include <chrono>
 #include <cstdio>
