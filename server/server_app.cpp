@@ -17,6 +17,8 @@
 #include "server/http/router.h"
 #include "server/metrics/analytics.h"
 #include "server/metrics/metrics.h"
+#include "server/relay/relay.h"
+#include "server/relay/relay_routes.h"
 #include "server/store/db_handlers.h"
 #include "server/store/document_store.h"
 #include "server/store/group_commit_writer.h"
@@ -48,7 +50,20 @@ std::vector<std::string> endpoint_labels() {
   return {"GET /healthz",        "GET /metrics",       "POST /auth/signup",  "POST /auth/signin",
           "POST /auth/signin/google", "POST /auth/refresh", "GET /auth/me",  "POST /auth/signout",
           "POST /dev/google/token",   "GET /db/*",          "PUT /db/*",     "GET /api/Time/current/zone",
-          "POST /analytics/event"};
+          "POST /analytics/event",    "GET /relay",         "GET /relay/metrics", "GET /relay/healthz"};
+}
+
+// The room relay on its own thread, checking ID tokens with this server's public key.
+std::unique_ptr<relay::Relay> start_relay(const ListenAddress& address, const IdTokenSigner& signer) {
+  relay::RelayConfig config;
+  config.host = address.host;
+  config.port = address.port;
+  relay::TokenVerifier verifier(relay::TokenVerifier::decode_public_key(signer.public_key_base64url()),
+                                config.token_issuer, config.app_ids);
+  auto room_relay = std::make_unique<relay::Relay>(config, std::move(verifier));
+  room_relay->bind();
+  room_relay->start();
+  return room_relay;
 }
 
 }  // namespace
@@ -86,7 +101,11 @@ int run_server(const ServerConfig& config) {
     RateLimiter by_address(config.signin_max_failures_per_address, std::chrono::seconds(config.signin_window_seconds));
     ZoneLibrary zones(config.zoneinfo_dir);
 
+    std::unique_ptr<relay::Relay> room_relay;
+    if (config.relay) room_relay = start_relay(*config.relay, signer);
+
     Router router;
+    if (room_relay) relay::add_relay_routes(router, *room_relay, false);
     add_observability_routes(router, metrics, writer, authenticator);
     add_auth_routes(router, AuthDependencies{accounts, hasher, signer, authenticator, google, dev_google.get(), by_email,
                                              by_address, config.token_lifetime_seconds,
