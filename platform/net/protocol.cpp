@@ -189,6 +189,7 @@ template <class Io> void fields(Io& io, Refused& m) {
 template <class Io> void fields(Io& io, Joined& m) {
   io.str(m.room, kMaxRoomNameBytes), io.u32(m.actor);
   io.list(m.players, kMaxPlayers, [&io](Player& p) { field(io, p); });
+  io.u16(m.cached_objects);
 }
 template <class Io> void fields(Io& io, OperationFailed& m) {
   io.enumeration(m.operation, Operation::kJoinRandom, Operation::kCreateRoom);

@@ -193,6 +193,7 @@ struct Joined {
   std::string room;
   std::uint32_t actor = 0;        // the joiner's own actor number
   std::vector<Player> players;    // everyone in the room, the joiner included
+  std::uint16_t cached_objects = 0;  // Instantiated messages that follow at once
   bool operator==(const Joined&) const = default;
 };
 struct OperationFailed {

@@ -262,7 +262,7 @@ class Relay::Host final : public Outbox {
     if (auto* hello = std::get_if<wire::Hello>(&message)) return greet(peer, *session, *hello);
     if (!session->welcomed)
       return refuse(peer, *session, wire::RefuseReason::kProtocol, "The first message must be a hello.");
-    auto drop = dispatch(*session, message);
+    auto drop = relay_.directory_->handle(session->seat, message, *this);
     if (drop) metrics_.count_drop(*drop);
   }
 
@@ -283,38 +283,6 @@ class Relay::Host final : public Outbox {
     session.seat.game_version = hello.game_version;
     session.welcomed = true;
     send_to(session, wire::Welcome{session.seat.uid});
-  }
-
-  std::optional<Drop> dispatch(Session& session, const wire::Message& message) {
-    auto& rooms = *relay_.directory_;
-    auto& seat = session.seat;
-    return std::visit(
-        [&](const auto& m) -> std::optional<Drop> {
-          using M = std::decay_t<decltype(m)>;
-          if constexpr (std::is_same_v<M, wire::JoinRandom>) {
-            rooms.join_random(seat, *this);
-          } else if constexpr (std::is_same_v<M, wire::CreateRoom>) {
-            rooms.create(seat, m, *this);
-          } else if constexpr (std::is_same_v<M, wire::JoinRoom>) {
-            rooms.join(seat, m, *this);
-          } else if constexpr (std::is_same_v<M, wire::JoinOrCreate>) {
-            rooms.join_or_create(seat, m, *this);
-          } else if constexpr (std::is_same_v<M, wire::LeaveRoom>) {
-            rooms.leave(seat, *this, true);
-          } else if constexpr (std::is_same_v<M, wire::Instantiate>) {
-            return rooms.instantiate(seat, m, *this);
-          } else if constexpr (std::is_same_v<M, wire::Rpc>) {
-            return rooms.rpc(seat, m, *this);
-          } else if constexpr (std::is_same_v<M, wire::Transform>) {
-            return rooms.transform(seat, m, *this);
-          } else if constexpr (std::is_same_v<M, wire::Voice>) {
-            return rooms.voice(seat, m, *this);
-          } else {
-            return Drop::kUnexpected;  // a relay-to-client message
-          }
-          return std::nullopt;
-        },
-        message);
   }
 
   Relay& relay_;

@@ -123,7 +123,7 @@ void RoomDirectory::enter(Seat& seat, const std::shared_ptr<Room>& room, Outbox&
   refresh_waiting(*room);
   // The joiner hears Joined, then every cached instantiation in order, all
   // before anything another member sends later (which needs this lock).
-  wire::Joined joined{room->name, member.actor, {}};
+  wire::Joined joined{room->name, member.actor, {}, static_cast<std::uint16_t>(room->objects.size())};
   for (const auto& m : room->members) joined.players.push_back({m.actor, m.uid});
   send(out, seat.peer, joined);
   for (const auto& o : room->objects) send(out, seat.peer, o);
@@ -272,6 +272,36 @@ std::optional<Drop> RoomDirectory::voice(Seat& seat, const wire::Voice& frame, O
   if (object->owner != seat.actor) return Drop::kNotOwner;
   to_others(*room, seat.actor, wire::VoiceEvent{seat.actor, frame}, out);
   return std::nullopt;
+}
+
+std::optional<Drop> RoomDirectory::handle(Seat& seat, const wire::Message& message, Outbox& out) {
+  return std::visit(
+      [&](const auto& m) -> std::optional<Drop> {
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<M, wire::JoinRandom>) {
+          join_random(seat, out);
+        } else if constexpr (std::is_same_v<M, wire::CreateRoom>) {
+          create(seat, m, out);
+        } else if constexpr (std::is_same_v<M, wire::JoinRoom>) {
+          join(seat, m, out);
+        } else if constexpr (std::is_same_v<M, wire::JoinOrCreate>) {
+          join_or_create(seat, m, out);
+        } else if constexpr (std::is_same_v<M, wire::LeaveRoom>) {
+          leave(seat, out, true);
+        } else if constexpr (std::is_same_v<M, wire::Instantiate>) {
+          return instantiate(seat, m, out);
+        } else if constexpr (std::is_same_v<M, wire::Rpc>) {
+          return rpc(seat, m, out);
+        } else if constexpr (std::is_same_v<M, wire::Transform>) {
+          return transform(seat, m, out);
+        } else if constexpr (std::is_same_v<M, wire::Voice>) {
+          return voice(seat, m, out);
+        } else {
+          return Drop::kUnexpected;  // a hello out of turn, or a relay-to-client message
+        }
+        return std::nullopt;
+      },
+      message);
 }
 
 }  // namespace vorkan::relay

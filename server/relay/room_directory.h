@@ -57,6 +57,10 @@ class RoomDirectory {
   RoomDirectory(RelayMetrics& metrics, std::uint64_t seed);
   ~RoomDirectory();
 
+  // Runs one decoded message of a welcomed peer; nullopt when it was taken,
+  // else why it was dropped.
+  std::optional<Drop> handle(Seat& seat, const net::wire::Message& message, Outbox& out);
+
   // Room operations: each answers the seat with Joined (followed by the
   // room's cached instantiations) or OperationFailed.
   void join_random(Seat& seat, Outbox& out);

@@ -23,7 +23,7 @@ std::vector<Message> OneOfEach() {
       Voice{1001, 7, std::string(60, '\x01')},
       Welcome{"uid-123"},
       Refused{RefuseReason::kExpiredToken, "The ID token has expired."},
-      Joined{"room", 2, {{1, "a"}, {2, "b"}}},
+      Joined{"room", 2, {{1, "a"}, {2, "b"}}, 1},
       OperationFailed{Operation::kCreateRoom, RoomError::kNameTaken, "taken"},
       PlayerJoined{{2, "b"}},
       PlayerLeft{2},
