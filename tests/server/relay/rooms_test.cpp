@@ -170,7 +170,9 @@ TEST_F(RoomsTest, AJoinerGetsTheCachedInstantiationsInOrderBeforeLaterRpcs) {
 
   auto& b = Player("bob");
   b.Send(wire::JoinRoom{"race"});
-  ASSERT_TRUE(b.Await<wire::Joined>());
+  auto joined = b.Await<wire::Joined>();
+  ASSERT_TRUE(joined);
+  EXPECT_EQ(joined->cached_objects, 1u) << "the joiner is told how many cached objects follow";
   a.Send(Call(Racer(a_actor).object_id, "SetZpos", {12.5f}));
   ASSERT_TRUE(b.Await<wire::RpcEvent>());
 
