@@ -6,7 +6,7 @@
 
 #include "server/config/listen_address.h"
 #include "server/http/http_server.h"
-#include "server/http/log.h"
+#include "server/log/log.h"
 #include "server/http/router.h"
 #include "server/metrics/metrics.h"
 #include "server/relay/relay.h"
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     server::ServerConfig http_config;
     http_config.listen = *options.http;
     http_config.threads = 1;
-    server::Metrics http_metrics({"GET /healthz", "GET /metrics", "GET /relay", "GET /relay/metrics", "GET /relay/healthz"});
+    server::Metrics http_metrics;
     server::Router router;
     relay::add_relay_routes(router, relay, true);
     server::HttpServer http(http_config, router, http_metrics);

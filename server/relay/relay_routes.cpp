@@ -7,7 +7,6 @@
 
 namespace vorkan::relay {
 
-using server::Outcome;
 using server::Request;
 using server::Response;
 
@@ -16,13 +15,13 @@ std::string relay_address_json(const std::string& host, unsigned port) {
 }
 
 void add_relay_routes(server::Router& router, Relay& relay, bool health_paths) {
-  auto metrics = [&relay](const Request&) -> Outcome {
+  auto metrics = [&relay](Request&) -> Response {
     Response r = server::json_response(relay.metrics().render());
     r.content_type = "text/plain; version=0.0.4; charset=utf-8";
     return r;
   };
-  auto health = [](const Request&) -> Outcome { return server::json_response(R"({"status":"ok"})"); };
-  router.add("GET", "/relay", [&relay](const Request&) -> Outcome {
+  auto health = [](Request&) -> Response { return server::json_response(R"({"status":"ok"})"); };
+  router.add("GET", "/relay", [&relay](Request&) -> Response {
     return server::json_response(relay_address_json(relay.config().host, relay.port()));
   });
   router.add("GET", "/relay/metrics", metrics);
