@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
     server::ServerConfig http_config;
     http_config.listen = *options.http;
     http_config.threads = 1;
+    http_config.max_connections = 64;  // operators and scrapers only
+    http_config.max_connections_per_address = 64;
     server::Metrics http_metrics;
     server::Router router;
     relay::add_relay_routes(router, relay, true);
