@@ -123,7 +123,52 @@ void RelayMultiplayer::SendTransform(const NetworkIdentity& object, engine::Vec3
                                    {rotation.x, rotation.y, rotation.z, rotation.w}});
 }
 
-void RelayMultiplayer::SetRecording(bool on) { recording_ = on; }
+void RelayMultiplayer::SetRecording(bool on) {
+  recording_ = on;
+  if (!on || voice_tick_posted_) return;
+  voice_tick_posted_ = true;
+  voice_sent_until_ = -1;
+  std::weak_ptr<bool> alive = alive_;
+  world_.MainThread().Post([this, alive] {
+    if (alive.lock()) TickVoice();
+  });
+}
+
+void RelayMultiplayer::TickVoice() {
+  if (!recording_) {
+    voice_tick_posted_ = false;
+    return;
+  }
+  const double now = world_.GetTime().real_time;
+  if (voice_sent_until_ < now - 5 * kVoiceFrameSeconds) voice_sent_until_ = now - kVoiceFrameSeconds;
+  if (state_ == State::kConnected && in_room_ && !own_.empty()) {
+    if (!encoder_) encoder_ = std::make_unique<VoiceEncoder>();
+    std::vector<float> frame(kVoiceFrameSamples);
+    for (; voice_sent_until_ + kVoiceFrameSeconds <= now; voice_sent_until_ += kVoiceFrameSeconds) {
+      if (!capture_->Read(frame)) continue;
+      auto packet = encoder_->Encode(frame);
+      if (!packet.empty()) transport_->Send(wire::Voice{own_.begin()->first, ++voice_sequence_, std::move(packet)});
+    }
+  } else {
+    voice_sent_until_ = now;
+  }
+  // Posted from the queued pass, it runs again in the next frame's.
+  std::weak_ptr<bool> alive = alive_;
+  world_.MainThread().Post([this, alive] {
+    if (alive.lock()) TickVoice();
+  });
+}
+
+void RelayMultiplayer::PlayVoice(const wire::VoiceEvent& voice) {
+  auto it = remote_.find(voice.voice.object_id);
+  if (it == remote_.end() || !it->second) return;
+  auto speaker = it->second.GetComponentInChildren<VoiceSpeaker>();
+  if (!speaker || !speaker->IsRunning()) return;  // a muted speaker decodes nothing
+  auto& decoder = decoders_[voice.sender];
+  if (!decoder) decoder = std::make_unique<VoiceDecoder>();
+  auto samples = decoder->Decode(voice.voice.frame);
+  speaker->Play(samples);
+}
 bool RelayMultiplayer::IsRecording() const { return recording_; }
 
 void RelayMultiplayer::AddListener(MultiplayerListener* listener) {
@@ -245,11 +290,13 @@ void RelayMultiplayer::HandleMessage(wire::Message& message) {
           const auto& q = m.state.rotation;
           it->second.SetPosition({p.x, p.y, p.z});
           it->second.SetRotation(engine::Quat{q.x, q.y, q.z, q.w});
+        } else if constexpr (std::is_same_v<M, wire::VoiceEvent>) {
+          PlayVoice(m);
         } else if constexpr (std::is_same_v<M, wire::Left>) {
           ForgetRoom();
           Notify([](MultiplayerListener& l) { l.OnLeftRoom(); });
         }
-        // PlayerJoined, PlayerLeft and voice frames change nothing here.
+        // PlayerJoined and PlayerLeft change nothing here.
       },
       message);
 }
@@ -287,6 +334,7 @@ void RelayMultiplayer::DestroyRemote(std::uint32_t object_id) {
 
 void RelayMultiplayer::ForgetRoom() {
   in_room_ = false;
+  decoders_.clear();
   actor_ = 0;
   while (!remote_.empty()) DestroyRemote(remote_.begin()->first);
   own_.clear();

@@ -14,6 +14,7 @@
 #include "platform/engine/world.h"
 #include "platform/net/multiplayer.h"
 #include "platform/net/relay_transport.h"
+#include "platform/net/voice.h"
 
 namespace net {
 
@@ -47,6 +48,9 @@ class RelayMultiplayer final : public Multiplayer {
   void AddListener(MultiplayerListener* listener) override;
   void RemoveListener(MultiplayerListener* listener) override;
 
+  // The recorder's capture device (a tone until one is set).
+  void SetVoiceCapture(std::unique_ptr<VoiceCapture> capture) { capture_ = std::move(capture); }
+
  private:
   enum class State { kDisconnected, kConnecting, kConnected, kClosing };
   // Sends a room request now, or connects and sends it once welcomed.
@@ -62,6 +66,10 @@ class RelayMultiplayer final : public Multiplayer {
   void ForgetRoom();
   template <class F>
   void Notify(F&& f);
+  // Runs once per frame in the queued pass while recording: sends the 20 ms
+  // frames captured since the last run.
+  void TickVoice();
+  void PlayVoice(const wire::VoiceEvent& voice);
 
   engine::World& world_;
   std::unique_ptr<RelayTransport> transport_;
@@ -80,6 +88,12 @@ class RelayMultiplayer final : public Multiplayer {
   std::map<std::uint32_t, engine::Obj> own_;     // this player's objects by network id
   std::vector<MultiplayerListener*> listeners_;
   bool recording_ = false;
+  bool voice_tick_posted_ = false;
+  std::unique_ptr<VoiceCapture> capture_ = std::make_unique<ToneCapture>();
+  std::unique_ptr<VoiceEncoder> encoder_;
+  std::map<std::uint32_t, std::unique_ptr<VoiceDecoder>> decoders_;  // by sender
+  std::uint32_t voice_sequence_ = 0;
+  double voice_sent_until_ = -1;  // real time up to which captured frames went out
 };
 
 }  // namespace net

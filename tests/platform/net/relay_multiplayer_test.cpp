@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/platform/net/fake_relay.h"
 
 namespace net {
@@ -68,6 +70,7 @@ engine::Template RacerTemplate(std::shared_ptr<Calls> calls) {
                               calls->seen.push_back("DubegTest " + json + " from " + s.uid);
                             });
                             id->OnRpc<>("resend", [calls](const RpcSender& s) { calls->seen.push_back("resend from " + s.uid); });
+                            w.CreateObject("Speaker", o).AddComponent<VoiceSpeaker>();
                             return o;
                           }};
 }
@@ -256,6 +259,53 @@ TEST_F(RelayMultiplayerTest, TheCopyIsDestroyedWhenItsOwnerLeavesOrIsLost) {
   EXPECT_FALSE(RemoteRacer(b));
   EXPECT_FALSE(a.client->IsConnected());
   EXPECT_FALSE(a.client->InRoom());
+}
+
+TEST_F(RelayMultiplayerTest, VoiceArrivesWhileRecordingAndStopsWhenMutedOrStopped) {
+  Race();
+  auto speaker = RemoteRacer(b).GetComponentInChildren<VoiceSpeaker>();
+  ASSERT_TRUE(speaker);
+  a.client->SetRecording(true);
+  Frames(30);  // half a second: about 25 frames of 20 ms
+  EXPECT_GE(speaker->FramesPlayed(), 20u);
+  EXPECT_GT(speaker->Level(), 0.05f) << "the tone's energy did not arrive";
+  EXPECT_GT(b.world.GetAudio().Spectrum(128)[0], 0.05f) << "the listener does not hear the speaker";
+
+  // The opponent silenced: nothing more is played.
+  speaker->SetEnabled(false);
+  auto played = speaker->FramesPlayed();
+  Frames(10);
+  EXPECT_EQ(speaker->FramesPlayed(), played);
+  EXPECT_EQ(b.world.GetAudio().Spectrum(128)[0], 0.0f);
+
+  // Heard again, then the recorder stops: silence within a few frames.
+  speaker->SetEnabled(true);
+  Frames(10);
+  EXPECT_GT(speaker->Level(), 0.05f);
+  a.client->SetRecording(false);
+  Frames(15);
+  EXPECT_EQ(speaker->Level(), 0.0f);
+  EXPECT_EQ(b.world.GetAudio().Spectrum(128)[0], 0.0f);
+}
+
+TEST(VoiceCodecTest, AToneSurvivesEncodingAndGarbageDecodesToNothing) {
+  ToneCapture tone;
+  VoiceEncoder encoder;
+  VoiceDecoder decoder;
+  std::vector<float> frame(kVoiceFrameSamples);
+  double energy = 0;
+  for (int i = 0; i < 10; ++i) {
+    tone.Read(frame);
+    auto packet = encoder.Encode(frame);
+    ASSERT_FALSE(packet.empty());
+    EXPECT_LE(packet.size(), wire::kMaxVoiceFrameBytes);
+    auto decoded = decoder.Decode(packet);
+    ASSERT_EQ(decoded.size(), frame.size());
+    energy = 0;
+    for (float s : decoded) energy += std::fabs(s);
+  }
+  EXPECT_NEAR(energy / kVoiceFrameSamples, 0.3 * 2 / 3.14159, 0.05) << "mean magnitude of a 0.3 sine";
+  EXPECT_TRUE(decoder.Decode(std::string(3, '\xff')).empty());
 }
 
 TEST_F(RelayMultiplayerTest, ARefusedHelloEndsInDisconnected) {
