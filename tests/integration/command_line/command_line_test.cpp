@@ -36,7 +36,7 @@ std::string Contents(const fs::path& file) {
 }
 
 TEST(CommandLine, EveryProgramTellsItsVersion) {
-  for (const std::string name : {"vorkan", "vorkan-server", "vorkan-admin"}) {
+  for (const std::string name : {"vorkan", "vorkan-server", "vorkan-admin", "vorkan-relay"}) {
     SCOPED_TRACE(name);
     ProcessResult r = RunProcess(AppBinary(name), {"--version"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
