@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -17,6 +18,8 @@
 #include "server/http/router.h"
 #include "server/metrics/analytics.h"
 #include "server/metrics/metrics.h"
+#include "server/store/data_folder.h"
+#include "server/store/database_file.h"
 #include "server/store/db_handlers.h"
 #include "server/store/document_store.h"
 #include "server/store/group_commit_writer.h"
@@ -29,19 +32,6 @@ namespace vorkan::server {
 namespace {
 
 constexpr const char* kDevAudience = "vorkan-dev";
-
-std::string prepare_database(const std::string& data_dir) {
-  std::filesystem::create_directories(data_dir);
-  std::filesystem::permissions(data_dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
-  std::string file = (std::filesystem::path(data_dir) / "vorkan.db").string();
-  SqliteDb db(file, true);
-  // A new database gets 1 KB pages: a write puts its whole pages in the WAL,
-  // and a profile document of under 1 KB then costs one such page instead of
-  // 4 KB in every sync (an existing database keeps its page size).
-  db.exec_or_throw("PRAGMA page_size=1024");
-  db.exec_or_throw("PRAGMA journal_mode=WAL");
-  return file;
-}
 
 // Every endpoint as "METHOD label", for the metrics.
 std::vector<std::string> endpoint_labels() {
@@ -59,7 +49,9 @@ int run_server(const ServerConfig& config) {
     return 1;
   }
   try {
-    std::string database = prepare_database(config.data_dir);
+    DataFolder folder(config.data_dir);
+    std::string database = open_database_file(
+        folder, DatabaseStartOptions{config.start_empty, config.allow_damaged_database});
     std::string admin_key = config.admin_key_file.empty() ? std::string() : read_admin_key_file(config.admin_key_file);
     Metrics metrics(endpoint_labels());
     create_analytics_table(database);
@@ -67,6 +59,7 @@ int run_server(const ServerConfig& config) {
     DocumentStore documents(database, writer, config.cache_entries);
     AccountStore accounts(database, writer);
     IdTokenSigner signer = IdTokenSigner::load_or_create(config.data_dir);
+    folder.mark_store();
     Authenticator authenticator(signer, admin_key);
     std::string audience = config.google_client_id;
     if (audience.empty() && config.dev_google) audience = kDevAudience;
@@ -91,18 +84,23 @@ int run_server(const ServerConfig& config) {
     add_auth_routes(router, AuthDependencies{accounts, hasher, signer, authenticator, google, dev_google.get(), by_email,
                                              by_address, config.token_lifetime_seconds,
                                              static_cast<std::int64_t>(config.refresh_lifetime_days) * 86400});
-    add_db_routes(router, documents, authenticator);
+    ForeignWriteLimits foreign;
+    foreign.max_record_bytes = std::min(foreign.max_record_bytes, config.max_body_bytes);
+    add_db_routes(router, documents, authenticator, foreign);
     add_time_routes(router, zones, config.allow_time_override);
 
     HttpServer http(config, router, metrics);
     std::uint16_t port = http.bind();
-    std::cout << "listening on " << format_listen_address(config.listen.host, port) << std::endl;
+    const std::string address = format_listen_address(config.listen.host, port);
+    folder.publish_address(address);
+    std::cout << "listening on " << address << std::endl;
     http.run();
     // Let work in flight finish while the I/O loops still exist to take the replies.
     hasher.stop();
     writer.stop();
     return 0;
   } catch (const std::exception& e) {
+    std::cerr << "vorkan-server: " << e.what() << "\n";
     log_failure("start_failed", {{"error", e.what()}});
     return 1;
   }
