@@ -80,12 +80,24 @@ void ServerProcess::Start(std::vector<std::string> args) {
     problem_ = "server binary not found: " + binary;
     return;
   }
-  const Spawned child = Spawn(binary, {args.begin() + 1, args.end()}, {}, ErrorOutput::kInherited);
+  const Spawned child = Spawn(binary, {args.begin() + 1, args.end()}, {},
+                              options_.capture_errors ? ErrorOutput::kSeparate : ErrorOutput::kInherited);
   if (child.pid < 0) {
     problem_ = "the server could not be started (pipe or fork failed)";
     return;
   }
   pid_ = child.pid;
+  if (child.err >= 0) {
+    errors_drain_ = std::thread([errors = errors_, fd = child.err] {
+      char buffer[4096];
+      ssize_t n;
+      while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
+        std::lock_guard lock(errors->mutex);
+        errors->text.append(buffer, static_cast<std::size_t>(n));
+      }
+      ::close(fd);
+    });
+  }
 
   // Everything up to the "listening on" line, within the start time.
   const int fd = child.out;
@@ -145,9 +157,15 @@ void ServerProcess::Start(std::vector<std::string> args) {
   if (!text.empty()) problem_ += "; its output: '" + Tail(text) + "'";
   End(false);
   ::close(fd);
+  if (const std::string errors = Errors(); !errors.empty()) problem_ += "; its errors: '" + Tail(errors) + "'";
 }
 
 ServerProcess::~ServerProcess() { Stop(); }
+
+std::string ServerProcess::Errors() const {
+  std::lock_guard lock(errors_->mutex);
+  return errors_->text;
+}
 
 void ServerProcess::Stop() { End(true); }
 
@@ -172,12 +190,13 @@ void ServerProcess::End(bool graceful) {
       std::cerr << "vorkan-server " << pid << " did not end after SIGKILL\n";
     }
   }
-  // The drain ends at the end of the output, which comes with the server's.
-  if (drain_.joinable()) {
+  // The drains end at the end of the output, which comes with the server's.
+  for (std::thread* drain : {&drain_, &errors_drain_}) {
+    if (!drain->joinable()) continue;
     if (pid_ <= 0) {
-      drain_.join();
+      drain->join();
     } else {
-      drain_.detach();
+      drain->detach();
     }
   }
 }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ struct ServerOptions {
   std::string binary{};
   // How long Stop() waits after SIGTERM before it sends SIGKILL.
   std::chrono::milliseconds stop_timeout = std::chrono::seconds(10);
+  // Collects the server's standard error for Errors() instead of passing it
+  // on to the test's own.
+  bool capture_errors = false;
 };
 
 class ServerProcess {
@@ -47,6 +51,11 @@ class ServerProcess {
   const std::string& BaseUrl() const { return base_url_; }
   const std::string& Problem() const { return problem_; }
   const std::filesystem::path& DataFolder() const { return data_; }
+  // The server's pid while it runs, else -1.
+  pid_t Pid() const { return pid_; }
+  // What the server wrote to its standard error so far (capture_errors);
+  // everything once it has ended.
+  std::string Errors() const;
 
   // Ends the server: SIGTERM, then SIGKILL when it has not ended within the
   // stop timeout. Does nothing once it has ended.
@@ -69,6 +78,14 @@ class ServerProcess {
   std::string base_url_;
   std::string problem_;
   std::thread drain_;
+  // Shared with the thread that reads them, which may outlive this object
+  // when the server never ends.
+  struct CollectedErrors {
+    std::mutex mutex;
+    std::string text;
+  };
+  std::shared_ptr<CollectedErrors> errors_ = std::make_shared<CollectedErrors>();
+  std::thread errors_drain_;
 };
 
 }  // namespace vorkan::it

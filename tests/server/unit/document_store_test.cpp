@@ -69,6 +69,48 @@ TEST_F(DocumentStoreTest, ReadFailureIsReportedAsSuch) {
   EXPECT_TRUE(failed);
 }
 
+TEST_F(DocumentStoreTest, DocumentWhoseChecksumDoesNotMatchIsAReadFailure) {
+  ASSERT_EQ(put("User/a", std::string(R"({"Fish":1})")), WriteStatus::Ok);
+  // Bytes changed behind the store's back, in a document it has not read yet.
+  SqliteDb(file, false)
+      .exec_or_throw(R"(INSERT INTO docs(path, body, sum) SELECT 'User/b', '{"Fish":9}', sum FROM docs)");
+  bool failed = false;
+  EXPECT_EQ(store.get("User/b", &failed), nullptr);
+  EXPECT_TRUE(failed);
+  failed = false;
+  EXPECT_FALSE(store.get_children("User", &failed));
+  EXPECT_TRUE(failed);
+  // A write that merges into it fails instead of carrying the damage on.
+  std::promise<WriteStatus> merged;
+  store.transform(
+      "User/b", [](const std::string*) { return TransformResult{WriteStatus::Ok, true, std::string("{}")}; },
+      [&merged](WriteStatus s) { merged.set_value(s); });
+  EXPECT_EQ(merged.get_future().get(), WriteStatus::Failed);
+  // A plain write replaces it.
+  ASSERT_EQ(put("User/b", std::string(R"({"Fish":2})")), WriteStatus::Ok);
+  DocumentStore fresh{file, writer, 100};
+  EXPECT_EQ(*fresh.get("User/b", &failed), R"({"Fish":2})");
+  EXPECT_FALSE(failed);
+}
+
+TEST_F(DocumentStoreTest, DocumentsOfADatabaseWithoutChecksumsGetThemAtStart) {
+  const std::string old_file = (dir / "old.db").string();
+  {
+    SqliteDb old(old_file, true);
+    old.exec_or_throw("PRAGMA journal_mode=WAL");
+    old.exec_or_throw("CREATE TABLE docs(path TEXT PRIMARY KEY, body TEXT NOT NULL) WITHOUT ROWID");
+    old.exec_or_throw(R"(INSERT INTO docs VALUES('User/a', '{"Fish":1}'), ('User/b', '[]'))");
+  }
+  GroupCommitWriter old_writer{old_file, 100, metrics};
+  DocumentStore upgraded{old_file, old_writer, 100};
+  bool failed = true;
+  EXPECT_EQ(*upgraded.get("User/a", &failed), R"({"Fish":1})");
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(*upgraded.get_children("User", &failed), R"({"a":{"Fish":1},"b":[]})");
+  EXPECT_FALSE(failed);
+  old_writer.stop();
+}
+
 TEST_F(DocumentStoreTest, WriteAheadLogStartsOverInsteadOfGrowing) {
   // Each round rewrites 1000 documents of 700 bytes, some 0.8 MB of log
   // frames; the rounds write three times the checkpoint size in all, and
