@@ -22,6 +22,7 @@
 #include "server/store/database_file.h"
 #include "server/store/db_handlers.h"
 #include "server/store/document_store.h"
+#include "server/store/event_log.h"
 #include "server/store/group_commit_writer.h"
 #include "server/time/time_handler.h"
 #include "server/time/zone_name.h"
@@ -54,8 +55,13 @@ int run_server(const ServerConfig& config) {
         folder, DatabaseStartOptions{config.start_empty, config.allow_damaged_database});
     std::string admin_key = config.admin_key_file.empty() ? std::string() : read_admin_key_file(config.admin_key_file);
     Metrics metrics(endpoint_labels());
-    create_analytics_table(database);
-    GroupCommitWriter writer(database, config.write_queue_limit, metrics, config.max_batch_writes);
+    GroupCommitWriter writer(database, config.write_queue_limit,
+                             CommitObserver{[&metrics](std::size_t writes, double seconds) {
+                                              metrics.record_commit(writes, seconds);
+                                            },
+                                            [&metrics] { metrics.record_commit_failure(); }},
+                             config.max_batch_writes);
+    EventLog events(database, writer);
     DocumentStore documents(database, writer, config.cache_entries);
     AccountStore accounts(database, writer);
     IdTokenSigner signer = IdTokenSigner::load_or_create(config.data_dir);
@@ -80,7 +86,7 @@ int run_server(const ServerConfig& config) {
     ZoneLibrary zones(config.zoneinfo_dir);
 
     Router router;
-    add_observability_routes(router, metrics, writer, authenticator);
+    add_observability_routes(router, metrics, events, authenticator);
     add_auth_routes(router, AuthDependencies{accounts, hasher, signer, authenticator, google, dev_google.get(), by_email,
                                              by_address, config.token_lifetime_seconds,
                                              static_cast<std::int64_t>(config.refresh_lifetime_days) * 86400});

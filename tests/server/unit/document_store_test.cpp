@@ -7,7 +7,6 @@
 #include <future>
 #include <vector>
 
-#include "server/metrics/metrics.h"
 #include "server/store/group_commit_writer.h"
 #include "server/store/sqlite_db.h"
 
@@ -38,8 +37,7 @@ class DocumentStoreTest : public ::testing::Test {
   std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("vorkan-docstore-" + std::to_string(::getpid()));
   std::string file = prepared_database(dir);
-  Metrics metrics{{}};
-  GroupCommitWriter writer{file, 10000, metrics};
+  GroupCommitWriter writer{file, 10000};
   DocumentStore store{file, writer, 100};
 };
 
@@ -101,7 +99,7 @@ TEST_F(DocumentStoreTest, DocumentsOfADatabaseWithoutChecksumsGetThemAtStart) {
     old.exec_or_throw("CREATE TABLE docs(path TEXT PRIMARY KEY, body TEXT NOT NULL) WITHOUT ROWID");
     old.exec_or_throw(R"(INSERT INTO docs VALUES('User/a', '{"Fish":1}'), ('User/b', '[]'))");
   }
-  GroupCommitWriter old_writer{old_file, 100, metrics};
+  GroupCommitWriter old_writer{old_file, 100};
   DocumentStore upgraded{old_file, old_writer, 100};
   bool failed = true;
   EXPECT_EQ(*upgraded.get("User/a", &failed), R"({"Fish":1})");
