@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "game/account/records.h"
 #include "game/shell/ErrorsMasseges.h"
 #include "game/shell/PlayerSet.h"
 #include "game/shell/SignInInfo.h"
+#include "game/shell/records.h"
 #include "platform/engine/engine.h"
 #include "tests/game/fakes/fake_auth_service.h"
 #include "tests/game/fakes/fake_document_store.h"

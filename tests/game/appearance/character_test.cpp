@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "game/appearance/item_numbers.h"
+#include "game/shell/item_numbers.h"
 #include "tests/game/appearance/character_world.h"
 #include "tests/platform/cloud/temp_folder.h"
 

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "game/account/Database.h"
-#include "game/appearance/product.h"
 #include "game/scenes/single_player.h"
-#include "game/scenes/store_window.h"
+#include "game/scenes/store/store_window.h"
 #include "game/shell/ErrorsMasseges.h"
+#include "game/shell/product.h"
 #include "tests/game/appearance/character_world.h"
 #include "tests/game/fakes/fake_document_store.h"
 

@@ -10,9 +10,9 @@
 
 #include "game/run/CreateSecne.h"
 #include "game/run/hard_level.h"
-#include "game/scenes/run_config.h"
-#include "game/scenes/run_scene.h"
-#include "game/scenes/run_segments.h"
+#include "game/scenes/run/run_config.h"
+#include "game/scenes/run/run_scene.h"
+#include "game/scenes/run/run_segments.h"
 #include "game/scenes/scenes.h"
 #include "game/shell/PlayerSet.h"
 #include "game/shell/SignInInfo.h"
@@ -38,7 +38,7 @@ class RunScene : public ::testing::Test {
     world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<fakes::FakeDocumentStore>());
     world.GetServices().Provide<cloud::AuthService>(std::make_shared<fakes::FakeAuthService>());
     scenes::RegisterAll(world);
-    world.GetScenes().Load(scenes::kSinglePlayerScene);
+    world.GetScenes().Load(kSinglePlayerScene);
     world.Step(0);
     objects = run::FindRunObjects(world);
   }
@@ -177,7 +177,7 @@ TEST_F(RunScene, TheMenuDoesNotLieOverTheRunsControls) {
   for (int mode : {0, 1, 2}) {
     SCOPED_TRACE(mode);
     world.GetSettings().SetInt("Mode", mode);
-    world.GetScenes().Load(scenes::kSinglePlayerScene);
+    world.GetScenes().Load(kSinglePlayerScene);
     world.Step(0);
     objects = run::FindRunObjects(world);
     PressStart();
@@ -287,7 +287,7 @@ Played PlaySeed(std::uint64_t seed) {
   world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<fakes::FakeDocumentStore>());
   world.GetServices().Provide<cloud::AuthService>(std::make_shared<fakes::FakeAuthService>());
   scenes::RegisterAll(world);
-  world.GetScenes().Load(scenes::kSinglePlayerScene);
+  world.GetScenes().Load(kSinglePlayerScene);
   world.Step(0);
   world.Run(2.5);  // the signed-out menu's overlay goes after 2 s
   auto objects = run::FindRunObjects(world);

@@ -28,7 +28,7 @@ struct AudioScene {
   engine::Ref<MusicANDSound> toggles;
 };
 
-class AudioSettings : public shelltest::ShellTest {
+class AudioSettings : public shell_test::ShellTest {
  protected:
   void BuildScene() {
     AudioScene scene(world);
@@ -139,14 +139,14 @@ TEST(AudioRestart, MusicTurnedOffStaysOffFromTheFirstFrameOfTheNextStart) {
   {
     engine::World first({.data_folder = device.path()});
     AudioScene scene(first);
-    first.Step(shelltest::kFrame);  // the first start turns both on
+    first.Step(shell_test::kFrame);  // the first start turns both on
     ASSERT_FLOAT_EQ(scene.music->volume, 0.257f);
     scene.toggles->Set_Sound(1);  // music off
-    first.Step(shelltest::kFrame);
+    first.Step(shell_test::kFrame);
   }  // the game closes
   engine::World second({.data_folder = device.path()});
   AudioScene scene(second);
-  second.Step(shelltest::kFrame);
+  second.Step(shell_test::kFrame);
   EXPECT_EQ(second.GetSettings().GetInt("FirstTime"), 1);
   EXPECT_EQ(second.GetSettings().GetInt("music", -1), 0);
   EXPECT_FLOAT_EQ(scene.music->volume, 0);

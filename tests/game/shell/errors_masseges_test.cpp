@@ -7,7 +7,7 @@
 
 namespace {
 
-class ErrorBox : public shelltest::ShellTest {
+class ErrorBox : public shell_test::ShellTest {
  protected:
   // An error box carrying `panels` message panels, all shown to start with.
   engine::Ref<ErrorsMasseges> MakeBox(int panels) {

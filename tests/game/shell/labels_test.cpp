@@ -9,7 +9,7 @@
 #include "tests/game/fakes/fake_document_store.h"
 #include "tests/game/shell/shell_fixture.h"
 
-using shelltest::ShellTest;
+using shell_test::ShellTest;
 
 namespace {
 

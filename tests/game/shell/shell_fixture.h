@@ -7,7 +7,7 @@
 #include "game/shell/SignInInfo.h"
 #include "platform/engine/engine.h"
 
-namespace shelltest {
+namespace shell_test {
 
 constexpr double kFrame = 1.0 / 60;
 
@@ -27,4 +27,4 @@ class ShellTest : public testing::Test {
   engine::World world;
 };
 
-}  // namespace shelltest
+}  // namespace shell_test
