@@ -81,7 +81,7 @@ void ServerProcess::Start(std::vector<std::string> args) {
     return;
   }
   const Spawned child = Spawn(binary, {args.begin() + 1, args.end()}, {},
-                              options_.capture_errors ? ErrorOutput::kSeparate : ErrorOutput::kInherited);
+                              options_.keep_errors ? ErrorOutput::kSeparate : ErrorOutput::kInherited);
   if (child.pid < 0) {
     problem_ = "the server could not be started (pipe or fork failed)";
     return;

@@ -33,7 +33,7 @@ struct ServerOptions {
   std::chrono::milliseconds stop_timeout = std::chrono::seconds(10);
   // Collects the server's standard error for Errors() instead of passing it
   // on to the test's own.
-  bool capture_errors = false;
+  bool keep_errors = false;
 };
 
 class ServerProcess {
@@ -53,7 +53,7 @@ class ServerProcess {
   const std::filesystem::path& DataFolder() const { return data_; }
   // The server's pid while it runs, else -1.
   pid_t Pid() const { return pid_; }
-  // What the server wrote to its standard error so far (capture_errors);
+  // What the server wrote to its standard error so far (keep_errors);
   // everything once it has ended.
   std::string Errors() const;
 

@@ -45,7 +45,7 @@ class StorageTest : public ::testing::Test {
   ServerOptions Options(std::vector<std::string> extra = {}) const {
     std::vector<std::string> flags = key.Flags();
     flags.insert(flags.end(), extra.begin(), extra.end());
-    return {.data = data, .flags = flags, .capture_errors = true};
+    return {.data = data, .flags = flags, .keep_errors = true};
   }
   // Runs a server on the data folder that is expected to refuse to start.
   it::ProcessResult RunRefused(std::vector<std::string> extra = {}) const {
