@@ -13,11 +13,14 @@
 #include "server/auth/google_verifier.h"
 #include "server/auth/password_hasher.h"
 #include "server/auth/rate_limiter.h"
+#include "server/clock/wall_clock.h"
 #include "server/http/http_server.h"
-#include "server/http/log.h"
+#include "server/log/log.h"
 #include "server/http/router.h"
 #include "server/metrics/analytics.h"
 #include "server/metrics/metrics.h"
+#include "server/relay/relay.h"
+#include "server/relay/relay_routes.h"
 #include "server/store/data_folder.h"
 #include "server/store/database_file.h"
 #include "server/store/db_handlers.h"
@@ -34,12 +37,17 @@ namespace {
 
 constexpr const char* kDevAudience = "vorkan-dev";
 
-// Every endpoint as "METHOD label", for the metrics.
-std::vector<std::string> endpoint_labels() {
-  return {"GET /healthz",        "GET /metrics",       "POST /auth/signup",  "POST /auth/signin",
-          "POST /auth/signin/google", "POST /auth/refresh", "GET /auth/me",  "POST /auth/signout",
-          "POST /dev/google/token",   "GET /db/*",          "PUT /db/*",     "GET /api/Time/current/zone",
-          "POST /analytics/event"};
+// The room relay on its own thread, checking ID tokens with this server's public key.
+std::unique_ptr<relay::Relay> start_relay(const ListenAddress& address, const IdTokenSigner& signer) {
+  relay::RelayConfig config;
+  config.host = address.host;
+  config.port = address.port;
+  relay::TokenVerifier verifier(relay::TokenVerifier::decode_public_key(signer.public_key_base64url()),
+                                config.token_issuer, config.app_ids);
+  auto room_relay = std::make_unique<relay::Relay>(config, std::move(verifier));
+  room_relay->bind();
+  room_relay->start();
+  return room_relay;
 }
 
 }  // namespace
@@ -54,19 +62,20 @@ int run_server(const ServerConfig& config) {
     std::string database = open_database_file(
         folder, DatabaseStartOptions{config.start_empty, config.allow_damaged_database});
     std::string admin_key = config.admin_key_file.empty() ? std::string() : read_admin_key_file(config.admin_key_file);
-    Metrics metrics(endpoint_labels());
+    const WallClock clock;
+    Metrics metrics;
     GroupCommitWriter writer(database, config.write_queue_limit,
                              CommitObserver{[&metrics](std::size_t writes, double seconds) {
                                               metrics.record_commit(writes, seconds);
                                             },
                                             [&metrics] { metrics.record_commit_failure(); }},
                              config.max_batch_writes);
-    EventLog events(database, writer);
+    EventLog events(database, writer, clock);
     DocumentStore documents(database, writer, config.cache_entries);
-    AccountStore accounts(database, writer);
+    AccountStore accounts(database, writer, clock);
     IdTokenSigner signer = IdTokenSigner::load_or_create(config.data_dir);
     folder.mark_store();
-    Authenticator authenticator(signer, admin_key);
+    Authenticator authenticator(signer, admin_key, clock);
     std::string audience = config.google_client_id;
     if (audience.empty() && config.dev_google) audience = kDevAudience;
     GoogleVerifier google(audience);
@@ -81,19 +90,26 @@ int run_server(const ServerConfig& config) {
       dev_google->register_with(google);
     }
     PasswordHasher hasher(config.hash_threads);
-    RateLimiter by_email(config.signin_max_failures_per_email, std::chrono::seconds(config.signin_window_seconds));
-    RateLimiter by_address(config.signin_max_failures_per_address, std::chrono::seconds(config.signin_window_seconds));
+    const std::chrono::seconds signin_window(config.signin_window_seconds);
+    RateLimiter by_account_and_address(config.signin_max_failures, signin_window);
+    RateLimiter by_account(config.signin_max_failures_per_account, signin_window);
+    RateLimiter by_address(config.signin_max_failures_per_address, signin_window);
     ZoneLibrary zones(config.zoneinfo_dir);
 
+    std::unique_ptr<relay::Relay> room_relay;
+    if (config.relay) room_relay = start_relay(*config.relay, signer);
+
     Router router;
+    if (room_relay) relay::add_relay_routes(router, *room_relay, false);
     add_observability_routes(router, metrics, events, authenticator);
-    add_auth_routes(router, AuthDependencies{accounts, hasher, signer, authenticator, google, dev_google.get(), by_email,
-                                             by_address, config.token_lifetime_seconds,
+    add_auth_routes(router, AuthDependencies{accounts, hasher, signer, authenticator, google, dev_google.get(),
+                                             by_account_and_address, by_account, by_address, clock,
+                                             config.token_lifetime_seconds,
                                              static_cast<std::int64_t>(config.refresh_lifetime_days) * 86400});
     ForeignWriteLimits foreign;
     foreign.max_record_bytes = std::min(foreign.max_record_bytes, config.max_body_bytes);
     add_db_routes(router, documents, authenticator, foreign);
-    add_time_routes(router, zones, config.allow_time_override);
+    add_time_routes(router, zones, clock, config.allow_time_override);
 
     HttpServer http(config, router, metrics);
     std::uint16_t port = http.bind();

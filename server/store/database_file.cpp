@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "server/http/log.h"
+#include "server/log/log.h"
 #include "server/store/data_folder.h"
 #include "server/store/sqlite_db.h"
 

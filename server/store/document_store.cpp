@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/http/log.h"
+#include "server/log/log.h"
 #include "server/store/checksum.h"
 
 namespace vorkan::server {

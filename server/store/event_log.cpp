@@ -1,14 +1,15 @@
 #include "server/store/event_log.h"
 
-#include <chrono>
 #include <memory>
 
+#include "server/clock/wall_clock.h"
 #include "server/store/group_commit_writer.h"
 #include "server/store/sqlite_db.h"
 
 namespace vorkan::server {
 
-EventLog::EventLog(const std::string& file, GroupCommitWriter& writer) : writer_(writer) {
+EventLog::EventLog(const std::string& file, GroupCommitWriter& writer, const WallClock& clock)
+    : writer_(writer), clock_(clock) {
   SqliteDb db(file, false);
   db.exec_or_throw(
       "CREATE TABLE IF NOT EXISTS analytics_events(id INTEGER PRIMARY KEY, uid TEXT NOT NULL, name TEXT NOT NULL, "
@@ -17,8 +18,7 @@ EventLog::EventLog(const std::string& file, GroupCommitWriter& writer) : writer_
 
 void EventLog::record(Event event, std::function<void(Outcome)> done) {
   auto stored = std::make_shared<bool>(false);
-  const long long at =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const long long at = clock_.now_seconds();
   GroupCommitWriter::Write write;
   write.apply = [event = std::move(event), at, stored](sqlite3* db) {
     Statement q(db, "INSERT INTO analytics_events(uid, name, params, at) VALUES(?1, ?2, ?3, ?4)");

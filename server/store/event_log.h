@@ -5,12 +5,13 @@
 namespace vorkan::server {
 
 class GroupCommitWriter;
+class WallClock;
 
 // The analytics events players send, kept durably in the database.
 class EventLog {
  public:
   // Creates the events table when missing; file must be the writer's database.
-  EventLog(const std::string& file, GroupCommitWriter& writer);
+  EventLog(const std::string& file, GroupCommitWriter& writer, const WallClock& clock);
 
   struct Event {
     std::string uid;
@@ -25,6 +26,7 @@ class EventLog {
 
  private:
   GroupCommitWriter& writer_;
+  const WallClock& clock_;
 };
 
 }  // namespace vorkan::server

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "server/http/log.h"
+#include "server/log/log.h"
 
 namespace vorkan::server {
 namespace {

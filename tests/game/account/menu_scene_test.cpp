@@ -93,7 +93,7 @@ TEST_F(MenuScene, ASecondSignUpWithTheSameAddressShowsTheServicesText) {
   FillEmailSignUp("omar@river.io", "other12", "Omar");
   Tap("SignUpButton");
   Frames(3);
-  EXPECT_EQ(RaisedKey(), std::optional<std::string>(fakes::FakeAuthService::kEmailInUse));
+  EXPECT_EQ(RaisedKey(), std::optional<std::string>(test_support::FakeAuthService::kEmailInUse));
   EXPECT_TRUE(world.Find("ErrorPanel5"));
 }
 
@@ -132,7 +132,7 @@ TEST_F(MenuScene, AWrongPasswordShowsItsPanel) {
   WaitOverlay();
   SignInThroughTheWindow("salem@river.io", "wrong");
   Frames(3);
-  EXPECT_EQ(RaisedKey(), std::optional<std::string>(fakes::FakeAuthService::kWrongPassword));
+  EXPECT_EQ(RaisedKey(), std::optional<std::string>(test_support::FakeAuthService::kWrongPassword));
   EXPECT_TRUE(world.Find("ErrorPanel2"));
 }
 

@@ -12,8 +12,8 @@
 #include "game/scenes/single_player.h"
 #include "game/scenes/ui_builder.h"
 #include "tests/game/appearance/character_world.h"
-#include "tests/game/fakes/fake_auth_service.h"
-#include "tests/game/fakes/fake_document_store.h"
+#include "tests/support/fakes/fake_auth_service.h"
+#include "tests/support/fakes/fake_document_store.h"
 
 namespace appearance_test {
 namespace {
@@ -41,21 +41,15 @@ void Walk(const engine::Obj& o, const std::function<void(const engine::Obj&)>& f
 class MenuScene : public StaticsReset {
  protected:
   void Build() {
-    world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<fakes::FakeDocumentStore>());
-    world.GetServices().Provide<cloud::AuthService>(std::make_shared<fakes::FakeAuthService>());
-    {
-      engine::World::Construction scope(world);
-      scene.canvas = ui::Canvas(world);
-      scenes::BuildRunContent(world, scene);
-      scenes::BuildMenuContent(world, scene);
-      // Everything made after this marker is the appearance and store content.
-      boundary = world.ObjectOrder(world.CreateObject("Boundary").Id());
-      scenes::BuildAppearanceContent(world, scene);
-      scenes::BuildStoreContent(world, scene);
-    }
+    world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<test_support::FakeDocumentStore>());
+    world.GetServices().Provide<cloud::AuthService>(std::make_shared<test_support::FakeAuthService>());
+    scene = scenes::BuildSinglePlayerContent(world);
+    // The appearance content starts with the character's look; everything
+    // made from it on is the appearance and store content.
+    boundary = world.ObjectOrder(scene.full_character->Object().Id());
     world.Step(kFrame);
   }
-  bool Ours(const engine::Obj& o) const { return world.ObjectOrder(o.Id()) > boundary; }
+  bool Ours(const engine::Obj& o) const { return world.ObjectOrder(o.Id()) >= boundary; }
 
   engine::World world;
   scenes::SinglePlayerScene scene;
@@ -120,12 +114,9 @@ TEST_F(MenuScene, TheLookButtonStepsAsideWhileAWindowCoversItAndOpensTheChoices)
 TEST_F(MenuScene, TheErrorBoxTakesTheTapOverTheStoreAndTheBag) {
   // Store refusals ("ForDNot", "ShouldSignIn") show while the store is open:
   // their OK button must not lie under the store's window.
-  world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<fakes::FakeDocumentStore>());
-  world.GetServices().Provide<cloud::AuthService>(std::make_shared<fakes::FakeAuthService>());
-  {
-    engine::World::Construction scope(world);
-    scenes::BuildSinglePlayerScene(world);
-  }
+  world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<test_support::FakeDocumentStore>());
+  world.GetServices().Provide<cloud::AuthService>(std::make_shared<test_support::FakeAuthService>());
+  scenes::BuildSinglePlayerScene(world);
   world.Step(kFrame);
   engine::Obj canvas = world.Find("Canvas");
   ASSERT_TRUE(canvas);

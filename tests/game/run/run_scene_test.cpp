@@ -16,9 +16,9 @@
 #include "game/scenes/scenes.h"
 #include "game/shell/PlayerSet.h"
 #include "game/shell/SignInInfo.h"
-#include "platform/input/steering_script.h"
-#include "tests/game/fakes/fake_auth_service.h"
-#include "tests/game/fakes/fake_document_store.h"
+#include "tests/support/fakes/fake_auth_service.h"
+#include "tests/support/fakes/fake_document_store.h"
+#include "tests/support/steering_script.h"
 
 namespace run_test {
 namespace {
@@ -35,8 +35,8 @@ class RunScene : public ::testing::Test {
   explicit RunScene(std::uint64_t seed = 1) : world(engine::WorldOptions{.seed = seed}) {
     PlayerSet::Reset();
     SignInInfo::Reset();
-    world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<fakes::FakeDocumentStore>());
-    world.GetServices().Provide<cloud::AuthService>(std::make_shared<fakes::FakeAuthService>());
+    world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<test_support::FakeDocumentStore>());
+    world.GetServices().Provide<cloud::AuthService>(std::make_shared<test_support::FakeAuthService>());
     scenes::RegisterAll(world);
     world.GetScenes().Load(kSinglePlayerScene);
     world.Step(0);
@@ -284,8 +284,8 @@ struct Played {
 Played PlaySeed(std::uint64_t seed) {
   PlayerSet::Reset();
   World world(engine::WorldOptions{.seed = seed});
-  world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<fakes::FakeDocumentStore>());
-  world.GetServices().Provide<cloud::AuthService>(std::make_shared<fakes::FakeAuthService>());
+  world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<test_support::FakeDocumentStore>());
+  world.GetServices().Provide<cloud::AuthService>(std::make_shared<test_support::FakeAuthService>());
   scenes::RegisterAll(world);
   world.GetScenes().Load(kSinglePlayerScene);
   world.Step(0);
@@ -293,7 +293,7 @@ Played PlaySeed(std::uint64_t seed) {
   auto objects = run::FindRunObjects(world);
   world.GetInput().Tap(objects.Part(run::kStartButton));
   world.Step(kFrame);
-  world.CreateObject("Script").AddComponent<input::SteeringScript>([&](input::SteeringScript& s) {
+  world.CreateObject("Script").AddComponent<test_support::SteeringScript>([&](test_support::SteeringScript& s) {
     s.thumb = run::ThumbForMode(world, 0);
     s.cues = {{0, 0.3f}, {1, -0.3f}, {2, 0.2f}, {3, -0.2f}, {4, 0}};
   });

@@ -1,9 +1,9 @@
 #include "game/run/set_time_scal.h"
-#include "tests/game/shell/shell_fixture.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 
-using shell_test::ShellTest;
+using test_support::ShellTest;
 
 // ---- a window that freezes the game ----
 

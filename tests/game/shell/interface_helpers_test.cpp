@@ -10,9 +10,9 @@
 #include "game/shell/effect_timer.h"
 #include "game/shell/screen_touch.h"
 #include "game/shell/set_all_enabile.h"
-#include "tests/game/shell/shell_fixture.h"
+#include "tests/support/shell_fixture.h"
 
-using shell_test::ShellTest;
+using test_support::ShellTest;
 
 // ---- closing a window ----
 

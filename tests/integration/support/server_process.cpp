@@ -88,12 +88,11 @@ void ServerProcess::Start(std::vector<std::string> args) {
   }
   pid_ = child.pid;
   if (child.err >= 0) {
-    errors_drain_ = std::thread([errors = errors_, fd = child.err] {
+    error_drain_ = std::thread([this, fd = child.err] {
       char buffer[4096];
-      ssize_t n;
-      while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
-        std::lock_guard lock(errors->mutex);
-        errors->text.append(buffer, static_cast<std::size_t>(n));
+      for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        std::lock_guard lock(errors_mutex_);
+        errors_.append(buffer, static_cast<std::size_t>(n));
       }
       ::close(fd);
     });
@@ -162,14 +161,30 @@ void ServerProcess::Start(std::vector<std::string> args) {
 
 ServerProcess::~ServerProcess() { Stop(); }
 
-std::string ServerProcess::Errors() const {
-  std::lock_guard lock(errors_->mutex);
-  return errors_->text;
-}
-
 void ServerProcess::Stop() { End(true); }
 
 void ServerProcess::KillNow() { End(false); }
+
+void ServerProcess::Signal(int signal) {
+  std::lock_guard lock(end_mutex_);
+  if (pid_ > 0) ::kill(pid_, signal);
+}
+
+std::optional<int> ServerProcess::WaitForExit(std::chrono::milliseconds timeout) {
+  std::lock_guard lock(end_mutex_);
+  if (pid_ <= 0) return std::nullopt;
+  const auto status = Reap(pid_, timeout);
+  if (status) {
+    pid_ = -1;
+    JoinDrains();
+  }
+  return status;
+}
+
+std::string ServerProcess::Errors() const {
+  std::lock_guard lock(errors_mutex_);
+  return errors_;
+}
 
 void ServerProcess::End(bool graceful) {
   std::lock_guard lock(end_mutex_);
@@ -190,8 +205,12 @@ void ServerProcess::End(bool graceful) {
       std::cerr << "vorkan-server " << pid << " did not end after SIGKILL\n";
     }
   }
+  JoinDrains();
+}
+
+void ServerProcess::JoinDrains() {
   // The drains end at the end of the output, which comes with the server's.
-  for (std::thread* drain : {&drain_, &errors_drain_}) {
+  for (std::thread* drain : {&drain_, &error_drain_}) {
     if (!drain->joinable()) continue;
     if (pid_ <= 0) {
       drain->join();

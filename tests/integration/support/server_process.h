@@ -6,18 +6,17 @@
 
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/platform/cloud/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace vorkan::it {
 
-using cloud::testing::TempFolder;
+using test_support::TempFolder;
 
 struct ServerOptions {
   // The data folder; empty: a fresh temporary one, removed with the server.
@@ -31,8 +30,8 @@ struct ServerOptions {
   std::string binary{};
   // How long Stop() waits after SIGTERM before it sends SIGKILL.
   std::chrono::milliseconds stop_timeout = std::chrono::seconds(10);
-  // Collects the server's standard error for Errors() instead of passing it
-  // on to the test's own.
+  // Keeps what the server writes on stderr (see Errors()) instead of passing
+  // it to the test's own.
   bool keep_errors = false;
 };
 
@@ -53,15 +52,19 @@ class ServerProcess {
   const std::filesystem::path& DataFolder() const { return data_; }
   // The server's pid while it runs, else -1.
   pid_t Pid() const { return pid_; }
-  // What the server wrote to its standard error so far (keep_errors);
-  // everything once it has ended.
-  std::string Errors() const;
 
   // Ends the server: SIGTERM, then SIGKILL when it has not ended within the
   // stop timeout. Does nothing once it has ended.
   void Stop();
   // Kills the server at once with SIGKILL and reaps it (a crash).
   void KillNow();
+  // Sends the server a signal and returns at once.
+  void Signal(int signal);
+  // Waits up to timeout for the server to end by itself and reaps it; its
+  // wait status, or nullopt when it is still running.
+  std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+  // What the server has written on stderr so far (with keep_errors).
+  std::string Errors() const;
 
   // The server binary: $VORKAN_SERVER_BIN, else the build's apps folder.
   static std::string BinaryPath();
@@ -69,6 +72,7 @@ class ServerProcess {
  private:
   void Start(std::vector<std::string> args);
   void End(bool graceful);
+  void JoinDrains();
 
   ServerOptions options_;
   std::optional<TempFolder> fresh_data_;
@@ -78,14 +82,9 @@ class ServerProcess {
   std::string base_url_;
   std::string problem_;
   std::thread drain_;
-  // Shared with the thread that reads them, which may outlive this object
-  // when the server never ends.
-  struct CollectedErrors {
-    std::mutex mutex;
-    std::string text;
-  };
-  std::shared_ptr<CollectedErrors> errors_ = std::make_shared<CollectedErrors>();
-  std::thread errors_drain_;
+  std::thread error_drain_;
+  mutable std::mutex errors_mutex_;
+  std::string errors_;
 };
 
 }  // namespace vorkan::it

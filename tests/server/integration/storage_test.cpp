@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "tests/integration/support/accounts.h"
 #include "tests/integration/support/process.h"
@@ -40,6 +41,8 @@ void WriteText(const fs::path& file, const std::string& text) {
 // A document whose body holds `marker`, a run of bytes found nowhere else in the database.
 std::string DocumentWith(const std::string& marker) { return nlohmann::json{{"Name", "x"}, {"Note", marker}}.dump(); }
 
+// The tests close their client before they stop a server: the server's
+// graceful stop gives an open keep-alive connection time to finish.
 class StorageTest : public ::testing::Test {
  protected:
   ServerOptions Options(std::vector<std::string> extra = {}) const {
@@ -66,9 +69,10 @@ TEST_F(StorageTest, DamagedDocumentIsRefusedAndNamedWhileTheOthersAreServed) {
   const std::string marker(120, 'M');
   {
     ServerProcess server(Options());
-    HttpClient http(server.BaseUrl());
-    ASSERT_EQ(http.put("/db/Notes/damaged", DocumentWith(marker), admin).status, 200);
-    ASSERT_EQ(http.put("/db/Notes/intact", DocumentWith("fine"), admin).status, 200);
+    auto http = std::make_unique<HttpClient>(server.BaseUrl());
+    ASSERT_EQ(http->put("/db/Notes/damaged", DocumentWith(marker), admin).status, 200);
+    ASSERT_EQ(http->put("/db/Notes/intact", DocumentWith("fine"), admin).status, 200);
+    http.reset();
     server.Stop();
   }
   // A clean stop leaves everything in the database file itself.
@@ -82,18 +86,19 @@ TEST_F(StorageTest, DamagedDocumentIsRefusedAndNamedWhileTheOthersAreServed) {
 
   ServerProcess server(Options());
   ASSERT_FALSE(server.BaseUrl().empty()) << server.Problem();
-  HttpClient http(server.BaseUrl());
-  auto damaged = http.get("/db/Notes/damaged", admin);
+  auto http = std::make_unique<HttpClient>(server.BaseUrl());
+  auto damaged = http->get("/db/Notes/damaged", admin);
   EXPECT_EQ(damaged.status, 500) << damaged.body;
   EXPECT_EQ(damaged.body.find("MMMM"), std::string::npos);
-  auto intact = http.get("/db/Notes/intact", admin);
+  auto intact = http->get("/db/Notes/intact", admin);
   EXPECT_EQ(intact.status, 200);
   EXPECT_EQ(intact.json(), nlohmann::json::parse(DocumentWith("fine")));
   // The admin's export of the node does not pass the damaged document off either.
-  EXPECT_EQ(http.get("/db/Notes", admin).status, 500);
+  EXPECT_EQ(http->get("/db/Notes", admin).status, 500);
   // A write over it replaces it.
-  ASSERT_EQ(http.put("/db/Notes/damaged", DocumentWith("new"), admin).status, 200);
-  EXPECT_EQ(http.get("/db/Notes/damaged", admin).json(), nlohmann::json::parse(DocumentWith("new")));
+  ASSERT_EQ(http->put("/db/Notes/damaged", DocumentWith("new"), admin).status, 200);
+  EXPECT_EQ(http->get("/db/Notes/damaged", admin).json(), nlohmann::json::parse(DocumentWith("new")));
+  http.reset();
   server.Stop();
   const std::string errors = server.Errors();
   EXPECT_NE(errors.find("event=document_damaged path=\"Notes/damaged\""), std::string::npos) << errors;
@@ -103,10 +108,11 @@ TEST_F(StorageTest, DamagedDocumentIsRefusedAndNamedWhileTheOthersAreServed) {
 TEST_F(StorageTest, DamagedStructureStopsTheStartUnlessAllowed) {
   {
     ServerProcess server(Options());
-    HttpClient http(server.BaseUrl());
+    auto http = std::make_unique<HttpClient>(server.BaseUrl());
     for (int i = 0; i < 200; ++i)
-      ASSERT_EQ(http.put("/db/Notes/n" + std::to_string(i), DocumentWith(std::string(500, 'a' + i % 26)), admin).status,
+      ASSERT_EQ(http->put("/db/Notes/n" + std::to_string(i), DocumentWith(std::string(500, 'a' + i % 26)), admin).status,
                 200);
+    http.reset();
     server.Stop();
   }
   // The last page of the file belongs to the notes; its header becomes nonsense.
@@ -124,8 +130,9 @@ TEST_F(StorageTest, DamagedStructureStopsTheStartUnlessAllowed) {
 
   ServerProcess server(Options({"--allow-damaged-database"}));
   ASSERT_FALSE(server.BaseUrl().empty()) << server.Problem();
-  HttpClient http(server.BaseUrl());
-  EXPECT_EQ(http.get("/healthz").status, 200);
+  auto http = std::make_unique<HttpClient>(server.BaseUrl());
+  EXPECT_EQ(http->get("/healthz").status, 200);
+  http.reset();
   server.Stop();
   EXPECT_NE(server.Errors().find("event=database_damaged"), std::string::npos) << server.Errors();
 }
@@ -134,9 +141,10 @@ TEST_F(StorageTest, LostDatabaseStopsTheStartUnlessAnEmptyStoreIsAskedFor) {
   Player player;
   {
     ServerProcess server(Options());
-    HttpClient http(server.BaseUrl());
-    player = sign_up(http);
+    auto http = std::make_unique<HttpClient>(server.BaseUrl());
+    player = sign_up(*http);
     ASSERT_FALSE(player.uid.empty());
+    http.reset();
     server.Stop();
   }
   struct Loss {
@@ -163,16 +171,17 @@ TEST_F(StorageTest, LostDatabaseStopsTheStartUnlessAnEmptyStoreIsAskedFor) {
   {
     ServerProcess server(Options());
     ASSERT_FALSE(server.BaseUrl().empty()) << server.Problem();
-    HttpClient http(server.BaseUrl());
-    EXPECT_EQ(http.post("/auth/signin", {{"email", player.email}, {"password", "secret-pass"}}).status, 200);
+    auto http = std::make_unique<HttpClient>(server.BaseUrl());
+    EXPECT_EQ(http->post("/auth/signin", {{"email", player.email}, {"password", "secret-pass"}}).status, 200);
+    http.reset();
     server.Stop();
   }
   fs::resize_file(Database(), 0);
   ServerProcess server(Options({"--start-empty"}));
   ASSERT_FALSE(server.BaseUrl().empty()) << server.Problem();
-  HttpClient http(server.BaseUrl());
-  EXPECT_EQ(http.get("/db/User/" + player.uid, admin).body, "null");
-  EXPECT_EQ(http.post("/auth/signin", {{"email", player.email}, {"password", "secret-pass"}}).status, 400);
+  auto http = std::make_unique<HttpClient>(server.BaseUrl());
+  EXPECT_EQ(http->get("/db/User/" + player.uid, admin).body, "null");
+  EXPECT_EQ(http->post("/auth/signin", {{"email", player.email}, {"password", "secret-pass"}}).status, 400);
 }
 
 TEST_F(StorageTest, SecondServerOnTheDataFolderRefusesNamingTheFirst) {
@@ -187,8 +196,9 @@ TEST_F(StorageTest, SecondServerOnTheDataFolderRefusesNamingTheFirst) {
   EXPECT_NE(second.err.find("in use by another vorkan-server (pid " + std::to_string(first.Pid()) + ")"),
             std::string::npos)
       << second.err;
-  HttpClient http(first.BaseUrl());
-  EXPECT_EQ(http.get("/healthz").status, 200);
+  auto http = std::make_unique<HttpClient>(first.BaseUrl());
+  EXPECT_EQ(http->get("/healthz").status, 200);
+  http.reset();
   first.Stop();
   EXPECT_FALSE(fs::exists(data / "vorkan-server.address"));
 
@@ -239,8 +249,8 @@ class ImmutableFiles {
 TEST_F(StorageTest, ReadOnlyDataFolderGivesErrorsAndTheServerLivesOn) {
   ServerProcess server(Options());
   ASSERT_FALSE(server.BaseUrl().empty()) << server.Problem();
-  HttpClient http(server.BaseUrl());
-  ASSERT_EQ(http.put("/db/Notes/a", DocumentWith("before"), admin).status, 200);
+  auto http = std::make_unique<HttpClient>(server.BaseUrl());
+  ASSERT_EQ(http->put("/db/Notes/a", DocumentWith("before"), admin).status, 200);
   std::vector<fs::path> files = {data};
   for (const auto& entry : fs::directory_iterator(data)) files.push_back(entry.path());
   {
@@ -250,15 +260,16 @@ TEST_F(StorageTest, ReadOnlyDataFolderGivesErrorsAndTheServerLivesOn) {
                       "with the flag): "
                    << frozen.problem();
     for (int i = 0; i < 20; ++i) {
-      auto put = http.put("/db/Notes/b" + std::to_string(i), DocumentWith(std::string(900, 'b')), admin);
+      auto put = http->put("/db/Notes/b" + std::to_string(i), DocumentWith(std::string(900, 'b')), admin);
       ASSERT_EQ(put.status, 500) << "write " << i << ": " << put.body << "; server errors: " << server.Errors();
     }
-    EXPECT_EQ(http.get("/db/Notes/a", admin).json(), nlohmann::json::parse(DocumentWith("before")));
-    EXPECT_EQ(http.get("/db/Notes/b0", admin).body, "null");
+    EXPECT_EQ(http->get("/db/Notes/a", admin).json(), nlohmann::json::parse(DocumentWith("before")));
+    EXPECT_EQ(http->get("/db/Notes/b0", admin).body, "null");
   }
   // Writable again: writes succeed, and the server never went away.
-  EXPECT_EQ(http.put("/db/Notes/c", DocumentWith("after"), admin).status, 200);
-  EXPECT_EQ(http.get("/db/Notes/c", admin).json(), nlohmann::json::parse(DocumentWith("after")));
+  EXPECT_EQ(http->put("/db/Notes/c", DocumentWith("after"), admin).status, 200);
+  EXPECT_EQ(http->get("/db/Notes/c", admin).json(), nlohmann::json::parse(DocumentWith("after")));
+  http.reset();
   server.Stop();
   const std::string errors = server.Errors();
   EXPECT_NE(errors.find("level=warn event=commit_failed"), std::string::npos) << errors;
