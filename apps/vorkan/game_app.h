@@ -35,6 +35,7 @@ struct GameOptions {
   std::filesystem::path screenshot;
   double screenshot_at = 0;
   bool exit_after_screenshot = false;
+  bool pause_on_focus_loss = false;  // a run pauses when the window loses the focus (not while a bot plays)
 };
 
 class Game {

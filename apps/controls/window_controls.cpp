@@ -1,4 +1,4 @@
-#include "apps/vorkan/window_controls.h"
+#include "apps/controls/window_controls.h"
 
 #include <memory>
 #include <string_view>
@@ -43,13 +43,17 @@ engine::Obj BackButton(engine::World& world) {
   return {};
 }
 
-void InstallWindowControls(window::Window& window) {
+void InstallWindowControls(window::Window& window, bool pause_on_focus_loss) {
   struct State {
     std::shared_ptr<input::Steering> thumb;
     int steering = 0;
   };
   auto state = std::make_shared<State>();
-  window.SetFrameHook([state](engine::World& world, const window::Window::Keys& keys) {
+  window.SetFrameHook([state, pause_on_focus_loss](engine::World& world, const window::Window::Keys& keys) {
+    if (keys.focus_lost && pause_on_focus_loss && PlayerSet::GameStart) {
+      engine::Obj pause = world.Find("PauseButton");
+      if (pause && Reachable(world, pause)) world.GetInput().Tap(pause);
+    }
     for (int i = 0; i < keys.back_presses; ++i)
       if (engine::Obj back = BackButton(world)) world.GetInput().Tap(back);
     // The keys steer only while a run goes on, through the control on screen.
