@@ -5,11 +5,15 @@
 
 #include "game/scenes/run/run_scene.h"
 #include "game/shell/PlayerSet.h"
+#include "game/shell/setting_keys.h"
 #include "platform/engine/widgets.h"
 
 namespace app {
 
 namespace {
+
+// The steering keys hold the controls as a finger of their own, so the mouse stays free.
+constexpr int kKeysPointer = 90;
 
 bool ClosesAWindow(std::string_view name) {
   return name.starts_with("Close") || name.starts_with("Cancel") || name.ends_with("Close") || name == "Resume";
@@ -63,7 +67,7 @@ void InstallWindowControls(window::Window& window, bool pause_on_focus_loss) {
       state->thumb.reset();
       state->steering = steering;
       if (steering != 0)
-        state->thumb = scenes::run::ThumbForMode(world, world.GetSettings().GetInt("Mode"));
+        state->thumb = scenes::run::ThumbForMode(world, world.GetSettings().GetInt(setting_keys::kMode), kKeysPointer);
     }
     if (state->thumb && steering != 0) state->thumb->Steer(static_cast<float>(steering));
   });
