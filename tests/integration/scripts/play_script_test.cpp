@@ -177,7 +177,10 @@ TEST(PlayScript, TheReadmesExamplesWorkAsWrittenInTheOrderPrinted) {
     if (command.rfind("scripts/play", 0) == 0 && command.find("--help") == std::string::npos) {
       EXPECT_NE(r.err.find("play: using the local server at http://127.0.0.1:"), std::string::npos) << r.err;
     }
-    if (command.find("--bot ") != std::string::npos) {
+    // A bot ends with its result line, unless a screenshot ends the game first (and is there).
+    if (command.find("--exit-after-screenshot") != std::string::npos) {
+      EXPECT_TRUE(fs::exists(box.root() / "run.png")) << r.out;
+    } else if (command.find("--bot ") != std::string::npos) {
       EXPECT_TRUE(r.LastLine().rfind("ok ", 0) == 0 || r.LastLine().rfind("run: ", 0) == 0) << r.out;
     }
   }
