@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "game/scenes/run_scene.h"
+#include "game/scenes/run/run_scene.h"
 #include "game/shell/PlayerSet.h"
 #include "platform/engine/widgets.h"
 

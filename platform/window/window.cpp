@@ -241,6 +241,7 @@ void Window::SetFrameHook(std::function<void(engine::World&, const Keys&)> hook)
 
 void Window::Frame(engine::World& world) {
   Impl& m = *impl_;
+  const auto start = std::chrono::steady_clock::now();
   InputBridge::Result r = m.input.Poll(world, m.Box());
   if (r.quit) throw EndOfGame(0, "the window was closed");
   m.minimised = r.minimised;
@@ -261,6 +262,8 @@ void Window::Frame(engine::World& world) {
   if (!m.options.screenshot.empty() && !m.screenshot_taken && world.GetTime().time + 1e-9 >= m.options.screenshot_at)
     m.TakeScreenshot();
   SDL_GL_SwapWindow(m.sdl);
+  if (m.options.finish_frames) glFinish();
+  m.stats.frame_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   m.Pace();
 }
 

@@ -33,6 +33,10 @@ struct WindowOptions {
   std::filesystem::path latin_font, arabic_font;  // empty: the system's DejaVu Sans and Amiri
   std::filesystem::path audio_folder;             // empty: the game's assets/audio
   bool sound = true;
+  // Waits for each frame to be drawn before going on. Drivers that draw
+  // lazily (llvmpipe off screen) otherwise leave the drawing to a later
+  // read; benchmarks set this to count it.
+  bool finish_frames = false;
 };
 
 // Thrown out of the world's frame when the window ends the game: closed by
@@ -52,7 +56,8 @@ bool DisplayAvailable();
 
 struct FrameStats {
   int draw_calls = 0;
-  double cpu_ms = 0;  // our side of the last frame: gathering and issuing draws
+  double cpu_ms = 0;    // our side of the last frame: gathering and issuing draws
+  double frame_ms = 0;  // the whole window frame: events, sound, drawing, swap
   std::uint64_t frames = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "game/scenes/scenes.h"
+#include "game/shell/scene_names.h"
 #include "platform/window/window.h"
 #include "tests/game/account/account_world.h"
 #include "tests/platform/window/screenshots.h"
@@ -26,7 +27,7 @@ class GameInWindow : public account_test::AccountWorld {
     ASSERT_TRUE(win) << error;
     win->Attach(world);
     scenes::RegisterAll(world);
-    world.GetScenes().Load(scenes::kSinglePlayerScene);
+    world.GetScenes().Load(kSinglePlayerScene);
     Frames(1);
     for (int i = 0; i < 60 * 12 && world.Find("LoadingOverlay"); ++i) Frames(1);
     ASSERT_FALSE(world.Find("LoadingOverlay"));

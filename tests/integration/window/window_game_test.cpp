@@ -11,7 +11,7 @@
 
 #include "platform/media/png_codec.h"
 #include "tests/integration/support/process.h"
-#include "tests/platform/cloud/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/platform/window/screenshots.h"
 
 namespace {
@@ -31,7 +31,7 @@ struct Shot {
 };
 
 Shot Screenshot(const std::vector<std::string>& args, double at) {
-  cloud::testing::TempFolder folder;
+  test_support::TempFolder folder;
   const auto png = folder.path() / "frame.png";
   std::vector<std::string> all = {"--data", (folder.path() / "data").string(), "--screenshot", png.string(), "--at",
                                   std::to_string(at), "--exit-after-screenshot"};
@@ -100,7 +100,7 @@ TEST(GameWindow, ARunAtAFixedSeedShowsTheBoatOnTheRiver) {
 TEST(GameWindow, ARunInTheWindowEndsAsTheSameRunHeadless) {
   for (const char* seed : {"3", "7"}) {
     SCOPED_TRACE(seed);
-    cloud::testing::TempFolder folder;
+    test_support::TempFolder folder;
     auto headless = vorkan::it::RunProcess(vorkan::it::GameBinary(), {"--headless", "--bot", "run", "--seed", seed},
                                            kNoDisplay, 180s, vorkan::it::ErrorOutput::kDropped);
     // A screenshot early in the run makes the window step as fast as it draws.
