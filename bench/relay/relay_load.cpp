@@ -120,6 +120,7 @@ class Worker {
   }
   std::size_t Count() const { return players_.size(); }
   Stats& GetStats() { return stats_; }
+  std::size_t Disconnects() const { return disconnects_; }
   const std::vector<Player>& Players() const { return players_; }
   void StartClocks() {
     auto now = Clock::now();
@@ -335,8 +336,9 @@ int main(int argc, char** argv) {
   for (auto& t : threads) t.join();
 
   std::vector<std::uint32_t> all;
-  std::uint64_t delivered = 0, sent_rpcs = 0, got_rpcs = 0, out_of_order = 0;
+  std::uint64_t delivered = 0, sent_rpcs = 0, got_rpcs = 0, out_of_order = 0, disconnects = 0;
   for (auto& w : workers) {
+    disconnects += w->Disconnects();
     auto& s = w->GetStats();
     delivered += s.delivered;
     all.insert(all.end(), s.latencies_us.begin(), s.latencies_us.end());
@@ -360,7 +362,7 @@ int main(int argc, char** argv) {
     std::cout << line << "\n";
   }
   std::cout << "clients ready=" << players_ready << " rpcs sent=" << sent_rpcs << " received=" << got_rpcs
-            << " out_of_order=" << out_of_order << "\n";
+            << " out_of_order=" << out_of_order << " disconnects=" << disconnects << "\n";
   std::snprintf(line, sizeof line, "load: rooms=%d delivered_per_s=%.0f p50_ms=%.2f p99_ms=%.2f p999_ms=%.2f lost=%llu",
                 o.rooms, delivered / elapsed, pct(0.5), pct(0.99), pct(0.999), static_cast<unsigned long long>(lost));
   std::cout << line << std::endl;
