@@ -8,9 +8,11 @@
 //         error key="<problem>"
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "apps/drive/line_counter.h"
 #include "apps/vorkan/bot_support.h"
 #include "apps/vorkan/bots.h"
 #include "game/account/Database.h"
@@ -63,6 +65,9 @@ int BuyBot(const app::GameOptions& options, const ItemFlags& flags) {
   app::Game game(MenuOptions(options));
   MenuDriver menu = app::RealTimeMenu(game);
   engine::World& world = menu.World();
+  // The profile's completed loads, as the menu logs them.
+  auto loads = std::make_shared<drive::LineCounter>("Data Is Loaded!");
+  world.GetLog().AddSink(loads);
   const std::string item = std::to_string(flags.item);
   if (!WaitMenu(menu) || !menu.Tap("ShopButton")) return PrintProblem(menu);
 
@@ -98,7 +103,7 @@ int BuyBot(const app::GameOptions& options, const ItemFlags& flags) {
     return PrintError(*error, std::string(" pending=") + (pending() ? "1" : "0"));
 
   // Settled: refused with an error, or paid (the pending state cleared and the store shown again).
-  const std::size_t loads_before = world.GetLog().Count("Data Is Loaded!");
+  const std::size_t loads_before = loads->Count();
   std::optional<std::string> error;
   const bool settled = menu.RunUntil(
       [&] {
@@ -106,7 +111,7 @@ int BuyBot(const app::GameOptions& options, const ItemFlags& flags) {
         if (error) return true;
         db = menu.Db();
         return db && !db->ShowError && op->JsonBuy.empty() && world.Find("Store") &&
-               world.GetLog().Count("Data Is Loaded!") > loads_before;
+               loads->Count() > loads_before;
       },
       kSettleSeconds);
   if (!settled) return PrintError("the purchase was not settled");
@@ -119,11 +124,11 @@ int BuyBot(const app::GameOptions& options, const ItemFlags& flags) {
   }
 
   // The paid record is written and loaded back: wait for a load that brings the item from the server.
-  const std::size_t loads_after_pay = world.GetLog().Count("Data Is Loaded!");
+  const std::size_t loads_after_pay = loads->Count();
   const bool stored = menu.RunUntil(
       [&] {
         Database* d = menu.Db();
-        return world.GetLog().Count("Data Is Loaded!") > loads_after_pay && d && d->UpdateInfo &&
+        return loads->Count() > loads_after_pay && d && d->UpdateInfo &&
                Owns(*d->UpdateInfo, item);
       },
       kSettleSeconds);

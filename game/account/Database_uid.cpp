@@ -58,7 +58,8 @@ void StartUidAttempt(Database& db, int attempt) {
   if (SignInInfo::PlayerID.empty()) return;  // nothing to map the short ID to
   std::string record = json::Write(uID{SignInInfo::PlayerID});
   std::string candidate = PlayerSet::CreateID(db.GetRandom());
-  try {
+  // The check could not start: the attempt ends silently.
+  engine::Guarded([&] {
     auto* store = db.GetWorld().GetServices().Get<cloud::DocumentStore>();
     if (!store) return;
     store->Root().Child("UIDs").Child(candidate).Read().ContinueOn(
@@ -66,9 +67,7 @@ void StartUidAttempt(Database& db, int attempt) {
         db.Bound([&db, attempt, candidate, record](const tasks::Task<std::optional<std::string>>& read) {
           OnChecked(db, attempt, candidate, record, read);
         }));
-  } catch (const std::exception&) {
-    // The check could not start: the attempt ends silently.
-  }
+  });
 }
 
 }  // namespace

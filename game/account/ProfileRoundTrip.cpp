@@ -15,7 +15,8 @@ bool IsRecordKey(const std::string& id) { return !id.empty() && id.find('/') == 
 void ProfileRoundTrip::Load() { Read(); }
 
 void ProfileRoundTrip::Read() {
-  try {
+  // A read that cannot be started ends the round trip without a message.
+  engine::Guarded([&] {
     auto& store = owner_.GetWorld().GetServices().Require<cloud::DocumentStore>();
     const std::string id = read_id ? read_id() : SignInInfo::PlayerID;
     if (!IsRecordKey(id)) return;
@@ -23,9 +24,7 @@ void ProfileRoundTrip::Read() {
     ++reads_on_their_way_;
     read.ContinueOn(owner_.GetWorld().MainThread(),
                     owner_.Bound([this](const tasks::Task<std::optional<std::string>>& done) { Completed(done); }));
-  } catch (const std::exception&) {
-    // A read that cannot be started ends the round trip without a message.
-  }
+  });
 }
 
 void ProfileRoundTrip::Completed(const tasks::Task<std::optional<std::string>>& read) {
@@ -53,15 +52,14 @@ void ProfileRoundTrip::Completed(const tasks::Task<std::optional<std::string>>& 
 void ProfileRoundTrip::Write(const User& record, const std::string& id, Guard guard, AfterWrite after) {
   if (guard == Guard::Guarded && record.Name.empty()) return;
   if (!IsRecordKey(id)) return;
-  try {
+  // A write that cannot be started is dropped, like a failed one.
+  engine::Guarded([&] {
     auto& store = owner_.GetWorld().GetServices().Require<cloud::DocumentStore>();
     auto written = store.Root().Child("User").Child(id).Write(json::Write(record));
     if (after == AfterWrite::Reload)
       written.ContinueOn(owner_.GetWorld().MainThread(),
                          owner_.Bound([this](const tasks::Task<tasks::Unit>&) { Load(); }));
-  } catch (const std::exception&) {
-    // A write that cannot be started is dropped, like a failed one.
-  }
+  });
 }
 
 void ProfileRoundTrip::WriteCopy(Guard guard, AfterWrite after) {

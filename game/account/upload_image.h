@@ -20,7 +20,6 @@ class upload_image : public engine::Component {
   std::string ImagePath;                 // where the local copy was written
   engine::Ref<chose_avatar> ChooseAvatar;  // the picture chooser (set in the scene)
 
-  upload_image() { SkipFrameCalls(); }
 
   // Opens the gallery for one image; a picked file becomes the photo.
   void ShowMediaPicker();

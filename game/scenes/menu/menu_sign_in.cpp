@@ -39,9 +39,7 @@ engine::Template CountryButtonTemplate() {
   return {"CountryButton", [](engine::World& world) {
             Obj button = ui::Button(world, {}, "CountryButton", "", {0, 0}, {}, 150, 100);
             auto flag = button.AddComponent<Flag>([&](Flag& f) { f.FlagSprite = button; });
-            button.Require<engine::Button>().on_click.AddListener(*flag, [flag] {
-              if (Flag* f = flag.Get()) f->Send();
-            });
+            flag->Keep(button.Require<engine::Button>().on_click.AddListener([flag] { flag->Send(); }));
             return button;
           }};
 }
@@ -51,9 +49,7 @@ engine::Ref<Gender> GenderSwitch(engine::World& world, Obj parent, const std::st
   Obj button = ui::Button(world, parent, name, "M / F", at);
   auto animator = ui::Animated(button);
   auto sex = button.AddComponent<Gender>([&](Gender& g) { g.an = animator; });
-  button.Require<engine::Button>().on_click.AddListener(*sex, [sex] {
-    if (Gender* g = sex.Get()) g->Change();
-  });
+  sex->Keep(button.Require<engine::Button>().on_click.AddListener([sex] { sex->Change(); }));
   return sex;
 }
 
@@ -70,9 +66,7 @@ engine::Ref<chose_avatar> AvatarChooser(engine::World& world, Obj form, const st
     const float y = 1150.0f + static_cast<float>((i - 1) / 6) * 150.0f;
     Obj button = ui::Button(world, form, prefix + std::to_string(i), "", {x, y}, {}, 140, 140);
     button.Require<engine::Image>().sprite = AvatarPictures()[static_cast<std::size_t>(i)];
-    button.Require<engine::Button>().on_click.AddListener(*chooser, [chooser, i] {
-      if (chose_avatar* c = chooser.Get()) c->ChangeImage(i);
-    });
+    chooser->Keep(button.Require<engine::Button>().on_click.AddListener([chooser, i] { chooser->ChangeImage(i); }));
   }
   return chooser;
 }
@@ -87,9 +81,7 @@ Obj CountryButton(engine::World& world, Obj form, Obj menu, const std::string& n
 // Adds a listener that calls `fn` on the authentication controller while it lives.
 template <class Fn>
 void OnTap(Obj button, engine::Ref<VorkanAuth> auth, Fn fn) {
-  button.Require<engine::Button>().on_click.AddListener(*auth, [auth, fn] {
-    if (VorkanAuth* a = auth.Get()) fn(*a);
-  });
+  auth->Keep(button.Require<engine::Button>().on_click.AddListener([auth, fn] { fn(*auth); }));
 }
 
 void BuildCountryWindow(engine::World& world, Obj menu, VorkanAuth& auth, engine::Ref<VorkanAuth> auth_ref) {
@@ -107,10 +99,10 @@ void BuildCountryWindow(engine::World& world, Obj menu, VorkanAuth& auth, engine
     g.cell_height = 130;
     g.first_cell = {-360, -600};
   });
-  countries->Close.AddListener(auth, [auth_ref, window] {
-    if (VorkanAuth* a = auth_ref.Get()) a->GetCountry();
+  auth.Keep(countries->Close.AddListener([auth_ref, window] {
+    auth_ref->GetCountry();
     window.Hide();
-  });
+  }));
   auth._SignUpCountry = countries;
 }
 
@@ -127,7 +119,7 @@ void BuildEmailForm(engine::World& world, Obj menu, VorkanAuth& auth, const engi
   OnTap(auth._SignUpButton, ref, [](VorkanAuth& a) { a.SignUp(); });
   auth._SignUpLoading = Spinner(world, form, "SignUpLoading", {800, 1550});
   ui::Button(world, form, "CloseEmailSignUp", "Back", {540, 1680}, [form] { form.Hide(); });
-  auth.VorkanSignUpEvent.AddListener(auth, [form] { form.Show(); });
+  auth.Keep(auth.VorkanSignUpEvent.AddListener([form] { form.Show(); }));
 }
 
 void BuildGoogleForm(engine::World& world, Obj menu, VorkanAuth& auth, engine::Ref<VorkanAuth> ref) {
@@ -193,11 +185,9 @@ void BuildSignInForms(engine::World& world, SinglePlayerScene& scene, MenuParts&
     g.Auth = ref;
     g.GoogleSignUpForm = menu.Child("GoogleSignUpForm");
   });
-  auto start_google = [google_sign_in] {
-    if (GoogleSignIn* g = google_sign_in.Get()) g->SignIn();
-  };
-  auth.GoogleSignInButton.Require<engine::Button>().on_click.AddListener(*google_sign_in, start_google);
-  auth.GoogleSignUpEvent.AddListener(*google_sign_in, start_google);
+  auto start_google = [google_sign_in] { google_sign_in->SignIn(); };
+  google_sign_in->Keep(auth.GoogleSignInButton.Require<engine::Button>().on_click.AddListener(start_google));
+  google_sign_in->Keep(auth.GoogleSignUpEvent.AddListener(start_google));
 }
 
 }  // namespace scenes

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/account/account_world.h"
+#include "tests/support/log_recorder.h"
 
 namespace account_test {
 namespace {
@@ -76,7 +77,7 @@ TEST_F(RoundTrip, AStoredTextThatIsNoRecordIsNotTakenAndNotOverwritten) {
   Frames(1);
   EXPECT_FALSE(holder->copy.has_value());
   EXPECT_EQ(holder->loaded, 1);
-  EXPECT_TRUE(world.GetLog().ContainsPart("The stored profile is not a record"));
+  EXPECT_TRUE(test_support::Logged(world).ContainsPart("The stored profile is not a record"));
   // With no copy there is nothing to write back over the stored text.
   holder->trip.WriteCopy(ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Nothing);
   Frames(1);

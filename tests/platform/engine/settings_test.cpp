@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/engine/engine.h"
+#include "tests/support/log_recorder.h"
 #include "tests/support/temp_folder.h"
 
 using namespace engine;
@@ -68,7 +69,7 @@ TEST(Settings, AnUnreadableFileStartsEmptyWithAWarning) {
   Log log;
   Settings s(dir.path(), &log);
   EXPECT_FALSE(s.HasKey("Mode"));
-  EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1u);
+  EXPECT_EQ(test_support::Logged(log).CountLevel(LogLevel::Warning), 1u);
   s.SetInt("Mode", 1);
   EXPECT_TRUE(s.Save());
   Settings again(dir.path());
