@@ -145,6 +145,8 @@ class World {
   };
   Pose WorldPose(ObjectId id) const;
   bool IsAncestor(ObjectId ancestor, ObjectId of) const;
+  // The live component with `id`, nullptr once it is destroyed.
+  Component* FindComponentById(ComponentId id) const;
   // The creation sequence of the object (later objects, higher numbers).
   std::uint64_t ObjectOrder(ObjectId id) const;
   // Which of two widgets lies on top: raised objects over the rest, the last
@@ -184,7 +186,6 @@ class World {
   const ObjectData* FindData(ObjectId id) const;
   ObjectData& Data(ObjectId id);  // throws MissingObject
   const ObjectData& Data(ObjectId id) const;
-  Component* FindComponentById(ComponentId id) const;
   Component* AttachComponent(ObjectId object, std::unique_ptr<Component> component,
                              const std::function<void(Component&)>& setup, bool is_volume,
                              std::uint8_t frame_calls);

@@ -4,12 +4,15 @@
 #include <iostream>
 #include <thread>
 
+#include "vorkan_version.h"
+
 namespace vorkan::server {
 
 ConfigOrExit parse_server_config(int argc, char** argv) {
   ServerConfig c;
   std::string listen = "127.0.0.1:47400";
   CLI::App app{"vorkan-server: document store, accounts, time service and analytics over HTTP"};
+  app.set_version_flag("--version", vorkan::VersionLine("vorkan-server"), "print the version and exit");
   app.add_option("--listen", listen, "HOST:PORT to listen on; port 0 picks a free port (printed as 'listening on HOST:PORT')")
       ->capture_default_str();
   app.add_option("--data", c.data_dir, "data folder (SQLite database in WAL mode, token keys)")->capture_default_str();
@@ -60,6 +63,9 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
       ->capture_default_str();
   app.add_flag("--allow-time-override", c.allow_time_override,
                "accept '&at=<unix seconds>' on the time service (tests only)");
+  std::string relay;
+  app.add_option("--relay", relay,
+                 "HOST:PORT (IPv4) for the UDP room relay, run on its own thread; GET /relay tells clients where it is");
   app.add_option("--zoneinfo", c.zoneinfo_dir, "folder of the IANA time zone files")->capture_default_str();
   try {
     app.parse(argc, argv);
@@ -72,6 +78,13 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
     return 2;
   }
   c.listen = *address;
+  if (!relay.empty()) {
+    c.relay = parse_listen_address(relay);
+    if (!c.relay) {
+      std::cerr << "--relay: expected HOST:PORT, got '" << relay << "'\n";
+      return 2;
+    }
+  }
   if (c.threads == 0) c.threads = std::max(1u, std::thread::hardware_concurrency());
   if (c.hash_threads == 0) c.hash_threads = 1;
   if (c.max_connections == 0) c.max_connections = 1;

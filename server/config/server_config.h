@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -36,6 +37,7 @@ struct ServerConfig {
   std::size_t max_batch_writes = 0;     // 0: commit everything queued together
   bool allow_time_override = false;
   std::string zoneinfo_dir = "/usr/share/zoneinfo";
+  std::optional<ListenAddress> relay;   // the room relay on its own thread, when set
 };
 
 // Outcome of reading the command line: a config, or an exit code with the
