@@ -39,11 +39,15 @@ using drive::MenuDriver;
 
 // The menu is usable: the overlay is gone and, for a signed-in player, the
 // own profile has been loaded (the owned flags are filled from it).
-bool WaitMenu(MenuDriver& menu) {
+// `unreadable_lines` counts the log's lines about a stored profile that is not a record.
+bool WaitMenu(MenuDriver& menu, const drive::LineCounter& unreadable_lines) {
   if (!menu.WaitOverlay()) return false;
   if (!SignInInfo::IsPlayerSignIn) return true;
-  const bool loaded = menu.RunUntil([&] { return menu.Loaded() != nullptr; }, kLoadSeconds);
-  if (!loaded) menu.SetProblem("the profile was not loaded");
+  // A stored profile the game cannot read is never bought with (nor written over).
+  auto unreadable = [&] { return unreadable_lines.Count() > 0; };
+  const bool loaded = menu.RunUntil([&] { return menu.Loaded() != nullptr || unreadable(); }, kLoadSeconds) &&
+                      menu.Loaded() != nullptr;
+  if (!loaded) menu.SetProblem(unreadable() ? "the stored profile cannot be read" : "the profile was not loaded");
   // An error left over from the start (such as a slow first load) is closed first.
   if (loaded && menu.World().Find("ErrorBox")) menu.Tap("ErrorClose");
   return loaded;
@@ -66,10 +70,10 @@ int BuyBot(const app::GameOptions& options, const ItemFlags& flags) {
   MenuDriver menu = app::RealTimeMenu(game);
   engine::World& world = menu.World();
   // The profile's completed loads, as the menu logs them.
-  auto loads = std::make_shared<drive::LineCounter>("Data Is Loaded!");
-  world.GetLog().AddSink(loads);
+  auto loads = drive::LineCounter::On(world, "Data Is Loaded!");
+  auto unreadable = drive::LineCounter::On(world, "is not a record", drive::LineCounter::Match::kPart);
   const std::string item = std::to_string(flags.item);
-  if (!WaitMenu(menu) || !menu.Tap("ShopButton")) return PrintProblem(menu);
+  if (!WaitMenu(menu, *unreadable) || !menu.Tap("ShopButton")) return PrintProblem(menu);
 
   engine::Obj store = world.Find("Store");
   if (!store) return PrintError("the store window did not open");
@@ -152,8 +156,9 @@ int WearBot(const app::GameOptions& options, const ItemFlags& flags) {
   app::Game game(MenuOptions(options));
   MenuDriver menu = app::RealTimeMenu(game);
   engine::World& world = menu.World();
+  auto unreadable = drive::LineCounter::On(world, "is not a record", drive::LineCounter::Match::kPart);
   const std::string item = std::to_string(flags.item);
-  if (!WaitMenu(menu) || !menu.Tap("BagButton")) return PrintProblem(menu);
+  if (!WaitMenu(menu, *unreadable) || !menu.Tap("BagButton")) return PrintProblem(menu);
   engine::Obj bag = world.Find("Bag");
   if (!bag) return PrintError("the bag window did not open");
   menu.Frames();  // the cards are laid out in the frame after they are made
