@@ -12,6 +12,7 @@
 #include "tests/platform/window/screenshots.h"
 #include "tests/support/log_recorder.h"
 
+namespace window_test {
 namespace {
 
 using engine::Obj;
@@ -440,3 +441,4 @@ TEST_F(WindowInput, ClosingTheWindowEndsTheGame) {
 }
 
 }  // namespace
+}  // namespace window_test
