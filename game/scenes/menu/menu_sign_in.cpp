@@ -69,9 +69,7 @@ engine::Ref<chose_avatar> AvatarChooser(engine::World& world, Obj form, const st
   Obj photo = ui::Button(world, form, prefix + "Photo", "Photo", {800, 1000}, {}, 200, 110);
   auto uploader = photo.AddComponent<upload_image>([&](upload_image& u) { u.ChooseAvatar = chooser; });
   chooser->Uploader = uploader;
-  photo.Require<engine::Button>().on_click.AddListener(*uploader, [uploader] {
-    if (upload_image* u = uploader.Get()) u->ShowMediaPicker();
-  });
+  uploader->Keep(photo.Require<engine::Button>().on_click.AddListener([uploader] { uploader->ShowMediaPicker(); }));
   for (int i = 1; i <= kOfferedAvatars; ++i) {
     const float x = 140.0f + static_cast<float>((i - 1) % 6) * 160.0f;
     const float y = 1150.0f + static_cast<float>((i - 1) / 6) * 150.0f;
@@ -159,14 +157,11 @@ engine::Ref<PhotoGallery> BuildPhotoGallery(engine::World& world, Obj menu) {
     g.Empty = empty;
   });
   for (int i = 0; i < kGalleryThumbnails; ++i) {
-    thumbnails[static_cast<std::size_t>(i)].Require<engine::Button>().on_click.AddListener(*gallery, [gallery, i] {
-      if (PhotoGallery* g = gallery.Get()) g->Pick(static_cast<std::size_t>(i));
-    });
+    gallery->Keep(thumbnails[static_cast<std::size_t>(i)].Require<engine::Button>().on_click.AddListener(
+        [gallery, i] { gallery->Pick(static_cast<std::size_t>(i)); }));
   }
   Obj close = ui::Button(world, window, "ClosePhotoGallery", "Back", {540, 1680});
-  close.Require<engine::Button>().on_click.AddListener(*gallery, [gallery] {
-    if (PhotoGallery* g = gallery.Get()) g->Close();
-  });
+  gallery->Keep(close.Require<engine::Button>().on_click.AddListener([gallery] { gallery->Close(); }));
   return gallery;
 }
 

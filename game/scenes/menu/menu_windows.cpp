@@ -96,9 +96,7 @@ void BuildSettingsWindow(engine::World& world, SinglePlayerScene& scene, MenuPar
     m.AudioManger = scene.audio;
   });
   for (const auto& [button, which] : {std::pair{sound, 0}, std::pair{music, 1}}) {
-    button.Require<engine::Button>().on_click.AddListener(*switches, [switches, which = which] {
-      if (MusicANDSound* m = switches.Get()) m->Set_Sound(which);
-    });
+    switches->Keep(button.Require<engine::Button>().on_click.AddListener([switches, which = which] { switches->Set_Sound(which); }));
   }
 
   Obj direction_buttons = ui::Button(world, window, "ModeButtons", "Buttons", {200, 700});
