@@ -80,7 +80,7 @@ int run_server(const ServerConfig& config) {
     RateLimiter by_account_and_address(config.signin_max_failures, signin_window);
     RateLimiter by_account(config.signin_max_failures_per_account, signin_window);
     RateLimiter by_address(config.signin_max_failures_per_address, signin_window);
-    ZoneLibrary zones(config.zoneinfo_dir);
+    ZoneLibrary zones;
 
     Router router;
     add_observability_routes(router, metrics, writer, authenticator);

@@ -60,7 +60,6 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
       ->capture_default_str();
   app.add_flag("--allow-time-override", c.allow_time_override,
                "accept '&at=<unix seconds>' on the time service (tests only)");
-  app.add_option("--zoneinfo", c.zoneinfo_dir, "folder of the IANA time zone files")->capture_default_str();
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
