@@ -83,7 +83,7 @@ int run_server(const ServerConfig& config) {
     ZoneLibrary zones;
 
     Router router;
-    add_observability_routes(router, metrics, writer, authenticator);
+    add_observability_routes(router, metrics, writer, authenticator, clock);
     add_auth_routes(router, AuthDependencies{accounts, hasher, signer, authenticator, google, dev_google.get(),
                                              by_account_and_address, by_account, by_address, clock,
                                              config.token_lifetime_seconds,

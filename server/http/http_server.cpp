@@ -14,6 +14,7 @@
 #include <boost/beast/http/status.hpp>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <list>
 #include <stdexcept>
@@ -297,8 +298,10 @@ class HttpServer::Sessions {
   }
 
   // Stops accepting, ends the connections that wait for a request, and
-  // stops the loop once the rest have answered and closed, or at the deadline.
-  Task<void> drain(Loop& loop, Clock::time_point deadline) {
+  // stops the loop once the rest have answered and closed, or at the
+  // deadline. The first loop, which also hears the signals, runs until every
+  // loop is done.
+  Task<void> drain(Loop& loop, Loop& first, std::atomic<std::size_t>& draining, Clock::time_point deadline) {
     boost::system::error_code ignored;
     loop.acceptor.close(ignored);
     loop.connections.end_waiting();
@@ -307,7 +310,8 @@ class HttpServer::Sessions {
       timer.expires_after(kDrainCheck);
       co_await timer.async_wait(kTuple);
     }
-    loop.io.stop();
+    if (&loop != &first) loop.io.stop();
+    if (draining.fetch_sub(1) == 1) first.io.stop();
   }
 
  private:
@@ -489,12 +493,13 @@ void HttpServer::run() {
 }
 
 void HttpServer::stop() {
+  if (loops_.empty() || stopping_.exchange(true)) return;
   const auto deadline = Clock::now() + std::chrono::seconds(config_.shutdown_grace_seconds);
+  draining_loops_ = loops_.size();
   for (auto& loop : loops_) {
     asio::post(loop->io, [this, &loop = *loop, deadline] {
-      if (loop.draining) return;
       loop.draining = true;
-      asio::co_spawn(loop.io, sessions_->drain(loop, deadline), asio::detached);
+      asio::co_spawn(loop.io, sessions_->drain(loop, *loops_.front(), draining_loops_, deadline), asio::detached);
     });
   }
 }

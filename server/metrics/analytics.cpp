@@ -1,8 +1,8 @@
 #include "server/metrics/analytics.h"
 
-#include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "server/clock/wall_clock.h"
 #include "server/http/router.h"
 #include "server/metrics/metrics.h"
 #include "server/store/group_commit_writer.h"
@@ -26,14 +26,14 @@ void create_analytics_table(const std::string& database_file) {
 }
 
 void add_observability_routes(Router& router, Metrics& metrics, GroupCommitWriter& writer,
-                              const Authenticator& authenticator) {
+                              const Authenticator& authenticator, const WallClock& clock) {
   router.add("GET", "/healthz", [](const Request&) { return json_response(R"({"status":"ok"})"); });
   router.add("GET", "/metrics", [&metrics](const Request&) {
     Response r = json_response(metrics.render());
     r.content_type = "text/plain; version=0.0.4; charset=utf-8";
     return r;
   });
-  router.add("POST", "/analytics/event", [&metrics, &writer, &authenticator](const Request& request) -> Outcome {
+  router.add("POST", "/analytics/event", [&metrics, &writer, &authenticator, &clock](const Request& request) -> Outcome {
     Identity id = authenticator.identify(request.authorization);
     if (id.kind != Identity::Player) return error_response(401, kUnauthorized);
     auto body = parse_json(request.body);
@@ -46,17 +46,15 @@ void add_observability_routes(Router& router, Metrics& metrics, GroupCommitWrite
       return error_response(400, "The event parameters must be an object.");
     std::string params_text = params == body->end() ? "{}" : params->dump();
     return Deferred([&metrics, &writer, uid = id.claims.uid, name = name->get<std::string>(),
-                     params_text = std::move(params_text)](Reply reply) {
+                     params_text = std::move(params_text), at = clock.now_seconds()](Reply reply) {
       auto stored = std::make_shared<bool>(false);
       GroupCommitWriter::Write write;
-      write.apply = [uid, name, params_text, stored](sqlite3* db) {
+      write.apply = [uid, name, params_text, at, stored](sqlite3* db) {
         Statement q(db, "INSERT INTO analytics_events(uid, name, params, at) VALUES(?1, ?2, ?3, ?4)");
         q.bind(1, uid);
         q.bind(2, name);
         q.bind(3, params_text);
-        q.bind(4, static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
-                                              std::chrono::system_clock::now().time_since_epoch())
-                                              .count()));
+        q.bind(4, static_cast<long long>(at));
         return *stored = q.step() == SQLITE_DONE;
       };
       write.finish = [&metrics, name, stored, reply](bool committed) {
