@@ -293,12 +293,14 @@ $(if [ -n "${BASELINE:-}" ]; then
   echo
   echo "Against the baseline build $BASELINE (same rounds, order alternating):"
   echo
-  echo "| Measurement | this build | baseline | ratio | p99 this | p99 baseline |"
-  echo "|---|---|---|---|---|---|"
+  echo "| Measurement | this build | baseline | ratio | ratio by round | p99 this | p99 baseline |"
+  echo "|---|---|---|---|---|---|---|"
   for kind in get put-8 put-64; do
     read -r A_RPS A_P99 _ < <(median "vs-$kind-ours")
     read -r B_RPS B_P99 _ < <(median "vs-$kind-base")
-    echo "| $kind (req/s) | $A_RPS | $B_RPS | $(ratio "$A_RPS" "$B_RPS")x | $A_P99 ms | $B_P99 ms |"
+    BY_ROUND=$(paste -d' ' "$WORK/vs-$kind-ours.runs" "$WORK/vs-$kind-base.runs" |
+      awk '{ printf "%s%.2f", (NR > 1 ? " " : ""), $1 / $4 }')
+    echo "| $kind (req/s) | $A_RPS | $B_RPS | $(ratio "$A_RPS" "$B_RPS")x | $BY_ROUND | $A_P99 ms | $B_P99 ms |"
   done
   echo
 fi)

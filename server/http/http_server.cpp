@@ -130,7 +130,8 @@ class LoopConnections {
   bool shed_longest_waiting() {
     Entry* longest = nullptr;
     for (auto& e : entries_)
-      if (e.phase == Phase::Waiting && !e.expired && (!longest || e.waiting_since < longest->waiting_since))
+      if (e.phase == Phase::Waiting && !e.expired && (!longest || e.waiting_since < longest->waiting_since) &&
+          is_idle(e))
         longest = &e;
     if (!longest) return false;
     cancel(*longest);
@@ -140,12 +141,19 @@ class LoopConnections {
   // Ends every connection that waits for a request (the server is stopping).
   void end_waiting() {
     for (auto& e : entries_)
-      if (e.phase == Phase::Waiting && !e.expired) cancel(e);
+      if (is_idle(e)) cancel(e);
   }
 
   bool empty() const { return entries_.empty(); }
 
  private:
+  // Waiting for a request, none of which has arrived: bytes in the socket
+  // that the loop has not read yet are a request on its way.
+  static bool is_idle(Entry& e) {
+    if (e.phase != Phase::Waiting || e.expired) return false;
+    boost::system::error_code ec;
+    return e.socket->available(ec) == 0 && !ec;
+  }
   static void cancel(Entry& e) {
     e.expired = true;
     boost::system::error_code ignored;
