@@ -1,6 +1,12 @@
 #include "apps/vorkan/game_app.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstdio>
+#include <cstring>
 
 #include "game/account/GoogleSignInProvider.h"
 #include "game/scenes/scenes.h"
@@ -9,6 +15,8 @@
 #include "platform/cloud/curl_http_client.h"
 #include "platform/cloud/dev_google.h"
 #include "platform/engine/settings.h"
+#include "platform/window/window.h"
+#include "apps/controls/window_controls.h"
 
 namespace app {
 
@@ -40,12 +48,58 @@ std::string SystemLanguage(const std::string& lang) {
   return code.rfind("ar", 0) == 0 ? "Arabic" : "English";
 }
 
-Game::Game(const GameOptions& options) : options_(options) {
+std::unique_ptr<window::Window> OpenWindow(const GameOptions& options) {
+  if (options.headless) return nullptr;
+  static bool told = false;  // a bot may start several games: say it once
+  if (!window::DisplayAvailable()) {
+    if (!told) std::printf("vorkan: no display ($DISPLAY and $WAYLAND_DISPLAY are unset); running headless\n");
+    told = true;
+    return nullptr;
+  }
+  window::WindowOptions w;
+  w.width = options.window_width;
+  w.height = options.window_height;
+  w.max_fps = options.fps;
+  w.screenshot = options.screenshot;
+  w.screenshot_at = options.screenshot_at;
+  w.exit_after_screenshot = options.exit_after_screenshot;
+  w.paced = options.screenshot.empty();  // a screenshot run steps as fast as it draws
+  std::string error;
+  auto opened = window::Window::Open(w, &error);
+  if (!opened && !told) std::printf("vorkan: no window (%s); running headless\n", error.c_str());
+  if (!opened) told = true;
+  return opened;
+}
+
+std::filesystem::path UsableDataFolder(const GameOptions& options) {
   std::filesystem::path data = options.data.empty() ? engine::DefaultDataFolder() : options.data;
-  std::filesystem::create_directories(data);
+  if (data.empty())
+    throw StartError("no data folder: HOME is not set (give --data, or set VORKAN_DATA or XDG_DATA_HOME)");
+  std::error_code ec;
+  std::filesystem::create_directories(data, ec);
+  if (ec) throw StartError("cannot make the data folder " + data.string() + ": " + ec.message());
+  if (!std::filesystem::is_directory(data, ec)) throw StartError("the data folder " + data.string() + " is not a folder");
+  // A folder the game may read but not write would lose every setting and sign-in.
+  const std::filesystem::path probe = data / ".vorkan-write-check";
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) throw StartError("cannot write in the data folder " + data.string() + ": " + std::strerror(errno));
+  ::close(fd);
+  std::filesystem::remove(probe, ec);
+  return data;
+}
+
+Game::Game(const GameOptions& options) : options_(options) {
+  const std::filesystem::path data = UsableDataFolder(options);
   cloud::CloudClientOptions client_options;
-  client_options.base_url = options.server.empty() ? cloud::ChooseServerUrl(data).url : options.server;
+  if (!options.server.empty()) {
+    client_options.base_url = options.server;
+  } else {
+    cloud::ServerUrlChoice choice = cloud::ChooseServerUrl(data);
+    if (!choice.problem.empty()) throw StartError(choice.problem);
+    client_options.base_url = choice.url;
+  }
   client_options.data_folder = data;
+  server_url_ = client_options.base_url;
   clients_ = std::make_unique<cloud::CloudClients>(client_options);
 
   engine::WorldOptions world_options;
@@ -53,6 +107,8 @@ Game::Game(const GameOptions& options) : options_(options) {
   world_options.data_folder = data;
   world_options.echo_log = !options.quiet;
   world_ = std::make_unique<engine::World>(world_options);
+  if (const std::string& problem = world_->GetSettings().LoadProblem(); !problem.empty())
+    std::fprintf(stderr, "vorkan: %s\n", problem.c_str());
   auto& device = world_->GetDevice();
   device.system_language = SystemLanguage(options.lang);
   device.interface_locale = device.system_language == "Arabic" ? "Arabic (ar)" : "English (en)";
@@ -66,17 +122,26 @@ Game::Game(const GameOptions& options) : options_(options) {
     services.Provide<GoogleSignInProvider>(
         std::make_shared<DevGoogleSignIn>(client_options.base_url, options.google_account));
 
+  window_ = OpenWindow(options);
+  if (window_) {
+    window_->Attach(*world_);
+    InstallWindowControls(*window_, options.pause_on_focus_loss);
+  }
+
   scenes::RegisterAll(*world_);
   world_->GetScenes().Load(options.start_scene);
   world_->Step(0);  // loads the first scene
 }
 
 Game::~Game() {
+  window_.reset();
   world_.reset();  // components go first, then the clients they used
   clients_.reset();
 }
 
 void Game::Run(double seconds) { world_->Run(seconds, options_.fps); }
+
+tasks::Task<cloud::HttpResponse> Game::CheckServer() { return clients_->Http()->Get(server_url_ + "/healthz", ""); }
 
 bool Game::RunUntil(const std::function<bool()>& done, double max_seconds) {
   return world_->RunUntil(done, max_seconds, options_.fps);

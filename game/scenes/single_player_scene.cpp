@@ -1,20 +1,71 @@
+#include "game/account/Database.h"
+#include "game/appearance/Bag.h"
+#include "game/appearance/FullCharacterSkinning.h"
+#include "game/appearance/Product_Item.h"
+#include "game/run/CharacterScript.h"
+#include "game/run/opritions.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/single_player.h"
+#include "game/scenes/store/store_catalog.h"
 #include "game/scenes/ui_builder.h"
+#include "game/shell/ErrorsMasseges.h"
 
 namespace scenes {
 
-void BuildSinglePlayerScene(engine::World& world) {
+SinglePlayerScene BuildSinglePlayerContent(engine::World& world) {
+  engine::World::Construction scope(world);
   SinglePlayerScene scene;
   scene.canvas = ui::Canvas(world);
   BuildRunContent(world, scene);
   BuildMenuContent(world, scene);
   BuildAppearanceContent(world, scene);
   BuildStoreContent(world, scene);
+  WireSinglePlayerScene(scene);
   // The loading overlay covers every window of the menu, and the error box
   // lies over them all, the overlay included, so that its button takes the tap.
-  if (scene.loading_overlay) scene.loading_overlay.BringToFront();
-  if (scene.error_box) scene.error_box.BringToFront();
+  scene.loading_overlay.BringToFront();
+  scene.error_box.BringToFront();
+  return scene;
+}
+
+void BuildSinglePlayerScene(engine::World& world) { BuildSinglePlayerContent(world); }
+
+void WireSinglePlayerScene(SinglePlayerScene& scene) {
+  engine::Ref<opritions> op = scene.op;
+  engine::Ref<Database> database = scene.database;
+
+  // The run manager settles purchases against the menu's profile and shows
+  // its refusals in the menu's error box; the store is its window.
+  op->_database = database;
+  op->error_box = scene.error_box;
+  op->Store = scene.store_window;
+  op->Wait = scene.store_wait;
+  op->Purchases.assign(OwnedFlagCount(), false);
+
+  // The menu's profile controller marks owned items in the run manager and
+  // dresses the menu's character after each load.
+  database->op = op;
+  database->fullCharacter = scene.full_character;
+
+  // The boat adds a run's catch to the menu's profile.
+  scene.boat->db = database;
+
+  // Each buy button buys its product through the run manager, which also
+  // tells whether the item is owned already.
+  for (const StoreOffer& offer : scene.offers) {
+    offer.item->op = op;
+    const std::string product = offer.product;
+    offer.item->_button->on_click.AddListener([op, product] { op->Buy(product); });
+  }
+
+  // The bag lists the profile's purchases and dresses the menu's character.
+  scene.bag->db = database;
+  scene.bag->FullCharacter = scene.full_character;
+
+  // The menu's buttons open the store and the bag.
+  engine::Obj bag_window = scene.bag_window;
+  scene.shop_button.Require<engine::Button>().on_click.AddListener([op] { op->ShowStore(); });
+  scene.bag_button.Require<engine::Button>().on_click.AddListener([bag_window] { bag_window.Show(); });
 }
 
 }  // namespace scenes

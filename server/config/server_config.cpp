@@ -4,15 +4,22 @@
 #include <iostream>
 #include <thread>
 
+#include "vorkan_version.h"
+
 namespace vorkan::server {
 
 ConfigOrExit parse_server_config(int argc, char** argv) {
   ServerConfig c;
   std::string listen = "127.0.0.1:47400";
   CLI::App app{"vorkan-server: document store, accounts, time service and analytics over HTTP"};
+  app.set_version_flag("--version", vorkan::VersionLine("vorkan-server"), "print the version and exit");
   app.add_option("--listen", listen, "HOST:PORT to listen on; port 0 picks a free port (printed as 'listening on HOST:PORT')")
       ->capture_default_str();
   app.add_option("--data", c.data_dir, "data folder (SQLite database in WAL mode, token keys)")->capture_default_str();
+  app.add_flag("--start-empty", c.start_empty,
+               "start on a missing or empty database although the data folder held a store (its data is gone)");
+  app.add_flag("--allow-damaged-database", c.allow_damaged_database,
+               "start although the database fails its integrity check (damaged documents are refused)");
   app.add_option("--admin-key-file", c.admin_key_file,
                  "file holding the admin key; requests with 'Authorization: Admin <key>' may read and write anything");
   app.add_flag("--dev-google", c.dev_google,
@@ -60,6 +67,9 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
       ->capture_default_str();
   app.add_flag("--allow-time-override", c.allow_time_override,
                "accept '&at=<unix seconds>' on the time service (tests only)");
+  std::string relay;
+  app.add_option("--relay", relay,
+                 "HOST:PORT (IPv4) for the UDP room relay, run on its own thread; GET /relay tells clients where it is");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -71,6 +81,13 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
     return 2;
   }
   c.listen = *address;
+  if (!relay.empty()) {
+    c.relay = parse_listen_address(relay);
+    if (!c.relay) {
+      std::cerr << "--relay: expected HOST:PORT, got '" << relay << "'\n";
+      return 2;
+    }
+  }
   if (c.threads == 0) c.threads = std::max(1u, std::thread::hardware_concurrency());
   if (c.hash_threads == 0) c.hash_threads = 1;
   if (c.max_connections == 0) c.max_connections = 1;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -12,6 +13,8 @@ namespace vorkan::server {
 struct ServerConfig {
   ListenAddress listen{"127.0.0.1", 47400};
   std::string data_dir = "./vorkan-data";
+  bool start_empty = false;             // start on an empty database although the folder held a store
+  bool allow_damaged_database = false;  // start although the integrity check found damage
   std::string admin_key_file;
   bool dev_google = false;
   std::string google_keys_file;
@@ -35,6 +38,7 @@ struct ServerConfig {
   std::size_t write_queue_limit = 100000;
   std::size_t max_batch_writes = 0;     // 0: commit everything queued together
   bool allow_time_override = false;
+  std::optional<ListenAddress> relay;   // the room relay on its own thread, when set
 };
 
 // Outcome of reading the command line: a config, or an exit code with the
