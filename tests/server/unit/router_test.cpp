@@ -16,7 +16,7 @@ TEST(Router, EveryRouteIsAMetricsEndpointInOrderAndTheRestIsOther) {
   Router router;
   router.add("GET", "/healthz", [](const Request&) { return json_response("{}"); });
   router.add_prefix("PUT", "/db/", [](Request&) -> Task<Response> { co_return json_response("{}"); });
-  router.add("POST", "/auth/signin", [](Request&) -> Outcome { return json_response("{}"); });
+  router.add("POST", "/auth/signin", [](Request&) -> Task<Response> { co_return json_response("{}"); });
   EXPECT_EQ(router.endpoint_labels(), (std::vector<std::string>{"GET /healthz", "PUT /db/*", "POST /auth/signin"}));
 
   struct Case {
