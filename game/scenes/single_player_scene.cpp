@@ -8,6 +8,7 @@
 #include "game/scenes/single_player.h"
 #include "game/scenes/store/store_catalog.h"
 #include "game/scenes/ui_builder.h"
+#include "game/shell/Audio_Manger.h"
 #include "game/shell/ErrorsMasseges.h"
 
 namespace scenes {
@@ -66,6 +67,9 @@ void WireSinglePlayerScene(SinglePlayerScene& scene) {
   engine::Obj bag_window = scene.bag_window;
   scene.shop_button.Require<engine::Button>().on_click.AddListener([op] { op->ShowStore(); });
   scene.bag_button.Require<engine::Button>().on_click.AddListener([bag_window] { bag_window.Show(); });
+
+  // The settings window's music switch turns the run's music on and off.
+  scene.audio->music = scene.boat->music;
 }
 
 }  // namespace scenes
