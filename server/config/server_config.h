@@ -38,7 +38,6 @@ struct ServerConfig {
   std::size_t write_queue_limit = 100000;
   std::size_t max_batch_writes = 0;     // 0: commit everything queued together
   bool allow_time_override = false;
-  std::string zoneinfo_dir = "/usr/share/zoneinfo";
   std::optional<ListenAddress> relay;   // the room relay on its own thread, when set
 };
 

@@ -10,6 +10,7 @@
 #include "platform/engine/widgets.h"
 #include "platform/window/window.h"
 #include "tests/platform/window/screenshots.h"
+#include "tests/support/log_recorder.h"
 
 namespace window_test {
 namespace {
@@ -216,6 +217,28 @@ TEST_F(WindowTest, ALabelTooDarkForItsPanelIsDrawnLight) {
   EXPECT_GT(dark_ink, 100) << "black on the yellow panel stays black (" << yellow.r << ")";
 }
 
+TEST_F(WindowTest, AnImageTurnsWithItsObject) {
+  Open();
+  Obj spinner = world.CreateObject("Spinner");
+  spinner.SetPosition({540, 960, 0});
+  spinner.AddComponent<engine::Widget>([](engine::Widget& w) {
+    w.width = 400;
+    w.height = 400;
+  });
+  spinner.AddComponent<engine::Image>();
+  auto ink_at = [&](engine::Texture& f, engine::Vec2 canvas) {
+    engine::Vec2 p = Px(canvas);
+    return shots::At(f, int(p.x), int(p.y)).r > 200;
+  };
+  engine::Texture upright = Frame();
+  EXPECT_TRUE(ink_at(upright, {350, 770})) << "a corner of the upright square";
+  EXPECT_FALSE(ink_at(upright, {540, 730}));
+  spinner.SetEulerAngles({0, 0, 45});
+  engine::Texture turned = Frame();
+  EXPECT_FALSE(ink_at(turned, {350, 770})) << "the corner turned away";
+  EXPECT_TRUE(ink_at(turned, {540, 730})) << "a corner turned up";
+}
+
 TEST_F(WindowTest, MissingGlyphsAndAMissingFontAreBoxesAndALogLine) {
   window::WindowOptions options;
   options.latin_font = "/nonexistent/font.ttf";
@@ -223,7 +246,7 @@ TEST_F(WindowTest, MissingGlyphsAndAMissingFontAreBoxesAndALogLine) {
   Camera({0, 0, 0, 1});
   Label("Abc \uE000", {540, 960}, 800, 200);
   engine::Texture f = Frame();
-  EXPECT_TRUE(world.GetLog().ContainsPart("/nonexistent/font.ttf cannot be opened"));
+  EXPECT_TRUE(test_support::Logged(world).ContainsPart("/nonexistent/font.ttf cannot be opened"));
   engine::Vec2 a = Px({140, 860}), b = Px({940, 1060});
   EXPECT_GT(shots::Ink(f, int(a.x), int(a.y), int(b.x), int(b.y), {0, 0, 0}), 50) << "boxes stand in for the letters";
 }
@@ -237,9 +260,9 @@ TEST_F(WindowTest, TexturesTheWindowCannotShowAreLoggedAndTheShapeKeepsItsColour
   Obj b = Shape("Huge", engine::ShapeKind::Box, {1.2f, 0, 0}, {1.5f, 1.5f, 1.5f}, {0.9f, 0.9f, 0.1f, 1});
   b.Require<engine::Shape>().texture = std::make_shared<engine::Texture>(10000, 10000, 3, "huge");
   engine::Texture f = Frame(2);
-  EXPECT_TRUE(world.GetLog().ContainsPart("texture \"nothing\" of 0x0 pixels has no pixels"));
-  EXPECT_TRUE(world.GetLog().ContainsPart("texture \"huge\" of 10000x10000 pixels is larger than"));
-  EXPECT_EQ(world.GetLog().Count(
+  EXPECT_TRUE(test_support::Logged(world).ContainsPart("texture \"nothing\" of 0x0 pixels has no pixels"));
+  EXPECT_TRUE(test_support::Logged(world).ContainsPart("texture \"huge\" of 10000x10000 pixels is larger than"));
+  EXPECT_EQ(test_support::Logged(world).Count(
                 "window: texture \"huge\" of 10000x10000 pixels is larger than 4096 pixels on a side; drawn without it"),
             1u)
       << "logged once, not every frame";
@@ -263,7 +286,7 @@ TEST_F(WindowTest, PlayingSourcesSoundUntilStoppedAndAMissingClipIsSilent) {
   missing->Play();
   Frame();
   EXPECT_EQ(win->SoundsPlaying(), 1u);
-  EXPECT_TRUE(world.GetLog().ContainsPart("sound \"NoSuchClip\" not found"));
+  EXPECT_TRUE(test_support::Logged(world).ContainsPart("sound \"NoSuchClip\" not found"));
   music->Play();  // playing again restarts the loop, it does not add a second one
   Frame();
   EXPECT_EQ(win->SoundsPlaying(), 1u);
@@ -280,7 +303,7 @@ TEST_F(WindowTest, NoSoundDeviceIsSilenceAndALogLine) {
   ScopedEnv audio("SDL_AUDIODRIVER", "no-such-driver");
   Open();
   Frame();
-  EXPECT_TRUE(world.GetLog().ContainsPart("window: no sound"));
+  EXPECT_TRUE(test_support::Logged(world).ContainsPart("window: no sound"));
 }
 
 TEST(WindowOpen, AZeroSizedWindowOrNoContextIsAClearErrorNotACrash) {
