@@ -15,6 +15,7 @@
 #include "game/scenes/scenes.h"
 #include "platform/media/png_codec.h"
 #include "tests/game/account/account_world.h"
+#include "tests/support/log_recorder.h"
 #include "tests/support/temp_folder.h"
 
 namespace account_test {
@@ -176,7 +177,7 @@ TEST_F(MenuScene, WithoutAGalleryOfItsOwnThePhotoButtonShowsThePicturesFolderAnd
   ASSERT_TRUE(gallery) << "the in-game gallery opens";
   EXPECT_TRUE(world.Find("Thumbnail0"));
   EXPECT_FALSE(world.Find("Thumbnail1")) << "only the readable picture is shown";
-  EXPECT_TRUE(world.GetLog().ContainsPart("The gallery skips"));
+  EXPECT_TRUE(test_support::Logged(world).ContainsPart("The gallery skips"));
   Tap("Thumbnail0");
   EXPECT_FALSE(gallery.IsShown());
   auto chooser = world.FindComponent<chose_avatar>();

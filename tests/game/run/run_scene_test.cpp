@@ -224,7 +224,7 @@ TEST_F(RunScene, TheRunsBannersSplashesAndStartSegmentGoByThemselves) {
   EXPECT_FALSE(splash);
   world.Run(1.0);
   EXPECT_FALSE(hint.IsShown());
-  EXPECT_TRUE(world.GetLog().Contains("SteerHint Is Hide!"));
+  EXPECT_TRUE(test_support::Logged(world).Contains("SteerHint Is Hide!"));
   EXPECT_TRUE(start_segment) << "the start segment stays while the boat is near";
   world.Run(16.1);
   EXPECT_FALSE(start_segment) << "20 s into the run the start segment is far behind and goes";
