@@ -10,6 +10,7 @@
 #include "platform/engine/widgets.h"
 #include "platform/window/window.h"
 #include "tests/platform/window/screenshots.h"
+#include "tests/support/temp_folder.h"
 
 namespace window_test {
 namespace {
@@ -296,6 +297,38 @@ TEST_F(WindowTest, PlayingSourcesSoundUntilStoppedAndAMissingClipIsSilent) {
   music->Stop();
   Frame();
   EXPECT_EQ(win->SoundsPlaying(), 0u);
+}
+
+// The spectrum of what the device played, a frame after another, until it is
+// not silent (or `frames` frames passed).
+float Loudest(engine::World& world, int frames) {
+  float loudest = 0;
+  for (int i = 0; i < frames && loudest == 0; ++i) {
+    world.Step(kFrame);
+    for (float band : world.GetAudio().Spectrum(16)) loudest = std::max(loudest, band);
+  }
+  return loudest;
+}
+
+TEST_F(WindowTest, TheSpectrumIsOfWhatIsPlayedThroughTheMixers) {
+  // SDL's disk driver plays into a file as fast as it is asked: real sound
+  // output without a sound card.
+  test_support::TempFolder folder;
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv file("SDL_DISKAUDIOFILE", (folder.path() / "out.raw").c_str());
+  ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
+  Open();
+  Obj o = world.CreateObject("Sounds");
+  auto effect = o.AddComponent<engine::AudioSource>([](engine::AudioSource& a) {
+    a.clip = "Music";  // long enough to be heard over several frames
+    a.loop = false;
+  });
+  EXPECT_EQ(Loudest(world, 30), 0) << "nothing plays yet";
+  world.GetAudio().Mixer("Effects").SetFloat("volume", -80);
+  effect->Play();
+  EXPECT_EQ(Loudest(world, 30), 0) << "the effects mixer is down";
+  world.GetAudio().Mixer("Effects").SetFloat("volume", 0);
+  EXPECT_GT(Loudest(world, 600), 0.001f) << "the effects mixer is up: the clip is heard";
 }
 
 TEST_F(WindowTest, NoSoundDeviceIsSilenceAndALogLine) {
