@@ -449,6 +449,14 @@ TEST_F(WindowInput, TypedTextGoesToTheFocusedFieldAsUtf8) {
   window::events::Text("!");
   Frame(2);
   EXPECT_EQ(field.Require<engine::InputField>().text, "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85!");
+  // Text longer than one SDL event arrives whole, split between letters.
+  std::string long_name;
+  for (int i = 0; i < 20; ++i) long_name += "\xD8\xB9";
+  field.Require<engine::InputField>().SetTextWithoutNotify("");
+  window::events::Text(long_name);
+  Frame(2);
+  EXPECT_EQ(field.Require<engine::InputField>().text, long_name);
+  field.Require<engine::InputField>().SetTextWithoutNotify("\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85!");
   window::events::KeyDown(window::events::KeyCodeBackspace(), true);
   window::events::KeyDown(window::events::KeyCodeBackspace(), false);
   window::events::KeyDown(window::events::KeyCodeBackspace(), true);
