@@ -463,6 +463,13 @@ TEST_F(WindowInput, TypedTextGoesToTheFocusedFieldAsUtf8) {
   window::events::KeyDown(window::events::KeyCodeBackspace(), false);
   Frame(2);
   EXPECT_EQ(field.Require<engine::InputField>().text, "\xD8\xB3\xD9\x84\xD8\xA7");
+  // Enter ends the editing with the field's text.
+  std::string ended;
+  field.Require<engine::InputField>().on_end_edit.AddListener([&](const std::string& t) { ended = t; });
+  window::events::KeyDown(window::events::KeyCodeReturn(), true);
+  window::events::KeyDown(window::events::KeyCodeReturn(), false);
+  Frame(2);
+  EXPECT_EQ(ended, "\xD8\xB3\xD9\x84\xD8\xA7");
   // Letters typed into a field do not steer.
   int steering = 5;
   win->SetFrameHook([&](engine::World&, const window::Window::Keys& k) { steering = k.steering; });
