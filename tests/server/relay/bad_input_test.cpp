@@ -140,6 +140,16 @@ TEST_F(BadInputTest, ABoostBurstPassesAndASustainedFloodIsCappedThenCutOff) {
   while (b.Await<wire::RpcEvent>(0ms)) ++delivered;
   EXPECT_LT(delivered, 1000u) << "the flood went through";
   EXPECT_TRUE(b.Await<wire::Destroyed>()) << "the flooder's object stays after it was cut off";
+
+  // Another room relays as before.
+  auto& c = PlayerInRoom("carol", "other");
+  auto& d = Player("dave");
+  d.Send(wire::JoinRoom{"other"});
+  ASSERT_TRUE(d.Await<wire::Joined>());
+  c.Send(wire::Instantiate{1001, "Character", {}, {}});
+  ASSERT_TRUE(d.Await<wire::Instantiated>());
+  c.Send(wire::Rpc{1001, wire::Target::kOthers, "Harp", {std::int32_t{2}}});
+  EXPECT_TRUE(d.Await<wire::RpcEvent>());
 }
 
 }  // namespace
