@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
+#include "platform/net/enet_transport.h"
 #include "tests/platform/net/fake_relay.h"
+#include "tests/support/log_recorder.h"
 
 namespace net {
 namespace {
@@ -215,8 +219,8 @@ TEST_F(RelayMultiplayerTest, UnknownMethodsAndWrongArgumentTypesAreDroppedWithAL
   a.client->Rpc(id, "Harp", RpcTarget::kOthers, {std::int32_t{2}});
   Frames(2);
   EXPECT_EQ(b.calls->seen, std::vector<std::string>{"Harp 2 from alice"});
-  EXPECT_TRUE(b.world.GetLog().Contains("RPC \"NoSuchMethod\" dropped: unknown method"));
-  EXPECT_TRUE(b.world.GetLog().Contains("RPC \"Harp\" dropped: wrong argument types"));
+  EXPECT_TRUE(test_support::Logged(b.world).Contains("RPC \"NoSuchMethod\" dropped: unknown method"));
+  EXPECT_TRUE(test_support::Logged(b.world).Contains("RPC \"Harp\" dropped: wrong argument types"));
 }
 
 TEST_F(RelayMultiplayerTest, TheNonOwnerMaySendResendOnly) {
@@ -288,6 +292,26 @@ TEST_F(RelayMultiplayerTest, VoiceArrivesWhileRecordingAndStopsWhenMutedOrStoppe
   EXPECT_EQ(b.world.GetAudio().Spectrum(128)[0], 0.0f);
 }
 
+TEST(EnetTransportTest, AConnectWithoutSettingsEndsClosedWithTheReason) {
+  EnetTransport transport([](std::string& problem) -> std::optional<ConnectSettings> {
+    problem = "no signed-in player: not signed in";
+    return std::nullopt;
+  });
+  std::mutex mutex;
+  std::condition_variable done;
+  std::vector<TransportEvent> events;
+  transport.SetSink([&](TransportEvent e) {
+    std::lock_guard lock(mutex);
+    events.push_back(std::move(e));
+    done.notify_all();
+  });
+  transport.Open("1.0");
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(5), [&] { return !events.empty(); }));
+  EXPECT_EQ(events[0].type, TransportEvent::kClosed);
+  EXPECT_EQ(events[0].reason, "no signed-in player: not signed in");
+}
+
 TEST(VoiceCodecTest, AToneSurvivesEncodingAndGarbageDecodesToNothing) {
   ToneCapture tone;
   VoiceEncoder encoder;
@@ -313,7 +337,7 @@ TEST_F(RelayMultiplayerTest, ARefusedHelloEndsInDisconnected) {
   nobody.client->JoinRandomRoom();
   nobody.Frames();
   EXPECT_EQ(nobody.recorder.lines, std::vector<std::string>{"disconnected refused: No ID token."});
-  EXPECT_TRUE(nobody.world.GetLog().Contains("The relay refused the connection: No ID token."));
+  EXPECT_TRUE(test_support::Logged(nobody.world).Contains("The relay refused the connection: No ID token."));
 }
 
 }  // namespace
