@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "server/ads/ad_handlers.h"
 #include "server/auth/account_store.h"
 #include "server/auth/auth_handlers.h"
 #include "server/auth/dev_google.h"
@@ -48,7 +49,8 @@ std::vector<std::string> endpoint_labels() {
   return {"GET /healthz",        "GET /metrics",       "POST /auth/signup",  "POST /auth/signin",
           "POST /auth/signin/google", "POST /auth/refresh", "GET /auth/me",  "POST /auth/signout",
           "POST /dev/google/token",   "GET /db/*",          "PUT /db/*",     "GET /api/Time/current/zone",
-          "POST /analytics/event"};
+          "POST /analytics/event", "POST /ads/request", "POST /ads/event", "GET /ads/creative/*",
+          "GET /ads/stats"};
 }
 
 }  // namespace
@@ -93,6 +95,12 @@ int run_server(const ServerConfig& config) {
                                              static_cast<std::int64_t>(config.refresh_lifetime_days) * 86400});
     add_db_routes(router, documents, authenticator);
     add_time_routes(router, zones, config.allow_time_override);
+    std::vector<std::string> creative_problems;
+    AdService ads({config.ads_fill, config.ads_latency_ms, config.ads_fail_show, config.ads_creatives_dir},
+                  AdCatalog::load(config.ads_creatives_dir, &creative_problems));
+    for (const auto& problem : creative_problems) log_failure("ad_creative_skipped", {{"reason", problem}});
+    metrics.add_section([&ads] { return ads.counts().render_metrics(); });
+    add_ad_routes(router, ads, authenticator);
 
     HttpServer http(config, router, metrics);
     std::uint16_t port = http.bind();
@@ -101,6 +109,7 @@ int run_server(const ServerConfig& config) {
     // Let work in flight finish while the I/O loops still exist to take the replies.
     hasher.stop();
     writer.stop();
+    ads.delay().stop();
     return 0;
   } catch (const std::exception& e) {
     log_failure("start_failed", {{"error", e.what()}});
