@@ -18,6 +18,14 @@ constexpr std::size_t kMostKeywords = 10;
 constexpr double kRewardAmount = 10;        // what a rewarded format pays, in the network's units
 constexpr const char* kShowError = "The ad could not be shown.";
 
+// What one showing of a format earns, in millionths of a dollar.
+std::int64_t value_micros(std::string_view format) {
+  if (format == "banner") return 200;
+  if (format == "interstitial") return 3000;
+  if (format == "app_open") return 2500;
+  return format == "rewarded" ? 8000 : 6000;
+}
+
 bool is_rewarded(std::string_view format) { return format == "rewarded" || format == "rewarded_interstitial"; }
 
 // A short printable text without control characters.
@@ -55,6 +63,7 @@ Response answer(AdService& ads, const std::string& format, const std::string& un
                        {"creative", c.id},
                        {"kind", c.kind},
                        {"duration_seconds", format == "banner" ? 0.0 : c.duration_seconds}};
+  ad["paid"] = {{"currency", "USD"}, {"value_micros", value_micros(format)}};
   if (is_rewarded(format)) ad["reward"] = {{"type", "coins"}, {"amount", kRewardAmount}};
   if (format != "banner" && ads.draw() < ads.settings().fail_show) ad["show_error"] = kShowError;
   ads.counts().add(unit, format, AdCount::Fill);
