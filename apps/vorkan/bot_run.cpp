@@ -4,9 +4,11 @@
 //
 //   run: seconds=… distance=… fish=… diamonds=… harpoons=… revives=… end=roadblock|side|creature
 //
-// With --rewarded-ready a rewarded ad stands ready, so the first revivable
-// hit offers the revive window; the bot watches the ad (the reward revives
-// the run) and declines any later offer. The player's skill (reaction time,
+// With --ads the rewarded ads come from the server's ad service, and with
+// --rewarded-ready from built-in house ads that always fill: the bot waits
+// for a rewarded ad before it starts, so the first revivable hit offers the
+// revive window; it watches the ad to its end (the reward revives the run)
+// and declines any later offer. Without either it declines every offer. The player's skill (reaction time,
 // how near it dares pass the creature) is drawn from the seed, so seeds
 // differ in how the run ends; the same seed replays the same run.
 
@@ -34,6 +36,8 @@ constexpr double kMaxMenuSeconds = 15;      // the longest wait for the start bu
 constexpr double kMaxEndSeconds = 10;       // from the end of the run to the scene reload
 int chosen_mode = -1;                        // --mode: the control mode to store first
 bool trace = false;                          // --trace: the last second before each hit, on stderr
+bool with_ads = false;                       // --ads: watch the service's rewarded ad at the first offer
+constexpr double kMaxAdWaitSeconds = 10;     // the longest wait for a rewarded ad before the start
 
 void AddRunFlags(CLI::App& sub) {
   sub.add_option("--mode", chosen_mode,
@@ -41,6 +45,7 @@ void AddRunFlags(CLI::App& sub) {
                  "(3 to 5: no steering)")
       ->check(CLI::Range(0, 5));
   sub.add_flag("--trace", trace, "print the boat's last second before each hit on stderr");
+  sub.add_flag("--ads", with_ads, "watch a rewarded ad of the server's ad service to revive at the first offer");
 }
 
 // The topmost widget under the centre of `button`, as a tap would find it.
@@ -121,8 +126,10 @@ int RunBot(const GameOptions& given) {
       std::fprintf(stderr, "run: the scene has no run\n");
       return 1;
     }
-    // Headless there is no ad network; the bot stands in for one with a loaded rewarded ad.
-    if (options.rewarded_ready) run.op->Ad_rewoarded_Ready = true;
+    const bool watches_ads = with_ads || options.rewarded_ready;
+    // A player who means to watch an ad waits for the offer to light up.
+    // (at the pace of real time: the ad service answers in real time).
+    if (watches_ads) MenuDriver(game).RunUntil([&] { return run.op->Ad_rewoarded_Ready; }, kMaxAdWaitSeconds);
 
     // Like a player, wait until the start button can be reached (the menu's
     // loading overlay covers it for a while), then tap it.
@@ -182,7 +189,7 @@ int RunBot(const GameOptions& given) {
       }
       if (!moving && window.IsShown() && !offered) {
         offered = true;
-        bool revive = options.rewarded_ready && revives == 0;
+        bool revive = watches_ads && revives == 0;
         pilot.Lift();  // the thumb leaves the controls to tap the window
         world.GetInput().Tap(window.Child(revive ? scenes::run::kWatchAd : scenes::run::kDecline));
         if (revive) ++revives;

@@ -4,6 +4,9 @@
 
 #include "game/account/GoogleSignInProvider.h"
 #include "game/scenes/scenes.h"
+#include "platform/ads/ad_network_client.h"
+#include "platform/ads/house_ad_service.h"
+#include "platform/ads/http_ad_service.h"
 #include "platform/cloud/cloud_clients.h"
 #include "platform/cloud/config.h"
 #include "platform/cloud/curl_http_client.h"
@@ -62,6 +65,13 @@ Game::Game(const GameOptions& options) : options_(options) {
   services.Provide<cloud::DocumentStore>(clients_->Store());
   services.Provide<cloud::HttpClient>(clients_->Http());
   services.Provide<cloud::AnalyticsService>(clients_->Analytics());
+  std::shared_ptr<ads::AdService> ad_service;
+  if (options.rewarded_ready) ad_service = std::make_shared<ads::HouseAdService>();
+  else ad_service = std::make_shared<ads::HttpAdService>(clients_->Http(), client_options.base_url);
+  ads_ = std::make_shared<ads::AdNetworkClient>(ad_service, world_->MainThread());
+  services.Provide<ads::FirstAdNetwork>(std::shared_ptr<ads::FirstAdNetwork>(ads_, ads_.get()));
+  services.Provide<ads::SecondAdNetwork>(std::shared_ptr<ads::SecondAdNetwork>(ads_, ads_.get()));
+  services.Provide<ads::AdDisplay>(std::shared_ptr<ads::AdDisplay>(ads_, ads_.get()));
   if (!options.google_account.empty())
     services.Provide<GoogleSignInProvider>(
         std::make_shared<DevGoogleSignIn>(client_options.base_url, options.google_account));
@@ -73,6 +83,7 @@ Game::Game(const GameOptions& options) : options_(options) {
 
 Game::~Game() {
   world_.reset();  // components go first, then the clients they used
+  ads_.reset();
   clients_.reset();
 }
 

@@ -12,6 +12,9 @@
 namespace cloud {
 class CloudClients;
 }
+namespace ads {
+class AdNetworkClient;
+}
 
 namespace app {
 
@@ -23,7 +26,7 @@ struct GameOptions {
   std::string lang;            // "ar" or "en"; empty: from the environment
   std::filesystem::path data;  // empty: the user's data folder
   std::string server;          // empty: from the settings
-  bool rewarded_ready = false; // stand in for a loaded rewarded ad
+  bool rewarded_ready = false; // ads come from built-in house ads instead of the server (always filled)
   bool quiet = false;          // do not echo the log
   int start_scene = 0;         // build index of the first scene
   std::string google_account;  // Google sign-in as this e-mail, through the server's development issuer
@@ -35,6 +38,8 @@ class Game {
   ~Game();
 
   engine::World& World() { return *world_; }
+  // The client behind both ad networks.
+  ads::AdNetworkClient& Ads() { return *ads_; }
   const GameOptions& Options() const { return options_; }
   // Steps the world for `seconds` at the options' frame rate.
   void Run(double seconds);
@@ -45,6 +50,7 @@ class Game {
   GameOptions options_;
   std::unique_ptr<cloud::CloudClients> clients_;
   std::unique_ptr<engine::World> world_;
+  std::shared_ptr<ads::AdNetworkClient> ads_;
 };
 
 // "Arabic" for ar, "English" for en; from $LANG when `lang` is empty.

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"ar", "en"}));
   cli.add_option("--data", options.data, "data folder (default: $VORKAN_DATA or ~/.local/share/vorkan)");
   cli.add_option("--server", options.server, "server URL (default: $VORKAN_SERVER, server.conf, or local)");
-  cli.add_flag("--rewarded-ready", options.rewarded_ready, "act as if a rewarded ad were loaded");
+  cli.add_flag("--rewarded-ready", options.rewarded_ready,
+               "ads come from built-in house ads that always fill, instead of the server's ad service");
   cli.add_flag("--quiet", options.quiet, "do not print the log");
   cli.add_option("--google-account", options.google_account,
                  "the Google account the sign-in button uses (e-mail; needs a server started with --dev-google)");

@@ -33,5 +33,7 @@ void BuildMenuContent(engine::World& world, SinglePlayerScene& scene);
 void BuildAppearanceContent(engine::World& world, SinglePlayerScene& scene);
 // The store window and the bag window.
 void BuildStoreContent(engine::World& world, SinglePlayerScene& scene);
+// Both ad networks' controllers, the ad screen and the ad buttons.
+void BuildAdsContent(engine::World& world, SinglePlayerScene& scene);
 
 }  // namespace scenes

@@ -11,6 +11,7 @@ void BuildSinglePlayerScene(engine::World& world) {
   BuildMenuContent(world, scene);
   BuildAppearanceContent(world, scene);
   BuildStoreContent(world, scene);
+  BuildAdsContent(world, scene);
   // The loading overlay covers every window of the menu, and the error box
   // lies over them all, the overlay included, so that its button takes the tap.
   if (scene.loading_overlay) scene.loading_overlay.BringToFront();

@@ -91,6 +91,7 @@ class ServiceAd final : public FullScreenAd, public BannerView, public std::enab
   }
 
   bool IsLoaded() const override { return !destroyed_ && state_ == State::Ready; }
+  bool IsShowing() const { return !destroyed_ && state_ == State::Showing; }
 
   void Show() override {
     if (destroyed_) return;
@@ -294,7 +295,8 @@ engine::Color AdNetworkClient::BannerBackground(const std::string& unit) const {
 
 void AdNetworkClient::LoadRewardedAd(const std::string& unit) {
   auto& slot = rewarded_by_unit_[unit];
-  if (slot) slot->Destroy();  // an ad not yet shown is replaced
+  // An ad not yet shown is replaced; one on screen ends its showing first.
+  if (slot && !static_cast<ServiceAd&>(*slot).IsShowing()) slot->Destroy();
   auto ad = std::make_shared<ServiceAd>(core_, AdFormat::Rewarded, unit);
   slot = ad;
   ServiceAd* raw = ad.get();
@@ -311,7 +313,9 @@ void AdNetworkClient::LoadRewardedAd(const std::string& unit) {
     rewarded_.display_failed.Invoke(unit, AdError{-1, message}, InfoOf(unit, raw));
   };
   ad->Start({}, [this, unit, raw](std::optional<LoadAdError> error) {
-    if (error) return rewarded_.load_failed.Invoke(unit, AdError{-1, error->message});
+    if (error)
+      return rewarded_.load_failed.Invoke(unit,
+                                          AdError{error->response_info == "no fill" ? kNoFillCode : -1, error->message});
     rewarded_.loaded.Invoke(unit, InfoOf(unit, raw));
   });
 }

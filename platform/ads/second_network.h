@@ -17,8 +17,11 @@ struct AdInfo {
   double revenue = 0;
 };
 
+// The code of a load that failed because the service had no ad to give.
+inline constexpr int kNoFillCode = 204;
+
 struct AdError {
-  int code = 0;
+  int code = 0;  // kNoFillCode for a no-fill, -1 for other failures
   std::string message;
 };
 

@@ -1,0 +1,87 @@
+#include "game/ads/Rewarded.h"
+
+#include "game/account/Database.h"
+#include "game/run/CharacterScript.h"
+#include "game/run/opritions.h"
+
+ads::SecondAdNetwork* Rewarded::Network() const { return GetWorld().GetServices().Get<ads::SecondAdNetwork>(); }
+
+void Rewarded::SetReady(bool ready) {
+  if (OP) OP->Ad_rewoarded_Ready = ready;
+}
+
+void Rewarded::OnFirstFrame() {
+  ads::SecondAdNetwork* network = Network();
+  if (!network) return;
+  auto& on = network->Rewarded();
+  on.loaded.AddListener(*this, [this](const std::string& unit, const ads::AdInfo&) {
+    if (!Mine(unit)) return;
+    SetReady(true);
+    retryAttempt = 0;
+    Loaded = true;
+  });
+  on.load_failed.AddListener(*this, [this](const std::string& unit, const ads::AdError&) {
+    if (!Mine(unit)) return;
+    SetReady(false);
+    Loaded = false;
+    ++retryAttempt;
+    Invoke([this] { LoadRewardedAd(); }, retry_seconds);
+  });
+  on.displayed.AddListener(*this, [this](const std::string& unit, const ads::AdInfo&) {
+    if (!Mine(unit)) return;
+    GetLog().Info("Rewarded ad displayed");
+    SetReady(false);
+    Loaded = false;
+  });
+  on.display_failed.AddListener(*this, [this](const std::string& unit, const ads::AdError&, const ads::AdInfo&) {
+    if (!Mine(unit)) return;
+    // The kind was stored before the showing: an ad that never showed grants nothing.
+    Ad_Type = 0;
+    LoadRewardedAd();
+  });
+  on.clicked.AddListener(*this, [this](const std::string& unit, const ads::AdInfo&) {
+    if (Mine(unit)) GetLog().Info("Rewarded ad clicked");
+  });
+  on.hidden.AddListener(*this, [this](const std::string& unit, const ads::AdInfo&) {
+    if (Mine(unit)) GetLog().Info("Rewarded ad hidden");
+  });
+  on.revenue_paid.AddListener(*this, [](const std::string&, const ads::AdInfo&) {});
+  on.reward_received.AddListener(*this,
+                                 [this](const std::string& unit, const ads::NetworkReward&, const ads::AdInfo&) {
+                                   if (!Mine(unit)) return;
+                                   GetLog().Info("Rewarded ad shown");
+                                   int kind = Ad_Type;
+                                   Ad_Type = 0;  // a second report of the same ad grants nothing
+                                   Grant(kind);
+                                   LoadRewardedAd();
+                                 });
+  LoadRewardedAd();
+}
+
+void Rewarded::LoadRewardedAd() {
+  if (auto* network = Network()) network->LoadRewardedAd(adUnitId);
+}
+
+void Rewarded::ShowRewarded(int _put) {
+  if (!Loaded) return;
+  // The kind is stored before the showing, so that a reward reported at once grants it.
+  Ad_Type = _put;
+  if (auto* network = Network()) network->ShowRewardedAd(adUnitId);
+}
+
+void Rewarded::Grant(int kind) {
+  engine::Guarded([&] {
+    switch (kind) {
+      case 1: db->AddFish(); break;
+      case 2: db->AddDimounds(); break;
+      case 3:
+        Ch_cs->Continue = true;
+        Ch_cs->continue_game();
+        break;
+      case 4:
+        if (db->Gift && !db->Gift->ID.empty()) db->GiftGiver(db->Gift->ID);
+        break;
+      default: break;
+    }
+  });
+}
