@@ -23,6 +23,7 @@
 #include "apps/vorkan/autopilot.h"
 #include "apps/vorkan/bots.h"
 #include "apps/vorkan/menu_driver.h"
+#include "platform/ads/ad_network_client.h"
 #include "game/run/vorkan_script.h"
 #include "game/scenes/run_scene.h"
 #include "game/shell/PlayerSet.h"
@@ -128,8 +129,12 @@ int RunBot(const GameOptions& given) {
     }
     const bool watches_ads = with_ads || options.rewarded_ready;
     // A player who means to watch an ad waits for the offer to light up.
-    // (at the pace of real time: the ad service answers in real time).
-    if (watches_ads) MenuDriver(game).RunUntil([&] { return run.op->Ad_rewoarded_Ready; }, kMaxAdWaitSeconds);
+    // (at the pace of real time: the ad service answers in real time), or
+    // until the service has answered that it has none.
+    bool no_ad = false;
+    game.Ads().Rewarded().load_failed.AddListener(*run.op, [&](const std::string&, const ads::AdError&) { no_ad = true; });
+    if (watches_ads)
+      MenuDriver(game).RunUntil([&] { return run.op->Ad_rewoarded_Ready || no_ad; }, kMaxAdWaitSeconds);
 
     // Like a player, wait until the start button can be reached (the menu's
     // loading overlay covers it for a while), then tap it.
