@@ -73,11 +73,16 @@ function(vorkan_integration_test name)
   target_compile_definitions(${name} PRIVATE VORKAN_BIN_DIR="${PROJECT_BINARY_DIR}/apps")
 endfunction()
 
-# vorkan_library(NAME LIBS ...): a static library of every .cpp file in the
-# current folder (an empty one while the folder has none yet).
+# vorkan_library(NAME [FOLDERS sub...] LIBS ...): a static library of every
+# .cpp file in the current folder and in the listed subfolders (an empty one
+# while there is none yet).
 function(vorkan_library name)
-  cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(L "" "" "FOLDERS;LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(folder ${L_FOLDERS})
+    file(GLOB folder_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND sources ${folder_sources})
+  endforeach()
   add_library(${name} STATIC ${sources} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_LIBS})

@@ -13,8 +13,9 @@
 #include "server/auth/google_verifier.h"
 #include "server/auth/password_hasher.h"
 #include "server/auth/rate_limiter.h"
+#include "server/clock/wall_clock.h"
 #include "server/http/http_server.h"
-#include "server/http/log.h"
+#include "server/log/log.h"
 #include "server/http/router.h"
 #include "server/metrics/analytics.h"
 #include "server/metrics/metrics.h"
@@ -44,15 +45,6 @@ std::string prepare_database(const std::string& data_dir) {
   return file;
 }
 
-// Every endpoint as "METHOD label", for the metrics.
-std::vector<std::string> endpoint_labels() {
-  return {"GET /healthz",        "GET /metrics",       "POST /auth/signup",  "POST /auth/signin",
-          "POST /auth/signin/google", "POST /auth/refresh", "GET /auth/me",  "POST /auth/signout",
-          "POST /dev/google/token",   "GET /db/*",          "PUT /db/*",     "GET /api/Time/current/zone",
-          "POST /analytics/event", "POST /ads/request", "POST /ads/event", "GET /ads/creative/*",
-          "GET /ads/stats"};
-}
-
 }  // namespace
 
 int run_server(const ServerConfig& config) {
@@ -63,13 +55,14 @@ int run_server(const ServerConfig& config) {
   try {
     std::string database = prepare_database(config.data_dir);
     std::string admin_key = config.admin_key_file.empty() ? std::string() : read_admin_key_file(config.admin_key_file);
-    Metrics metrics(endpoint_labels());
+    const WallClock clock;
+    Metrics metrics;
     create_analytics_table(database);
     GroupCommitWriter writer(database, config.write_queue_limit, metrics, config.max_batch_writes);
     DocumentStore documents(database, writer, config.cache_entries);
-    AccountStore accounts(database, writer);
+    AccountStore accounts(database, writer, clock);
     IdTokenSigner signer = IdTokenSigner::load_or_create(config.data_dir);
-    Authenticator authenticator(signer, admin_key);
+    Authenticator authenticator(signer, admin_key, clock);
     std::string audience = config.google_client_id;
     if (audience.empty() && config.dev_google) audience = kDevAudience;
     GoogleVerifier google(audience);
@@ -84,17 +77,20 @@ int run_server(const ServerConfig& config) {
       dev_google->register_with(google);
     }
     PasswordHasher hasher(config.hash_threads);
-    RateLimiter by_email(config.signin_max_failures_per_email, std::chrono::seconds(config.signin_window_seconds));
-    RateLimiter by_address(config.signin_max_failures_per_address, std::chrono::seconds(config.signin_window_seconds));
+    const std::chrono::seconds signin_window(config.signin_window_seconds);
+    RateLimiter by_account_and_address(config.signin_max_failures, signin_window);
+    RateLimiter by_account(config.signin_max_failures_per_account, signin_window);
+    RateLimiter by_address(config.signin_max_failures_per_address, signin_window);
     ZoneLibrary zones(config.zoneinfo_dir);
 
     Router router;
     add_observability_routes(router, metrics, writer, authenticator);
-    add_auth_routes(router, AuthDependencies{accounts, hasher, signer, authenticator, google, dev_google.get(), by_email,
-                                             by_address, config.token_lifetime_seconds,
+    add_auth_routes(router, AuthDependencies{accounts, hasher, signer, authenticator, google, dev_google.get(),
+                                             by_account_and_address, by_account, by_address, clock,
+                                             config.token_lifetime_seconds,
                                              static_cast<std::int64_t>(config.refresh_lifetime_days) * 86400});
     add_db_routes(router, documents, authenticator);
-    add_time_routes(router, zones, config.allow_time_override);
+    add_time_routes(router, zones, clock, config.allow_time_override);
     std::vector<std::string> creative_problems;
     AdService ads({config.ads_fill, config.ads_latency_ms, config.ads_fail_show, config.ads_creatives_dir},
                   AdCatalog::load(config.ads_creatives_dir, &creative_problems));

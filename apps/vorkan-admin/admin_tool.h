@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/account/records.h"
+#include "game/shell/records.h"
 #include "platform/cloud/curl_http_client.h"
 #include "platform/cloud/http_document_store.h"
 #include "platform/cloud/request_authorization.h"

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "apps/vorkan/bot_support.h"
 #include "apps/vorkan/bots.h"
-#include "apps/vorkan/menu_driver.h"
 #include "game/account/Database.h"
 #include "platform/cloud/auth_service.h"
 
@@ -23,15 +23,17 @@ struct AccountFlags {
   bool female = false;
   bool google = false;
 };
-AccountFlags flags;
 
 constexpr double kResultSeconds = 30;    // longest wait for a sign-up or sign-in to end
 constexpr double kShortIdSeconds = 10;   // longest extra wait for the short ID
 
 using app::Escaped;
-using app::MenuDriver;
 using app::MenuOptions;
+using app::PrintError;
+using app::PrintProblem;
+using app::RealTimeMenu;
 using app::SignedInAccount;
+using drive::MenuDriver;
 
 // Waits for an error or for the reloaded menu with the loaded profile; prints the result.
 int AwaitResult(MenuDriver& menu) {
@@ -39,8 +41,8 @@ int AwaitResult(MenuDriver& menu) {
   std::optional<std::string> error;
   auto loaded = [&] { return menu.Loaded(before.Get()); };
   menu.RunUntil([&] { return (error = menu.RaisedError()).has_value() || loaded() != nullptr; }, kResultSeconds);
-  if (error) return menu.PrintError(*error);
-  if (!loaded()) return menu.PrintError("no profile was loaded");
+  if (error) return PrintError(*error);
+  if (!loaded()) return PrintError("no profile was loaded");
   menu.RunUntil(
       [&] {
         Database* db = loaded();
@@ -48,7 +50,7 @@ int AwaitResult(MenuDriver& menu) {
       },
       kShortIdSeconds);
   Database* db = loaded();
-  if (!db) return menu.PrintError("the profile was dropped");
+  if (!db) return PrintError("the profile was dropped");
   const User& p = *db->UpdateInfo;
   const char gender = p.Gender == u'F' ? 'F' : p.Gender == u'M' ? 'M' : '?';
   std::printf("ok uid=%s uID=%s fish=%d diamonds=%d type=%s gender=%c country=%d avatar=%d name=\"%s\"\n",
@@ -57,19 +59,19 @@ int AwaitResult(MenuDriver& menu) {
   return 0;
 }
 
-int SignUp(const app::GameOptions& options) {
+int SignUp(const app::GameOptions& options, const AccountFlags& flags) {
   app::GameOptions menu_options = MenuOptions(options);
   if (flags.google) menu_options.google_account = flags.email;
   app::Game game(menu_options);
   if (auto user = SignedInAccount(game))
-    return MenuDriver(game).PrintError("an account is signed in already: " + user->uid);
-  MenuDriver menu(game);
+    return PrintError("an account is signed in already: " + user->uid);
+  MenuDriver menu = RealTimeMenu(game);
   const std::string form = flags.google ? "Google" : "";
   bool ok = menu.WaitOverlay() && menu.Tap("UpSignInButton") && menu.Tap("OpenSignUp") && menu.Tap("TermsToggle") &&
             menu.Tap(flags.google ? "SignUpWithGoogle" : "SignUpWithEmail");
   if (ok && flags.google) {
     menu.RunUntil([&] { return menu.RaisedError() || game.World().Find("GoogleSignUpForm"); }, kResultSeconds);
-    if (auto error = menu.RaisedError()) return menu.PrintError(*error);
+    if (auto error = menu.RaisedError()) return PrintError(*error);
   }
   if (ok && !flags.google)
     ok = menu.Type("SignUpEmail", flags.email) && menu.Type("SignUpPassword", flags.password);
@@ -82,34 +84,34 @@ int SignUp(const app::GameOptions& options) {
   }
   if (ok && flags.avatar > 0) ok = menu.Tap(form + "Avatar" + std::to_string(flags.avatar));
   ok = ok && menu.Tap(flags.google ? "GoogleSignUpButton" : "SignUpButton");
-  if (!ok) return menu.Fail();
+  if (!ok) return PrintProblem(menu);
   return AwaitResult(menu);
 }
 
-int SignIn(const app::GameOptions& options) {
+int SignIn(const app::GameOptions& options, const AccountFlags& flags) {
   app::Game game(MenuOptions(options));
-  MenuDriver menu(game);
-  if (auto user = SignedInAccount(game)) return menu.PrintError("an account is signed in already: " + user->uid);
+  MenuDriver menu = RealTimeMenu(game);
+  if (auto user = SignedInAccount(game)) return PrintError("an account is signed in already: " + user->uid);
   bool ok = menu.WaitOverlay() && menu.SignInThroughForm(flags.email, flags.password);
-  if (!ok) return menu.Fail();
+  if (!ok) return PrintProblem(menu);
   return AwaitResult(menu);
 }
 
-int SignOut(const app::GameOptions& options) {
+int SignOut(const app::GameOptions& options, const AccountFlags&) {
   app::Game game(MenuOptions(options));
-  MenuDriver menu(game);
+  MenuDriver menu = RealTimeMenu(game);
   auto* auth = game.World().GetServices().Get<cloud::AuthService>();
   auto user = auth ? auth->CurrentUser() : std::nullopt;
-  if (!user) return menu.PrintError("no account is signed in");
+  if (!user) return PrintError("no account is signed in");
   bool ok = menu.WaitOverlay() && menu.Tap("SettingsButton") && menu.Tap("SignOutButton");
-  if (!ok) return menu.Fail();
+  if (!ok) return PrintProblem(menu);
   menu.Frames();
-  if (auth->CurrentUser()) return menu.PrintError("still signed in");
+  if (auth->CurrentUser()) return PrintError("still signed in");
   std::printf("ok uid=%s signed out\n", user->uid.c_str());
   return 0;
 }
 
-void AddSignUpFlags(CLI::App& cli) {
+void AddSignUpFlags(CLI::App& cli, AccountFlags& flags) {
   cli.add_option("--email", flags.email, "e-mail address of the new account (for --google: of the Google account)")
       ->required();
   cli.add_option("--password", flags.password, "password of the new account");
@@ -120,13 +122,16 @@ void AddSignUpFlags(CLI::App& cli) {
   cli.add_flag("--google", flags.google, "sign up with a Google account (the server's --dev-google issuer)");
 }
 
-void AddSignInFlags(CLI::App& cli) {
+void AddSignInFlags(CLI::App& cli, AccountFlags& flags) {
   cli.add_option("--email", flags.email, "e-mail address")->required();
   cli.add_option("--password", flags.password, "password");
 }
 
-app::BotRegistration signup{{"signup", "creates an account through the sign-up form", AddSignUpFlags, SignUp}};
-app::BotRegistration signin{{"signin", "signs in through the sign-in form", AddSignInFlags, SignIn}};
-app::BotRegistration signout{{"signout", "signs out from the settings window", {}, SignOut}};
+app::BotRegistration signup{
+    app::MakeBot<AccountFlags>("signup", "creates an account through the sign-up form", AddSignUpFlags, SignUp)};
+app::BotRegistration signin{
+    app::MakeBot<AccountFlags>("signin", "signs in through the sign-in form", AddSignInFlags, SignIn)};
+app::BotRegistration signout{
+    app::MakeBot<AccountFlags>("signout", "signs out from the settings window", nullptr, SignOut)};
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "apps/vorkan/bot_support.h"
 #include "apps/vorkan/bots.h"
-#include "apps/vorkan/menu_driver.h"
 #include "game/account/Database.h"
 #include "platform/cloud/auth_service.h"
 #include "platform/cloud/document_store.h"
@@ -21,14 +21,15 @@ namespace {
 struct RedeemFlags {
   std::string code, email, password;
 };
-RedeemFlags redeem_flags;
 
 constexpr double kLoadSeconds = 30;     // longest wait for a sign-in and the profile's load
 constexpr double kGrantSeconds = 30;    // longest wait for the redemption to end
 constexpr double kStoredSeconds = 15;   // longest wait for the server to hold the grant
 
-using app::kOverlaySeconds;
-using app::MenuDriver;
+using app::PrintError;
+using app::PrintProblem;
+using drive::kOverlaySeconds;
+using drive::MenuDriver;
 
 // The profile stored on the server now; absent when it cannot be read.
 std::optional<User> StoredProfile(MenuDriver& menu, engine::World& world, const std::string& uid) {
@@ -44,36 +45,36 @@ bool Holds(const std::vector<std::string>& list, const std::string& entry) {
   return std::find(list.begin(), list.end(), entry) != list.end();
 }
 
-int Redeem(const app::GameOptions& options) {
+int Redeem(const app::GameOptions& options, const RedeemFlags& flags) {
   app::Game game(app::MenuOptions(options));
   engine::World& world = game.World();
-  MenuDriver menu(game, app::TapCheck::kNone);
+  MenuDriver menu = app::RealTimeMenu(game, drive::TapCheck::kExists);
 
-  if (!menu.WaitOverlay() && redeem_flags.email.empty()) return menu.Fail();
+  if (!menu.WaitOverlay() && flags.email.empty()) return PrintProblem(menu);
 
   // Sign in through the form, or take the account this data folder holds.
   // A sign-in loads the menu again: the profile counts once the new menu has loaded it.
   engine::Ref<Database> old_menu;
   auto before = [&] { return old_menu.Get(); };
-  if (!redeem_flags.email.empty()) {
+  if (!flags.email.empty()) {
     old_menu = world.FindComponent<Database>();
-    if (!menu.SignInThroughForm(redeem_flags.email, redeem_flags.password)) return menu.Fail();
+    if (!menu.SignInThroughForm(flags.email, flags.password)) return PrintProblem(menu);
   } else {
     auto* auth = world.GetServices().Get<cloud::AuthService>();
-    if (!auth || !auth->CurrentUser()) return menu.PrintError("no account is signed in (give --email and --password)");
+    if (!auth || !auth->CurrentUser()) return PrintError("no account is signed in (give --email and --password)");
   }
   std::optional<std::string> error;
   menu.RunUntil([&] { return (error = menu.RaisedError()).has_value() || menu.Loaded(before()); }, kLoadSeconds);
-  if (error) return menu.PrintError(*error);
-  if (!menu.Loaded(before())) return menu.PrintError("no profile was loaded");
+  if (error) return PrintError(*error);
+  if (!menu.Loaded(before())) return PrintError("no profile was loaded");
   // The reloaded menu's loading overlay covers the buttons until it goes.
   if (!menu.RunUntil([&] { return !world.Find("LoadingOverlay"); }, kOverlaySeconds))
-    return menu.PrintError("the loading overlay did not go");
+    return PrintError("the loading overlay did not go");
 
   const std::string uid = menu.Loaded(before())->UpdateInfo->ID;
   const std::size_t gifts_before = menu.Loaded(before())->UpdateInfo->Gifts.size();
-  if (!(menu.Tap("GiftButton") && menu.Type("GiftCode", redeem_flags.code) && menu.Tap("RedeemGift")))
-    return menu.Fail();
+  if (!(menu.Tap("GiftButton") && menu.Type("GiftCode", flags.code) && menu.Tap("RedeemGift")))
+    return PrintProblem(menu);
 
   // The grant shows in the working copy first; an error box ends the redemption.
   std::string card_id;
@@ -85,8 +86,8 @@ int Redeem(const app::GameOptions& options) {
         return !card_id.empty();
       },
       kGrantSeconds);
-  if (error) return menu.PrintError(*error);
-  if (card_id.empty()) return menu.PrintError("no gift was granted");
+  if (error) return PrintError(*error);
+  if (card_id.empty()) return PrintError("no gift was granted");
 
   int card = -1;
   if (Database* db = menu.Loaded(before())) {
@@ -102,18 +103,19 @@ int Redeem(const app::GameOptions& options) {
         return stored && Holds(stored->Gifts, card_id);
       },
       kStoredSeconds);
-  if (!stored || !Holds(stored->Gifts, card_id)) return menu.PrintError("the grant was not stored");
+  if (!stored || !Holds(stored->Gifts, card_id)) return PrintError("the grant was not stored");
   std::printf("ok gift=%s card=%d fish=%d diamonds=%d item=%s\n", card_id.c_str(), card, stored->Fish,
               stored->Diamond, stored->Purchases.empty() ? "" : stored->Purchases.back().c_str());
   return 0;
 }
 
-void AddRedeemFlags(CLI::App& cli) {
-  cli.add_option("--code", redeem_flags.code, "the gift code to type")->required();
-  cli.add_option("--email", redeem_flags.email, "sign in with this e-mail address first (default: the signed-in account)");
-  cli.add_option("--password", redeem_flags.password, "password for --email");
+void AddRedeemFlags(CLI::App& cli, RedeemFlags& flags) {
+  cli.add_option("--code", flags.code, "the gift code to type")->required();
+  cli.add_option("--email", flags.email, "sign in with this e-mail address first (default: the signed-in account)");
+  cli.add_option("--password", flags.password, "password for --email");
 }
 
-app::BotRegistration redeem{{"redeem", "redeems a gift code through the gift window", AddRedeemFlags, Redeem}};
+app::BotRegistration redeem{
+    app::MakeBot<RedeemFlags>("redeem", "redeems a gift code through the gift window", AddRedeemFlags, Redeem)};
 
 }  // namespace

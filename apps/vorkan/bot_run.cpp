@@ -20,13 +20,15 @@
 #include <string>
 #include <system_error>
 
-#include "apps/vorkan/autopilot.h"
+#include "apps/drive/autopilot.h"
+#include "apps/drive/reach.h"
+#include "apps/vorkan/bot_support.h"
 #include "apps/vorkan/bots.h"
-#include "apps/vorkan/menu_driver.h"
-#include "platform/ads/ad_network_client.h"
 #include "game/run/vorkan_script.h"
-#include "game/scenes/run_scene.h"
+#include "game/scenes/run/run_scene.h"
 #include "game/shell/PlayerSet.h"
+#include "game/shell/setting_keys.h"
+#include "platform/ads/ad_network_client.h"
 
 namespace app {
 
@@ -35,34 +37,26 @@ namespace {
 constexpr double kMaxRunSeconds = 30 * 60;  // of game time; a run still going then is cut off
 constexpr double kMaxMenuSeconds = 15;      // the longest wait for the start button
 constexpr double kMaxEndSeconds = 10;       // from the end of the run to the scene reload
-int chosen_mode = -1;                        // --mode: the control mode to store first
-bool trace = false;                          // --trace: the last second before each hit, on stderr
-bool with_ads = false;                       // --ads: watch the service's rewarded ad at the first offer
-constexpr double kMaxAdWaitSeconds = 10;     // the longest wait for a rewarded ad before the start
+constexpr double kMaxAdWaitSeconds = 10;    // the longest wait for a rewarded ad before the start
 
-void AddRunFlags(CLI::App& sub) {
-  sub.add_option("--mode", chosen_mode,
+struct RunFlags {
+  int mode = -1;       // --mode: the control mode to store first
+  bool trace = false;  // --trace: the last second before each hit, on stderr
+  bool ads = false;    // --ads: watch the service's rewarded ad at the first offer
+};
+
+void AddRunFlags(CLI::App& sub, RunFlags& flags) {
+  sub.add_option("--mode", flags.mode,
                  "control mode to store before the run: 0 dynamic joystick, 1 buttons, 2 fixed joystick "
                  "(3 to 5: no steering)")
       ->check(CLI::Range(0, 5));
-  sub.add_flag("--trace", trace, "print the boat's last second before each hit on stderr");
-  sub.add_flag("--ads", with_ads, "watch a rewarded ad of the server's ad service to revive at the first offer");
+  sub.add_flag("--trace", flags.trace, "print the boat's last second before each hit on stderr");
+  sub.add_flag("--ads", flags.ads, "watch a rewarded ad of the server's ad service to revive at the first offer");
 }
 
-// The topmost widget under the centre of `button`, as a tap would find it.
-engine::Obj TopWidgetAt(engine::World& world, engine::Obj button) {
-  if (!button || !button.IsShownInHierarchy()) return {};
-  return world.GetInput().WidgetAt(button.Require<engine::Widget>().Center());
-}
-
-// What keeps a tap from reaching `button`, for the failure line.
+// What keeps a tap from reaching the start button, for the failure line.
 std::string WhatCovers(engine::World& world, engine::Obj button) {
-  if (!button) return "there is no start button";
-  if (!button.IsShownInHierarchy()) return "the start button is hidden";
-  engine::Obj top = TopWidgetAt(world, button);
-  if (!top) return "nothing takes the tap";
-  if (top == button) return "the tap reached it";
-  return "covered by " + PathOf(top);
+  return drive::WhyUnreachable(world, button, "start button").value_or("the tap reached it");
 }
 
 // What ended the run, from what hit the boat: a rock under the surface (the
@@ -77,11 +71,11 @@ std::string EndCause(const scenes::run::RunObjects& run) {
 
 // The player this seed stands for: how late it reacts and how near it dares
 // pass the creature.
-AutopilotSkill SkillFor(std::uint64_t seed) {
+drive::AutopilotSkill SkillFor(std::uint64_t seed) {
   std::mt19937_64 draw(seed * 0x9E3779B97F4A7C15ULL + 7);
   std::uniform_real_distribution<double> reaction(0.05, 0.12);
   std::uniform_real_distribution<float> reach(0.3f, 2.2f);
-  AutopilotSkill skill;
+  drive::AutopilotSkill skill;
   skill.reaction_seconds = reaction(draw);
   skill.creature_reach = reach(draw);
   return skill;
@@ -110,7 +104,7 @@ class RunFolder {
   bool owned_ = false;
 };
 
-int RunBot(const GameOptions& given) {
+int RunBot(const GameOptions& given, const RunFlags& flags) {
   RunFolder folder(given.data);
   GameOptions options = MenuOptions(given);
   options.data = folder.Path();
@@ -119,7 +113,7 @@ int RunBot(const GameOptions& given) {
   {
     Game game(options);
     engine::World& world = game.World();
-    if (chosen_mode >= 0) world.GetSettings().SetInt("Mode", chosen_mode);
+    if (flags.mode >= 0) world.GetSettings().SetInt(setting_keys::kMode, flags.mode);
     const double frame = 1.0 / options.fps;
 
     scenes::run::RunObjects run = scenes::run::FindRunObjects(world);
@@ -127,19 +121,19 @@ int RunBot(const GameOptions& given) {
       std::fprintf(stderr, "run: the scene has no run\n");
       return 1;
     }
-    const bool watches_ads = with_ads || options.rewarded_ready;
-    // A player who means to watch an ad waits for the offer to light up.
-    // (at the pace of real time: the ad service answers in real time), or
-    // until the service has answered that it has none.
+    const bool watches_ads = flags.ads || options.rewarded_ready;
+    // A player who means to watch an ad waits for the offer to light up (at
+    // the pace of real time: the ad service answers in real time), or until
+    // the service has answered that it has none.
     bool no_ad = false;
     game.Ads().Rewarded().load_failed.AddListener(*run.op, [&](const std::string&, const ads::AdError&) { no_ad = true; });
     if (watches_ads)
-      MenuDriver(game).RunUntil([&] { return run.op->Ad_rewoarded_Ready || no_ad; }, kMaxAdWaitSeconds);
+      RealTimeMenu(game).RunUntil([&] { return run.op->Ad_rewoarded_Ready || no_ad; }, kMaxAdWaitSeconds);
 
     // Like a player, wait until the start button can be reached (the menu's
     // loading overlay covers it for a while), then tap it.
     engine::Obj start_button = run.Part(scenes::run::kStartButton);
-    world.RunUntil([&] { return TopWidgetAt(world, start_button) == start_button; }, kMaxMenuSeconds, options.fps);
+    world.RunUntil([&] { return drive::TopWidgetAt(world, start_button) == start_button; }, kMaxMenuSeconds, options.fps);
     world.GetInput().Tap(start_button);
     if (!world.RunUntil([] { return PlayerSet::GameStart; }, 2, options.fps)) {
       std::fprintf(stderr, "run: the start button did not start the run (%s)\n",
@@ -147,7 +141,7 @@ int RunBot(const GameOptions& given) {
       return 1;
     }
 
-    Autopilot pilot(world, world.GetSettings().GetInt("Mode"), SkillFor(options.seed));
+    drive::Autopilot pilot(world, world.GetSettings().GetInt(setting_keys::kMode), SkillFor(options.seed));
     const double start_time = world.GetTime().time;
     const float start_z = run.character.Position().z;
     double end_time = start_time, ended_at = 0;
@@ -168,7 +162,7 @@ int RunBot(const GameOptions& given) {
       fish = run.boat->FishColecte;
       diamonds = run.boat->DiomundColecte;
       harpoons = run.boat->HarpTakeEffect->Restarts();
-      if (trace && moving) {
+      if (flags.trace && moving) {
         char line[160];
         engine::Vec3 b = run.character.Position();
         std::snprintf(line, sizeof line, "t=%.2f x=%.2f z=%.2f steering=%.2f heading=%.1f course=%.2f",
@@ -183,7 +177,7 @@ int RunBot(const GameOptions& given) {
         end_time = world.GetTime().time;
         ended_at = world.GetTime().real_time;
         end_z = run.character.Position().z;
-        if (trace) {
+        if (flags.trace) {
           for (const auto& l : last_second) std::fprintf(stderr, "  %s\n", l.c_str());
           engine::Obj by = run.boat->HitBy();
           std::fprintf(stderr, "  hit: %s by %s\n", end.c_str(), by ? by.Name().c_str() : "the bank");
@@ -216,7 +210,7 @@ int RunBot(const GameOptions& given) {
   return result;
 }
 
-BotRegistration reg{{"run", "plays one whole single-player run with the autopilot", AddRunFlags, RunBot}};
+BotRegistration reg{MakeBot<RunFlags>("run", "plays one whole single-player run with the autopilot", AddRunFlags, RunBot)};
 
 }  // namespace
 

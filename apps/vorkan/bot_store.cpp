@@ -11,24 +11,29 @@
 #include <optional>
 #include <string>
 
+#include "apps/vorkan/bot_support.h"
 #include "apps/vorkan/bots.h"
-#include "apps/vorkan/menu_driver.h"
 #include "game/account/Database.h"
 #include "game/appearance/FullCharacterSkinning.h"
-#include "game/appearance/item_numbers.h"
 #include "game/run/opritions.h"
 #include "game/shell/SignInInfo.h"
+#include "game/shell/item_numbers.h"
+#include "game/shell/setting_keys.h"
 
 namespace {
 
-int item_flag = 0;
+struct ItemFlags {
+  int item = 0;  // --item: the item number
+};
 
 constexpr double kLoadSeconds = 15;     // longest wait for the own profile
 constexpr double kSettleSeconds = 30;   // longest wait for a purchase to be settled and stored
 
 using app::Escaped;
-using app::MenuDriver;
 using app::MenuOptions;
+using app::PrintError;
+using app::PrintProblem;
+using drive::MenuDriver;
 
 // The menu is usable: the overlay is gone and, for a signed-in player, the
 // own profile has been loaded (the owned flags are filled from it).
@@ -54,15 +59,15 @@ bool Owns(const User& user, const std::string& item) {
   return false;
 }
 
-int BuyBot(const app::GameOptions& options) {
+int BuyBot(const app::GameOptions& options, const ItemFlags& flags) {
   app::Game game(MenuOptions(options));
-  MenuDriver menu(game, app::TapCheck::kShown);
+  MenuDriver menu = app::RealTimeMenu(game);
   engine::World& world = menu.World();
-  const std::string item = std::to_string(item_flag);
-  if (!WaitMenu(menu) || !menu.Tap("ShopButton")) return menu.Fail();
+  const std::string item = std::to_string(flags.item);
+  if (!WaitMenu(menu) || !menu.Tap("ShopButton")) return PrintProblem(menu);
 
   engine::Obj store = world.Find("Store");
-  if (!store) return menu.PrintError("the store window did not open");
+  if (!store) return PrintError("the store window did not open");
   // The product's button, on whichever page it is.
   engine::Obj button, tab;
   for (const auto& [page, tab_name] : {std::pair{"Page Boats", "Tab Boats"}, std::pair{"Page Clothes", "Tab Clothes"}}) {
@@ -72,16 +77,16 @@ int BuyBot(const app::GameOptions& options) {
       tab = p.IsShown() ? engine::Obj{} : store.Child("Tabs").Child(tab_name);
     }
   }
-  if (!button) return menu.PrintError("item " + item + " is not on sale");
-  if (tab && !menu.Tap(tab, tab.Name())) return menu.Fail();
+  if (!button) return PrintError("item " + item + " is not on sale");
+  if (tab && !menu.Tap(tab, tab.Name())) return PrintProblem(menu);
   if (!button.Require<engine::Button>().interactable) {
     std::printf("owned item=%s\n", item.c_str());
     return 1;
   }
 
   engine::Ref<opritions> op = world.FindComponent<opritions>();
-  if (!op) return menu.PrintError("no run manager");
-  if (!menu.Tap(button, "Buy " + item)) return menu.Fail();
+  if (!op) return PrintError("no run manager");
+  if (!menu.Tap(button, "Buy " + item)) return PrintProblem(menu);
 
   Database* db = menu.Db();
   // A purchase waits for a profile load.
@@ -90,7 +95,7 @@ int BuyBot(const app::GameOptions& options) {
     return (d && d->ShowError) || static_cast<bool>(world.Find("Wait"));
   };
   if (auto error = menu.RaisedError(); error && *error == "ShouldSignIn")
-    return menu.PrintError(*error, std::string(" pending=") + (pending() ? "1" : "0"));
+    return PrintError(*error, std::string(" pending=") + (pending() ? "1" : "0"));
 
   // Settled: refused with an error, or paid (the pending state cleared and the store shown again).
   const std::size_t loads_before = world.GetLog().Count("Data Is Loaded!");
@@ -104,13 +109,13 @@ int BuyBot(const app::GameOptions& options) {
                world.GetLog().Count("Data Is Loaded!") > loads_before;
       },
       kSettleSeconds);
-  if (!settled) return menu.PrintError("the purchase was not settled");
+  if (!settled) return PrintError("the purchase was not settled");
   db = menu.Db();
   if (error) {
     std::string more;
     if (db && db->UpdateInfo)
       more = " fish=" + std::to_string(db->UpdateInfo->Fish) + " diamonds=" + std::to_string(db->UpdateInfo->Diamond);
-    return menu.PrintError(*error, more + " pending=" + (pending() ? "1" : "0"));
+    return PrintError(*error, more + " pending=" + (pending() ? "1" : "0"));
   }
 
   // The paid record is written and loaded back: wait for a load that brings the item from the server.
@@ -123,9 +128,9 @@ int BuyBot(const app::GameOptions& options) {
       },
       kSettleSeconds);
   db = menu.Db();
-  if (!stored || !db || !db->UpdateInfo) return menu.PrintError("the purchase was not stored");
-  if (!world.Find("Store")) return menu.PrintError("the store window was not shown again");
-  if (button.Require<engine::Button>().interactable) return menu.PrintError("the bought item's button is still enabled");
+  if (!stored || !db || !db->UpdateInfo) return PrintError("the purchase was not stored");
+  if (!world.Find("Store")) return PrintError("the store window was not shown again");
+  if (button.Require<engine::Button>().interactable) return PrintError("the bought item's button is still enabled");
   std::printf("ok item=%s fish=%d diamonds=%d button=disabled purchases=%s\n", item.c_str(), db->UpdateInfo->Fish,
               db->UpdateInfo->Diamond, JoinPurchases(*db->UpdateInfo).c_str());
   return 0;
@@ -138,58 +143,59 @@ std::string ShownOf(const std::vector<engine::Obj>& list) {
   return "none";
 }
 
-int WearBot(const app::GameOptions& options) {
+int WearBot(const app::GameOptions& options, const ItemFlags& flags) {
   app::Game game(MenuOptions(options));
-  MenuDriver menu(game, app::TapCheck::kShown);
+  MenuDriver menu = app::RealTimeMenu(game);
   engine::World& world = menu.World();
-  const std::string item = std::to_string(item_flag);
-  if (!WaitMenu(menu) || !menu.Tap("BagButton")) return menu.Fail();
+  const std::string item = std::to_string(flags.item);
+  if (!WaitMenu(menu) || !menu.Tap("BagButton")) return PrintProblem(menu);
   engine::Obj bag = world.Find("Bag");
-  if (!bag) return menu.PrintError("the bag window did not open");
+  if (!bag) return PrintError("the bag window did not open");
   menu.Frames();  // the cards are laid out in the frame after they are made
   engine::Obj content = bag.Child("countent");
   engine::Obj card = content ? content.Child(item) : engine::Obj{};
-  if (!card) return menu.PrintError("item " + item + " is not in the bag");
+  if (!card) return PrintError("item " + item + " is not in the bag");
   const std::size_t cards = content.Children().size();
-  if (!menu.Tap(card, "card " + item)) return menu.Fail();
+  if (!menu.Tap(card, "card " + item)) return PrintProblem(menu);
 
   FullCharacterSkinning* full = world.FindComponent<FullCharacterSkinning>().Get();
-  if (!full || !full->body) return menu.PrintError("no character");
+  if (!full || !full->body) return PrintError("no character");
   const Character1_Skinning& body = *full->body;
   engine::Settings& settings = world.GetSettings();
   std::string setting, shown;
-  switch (ItemEffectOf(item_flag).category) {
+  switch (ItemEffectOf(flags.item).category) {
     case ItemCategory::Boat:
-      setting = "boat";
+      setting = setting_keys::kBoat;
       shown = ShownOf(full->Boats);
       break;
     case ItemCategory::Cloth:
-      setting = "Cloth";
+      setting = setting_keys::kCloth;
       shown = body.Body2 && body.Body2.IsShown() ? body.Body2.Name()
                                                  : (body.Cloth_ && body.Cloth_->texture ? body.Cloth_->texture->name : "none");
       break;
     case ItemCategory::HeadCloth:
-      setting = "HeadCloth";
+      setting = setting_keys::kHeadCloth;
       shown = ShownOf(body.HeadCloth_);
       break;
     case ItemCategory::Rosaries:
-      setting = "Rosaries";
+      setting = setting_keys::kRosaries;
       shown = ShownOf(body.Rosaries);
       break;
     case ItemCategory::Glasses:
-      setting = "Glass";
+      setting = setting_keys::kGlass;
       shown = ShownOf(body.Glass);
       break;
-    default: return menu.PrintError("item " + item + " puts nothing on");
+    default: return PrintError("item " + item + " puts nothing on");
   }
   std::printf("ok item=%s %s=%d shown=\"%s\" cards=%zu\n", item.c_str(), setting.c_str(), settings.GetInt(setting),
               Escaped(shown).c_str(), cards);
   return 0;
 }
 
-void AddItemFlag(CLI::App& cli) { cli.add_option("--item", item_flag, "item number")->required(); }
+void AddItemFlag(CLI::App& cli, ItemFlags& flags) { cli.add_option("--item", flags.item, "item number")->required(); }
 
-app::BotRegistration buy{{"buy", "buys an item in the store window", AddItemFlag, BuyBot}};
-app::BotRegistration wear{{"wear", "puts an owned item on from the bag window", AddItemFlag, WearBot}};
+app::BotRegistration buy{app::MakeBot<ItemFlags>("buy", "buys an item in the store window", AddItemFlag, BuyBot)};
+app::BotRegistration wear{
+    app::MakeBot<ItemFlags>("wear", "puts an owned item on from the bag window", AddItemFlag, WearBot)};
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include <optional>
 #include <string>
 
+#include "apps/vorkan/bot_support.h"
 #include "apps/vorkan/bots.h"
-#include "apps/vorkan/menu_driver.h"
 #include "game/account/Database.h"
 #include "game/ads/Rewarded.h"
 #include "platform/ads/ad_network_client.h"
@@ -29,14 +29,13 @@ struct WatchFlags {
   std::string email, password;
   bool close_early = false;
 };
-WatchFlags watch_flags;
 
 constexpr double kLoadSeconds = 30;    // longest wait for a sign-in and the profile
 constexpr double kAdSeconds = 20;      // longest wait for an ad to load
 constexpr double kShowSeconds = 60;    // longest showing of an ad
 constexpr double kStoredSeconds = 15;  // longest wait for the server to hold the grant
 
-using app::MenuDriver;
+using drive::MenuDriver;
 
 int Line(const std::string& text) {
   std::printf("watch-ad: %s\n", text.c_str());
@@ -60,12 +59,12 @@ std::optional<int> StoredBalance(MenuDriver& menu, const std::string& uid, bool 
   return fish ? user->Fish : user->Diamond;
 }
 
-int WatchAd(const app::GameOptions& options) {
+int WatchAd(const app::GameOptions& options, const WatchFlags& watch_flags) {
   const bool fish = watch_flags.kind == "fish";
   std::optional<ads::AdError> load_failure;  // a no-fill is told apart from the other failures of a load
   app::Game game(app::MenuOptions(options));
   engine::World& world = game.World();
-  MenuDriver menu(game, app::TapCheck::kShown);
+  MenuDriver menu = app::RealTimeMenu(game);
 
   game.Ads().Rewarded().load_failed.AddListener(
       [&](const std::string&, const ads::AdError& e) { load_failure = e; });
@@ -74,11 +73,11 @@ int WatchAd(const app::GameOptions& options) {
   if (!watch_flags.email.empty()) {
     if (!menu.WaitOverlay()) return Problem("the loading overlay did not go");
     old_menu = world.FindComponent<Database>();
-    if (!menu.SignInThroughForm(watch_flags.email, watch_flags.password)) return menu.Fail();
+    if (!menu.SignInThroughForm(watch_flags.email, watch_flags.password)) return app::PrintProblem(menu);
   }
   auto loaded = [&] { return menu.Loaded(old_menu.Get()); };
   if (!menu.RunUntil([&] { return loaded() != nullptr; }, kLoadSeconds)) return Problem("no profile was loaded");
-  if (!menu.RunUntil([&] { return !world.Find("LoadingOverlay"); }, app::kOverlaySeconds))
+  if (!menu.RunUntil([&] { return !world.Find("LoadingOverlay"); }, drive::kOverlaySeconds))
     return Problem("the loading overlay did not go");
   const std::string uid = loaded()->UpdateInfo->ID;
 
@@ -92,12 +91,12 @@ int WatchAd(const app::GameOptions& options) {
 
   auto before = StoredBalance(menu, uid, fish);
   if (!before) return Problem("the stored profile could not be read");
-  if (!menu.Tap(fish ? "WatchAdFish" : "WatchAdDiamonds")) return menu.Fail();
+  if (!menu.Tap(fish ? "WatchAdFish" : "WatchAdDiamonds")) return app::PrintProblem(menu);
   auto screen = world.FindComponent<ads::AdScreen>();
   if (!screen || !menu.RunUntil([&] { return screen->Showing(); }, 2)) return Problem("no ad was shown");
   if (watch_flags.close_early) {
     menu.RunUntil([] { return false; }, 1);
-    if (!menu.Tap(ads::kAdClose)) return menu.Fail();
+    if (!menu.Tap(ads::kAdClose)) return app::PrintProblem(menu);
   }
   if (!menu.RunUntil([&] { return !screen->Showing(); }, kShowSeconds)) return Problem("the ad did not end");
 
@@ -110,12 +109,12 @@ int WatchAd(const app::GameOptions& options) {
       },
       watch_flags.close_early ? 2 : kStoredSeconds);
   if (!after) return Problem("the stored profile could not be read");
-  if (auto error = menu.RaisedError()) return menu.PrintError(*error);
+  if (auto error = menu.RaisedError()) return app::PrintError(*error);
   return Line("kind=" + watch_flags.kind + " granted=" + std::to_string(*after - *before) +
               " balance=" + std::to_string(*after));
 }
 
-void AddWatchFlags(CLI::App& cli) {
+void AddWatchFlags(CLI::App& cli, WatchFlags& watch_flags) {
   cli.add_option("--kind", watch_flags.kind, "the reward to watch for: fish or diamonds")
       ->check(CLI::IsMember({"fish", "diamonds"}));
   cli.add_option("--email", watch_flags.email, "sign in with this e-mail address first (default: the signed-in account)");
@@ -123,7 +122,7 @@ void AddWatchFlags(CLI::App& cli) {
   cli.add_flag("--close-early", watch_flags.close_early, "close the ad with its close button before it ends");
 }
 
-app::BotRegistration watch_ad{{"watch-ad", "watches a rewarded ad from the menu for fish or diamonds",
-                               AddWatchFlags, WatchAd}};
+app::BotRegistration watch_ad{app::MakeBot<WatchFlags>(
+    "watch-ad", "watches a rewarded ad from the menu for fish or diamonds", AddWatchFlags, WatchAd)};
 
 }  // namespace

@@ -69,9 +69,7 @@ Game::Game(const GameOptions& options) : options_(options) {
   if (options.rewarded_ready) ad_service = std::make_shared<ads::HouseAdService>();
   else ad_service = std::make_shared<ads::HttpAdService>(clients_->Http(), client_options.base_url);
   ads_ = std::make_shared<ads::AdNetworkClient>(ad_service, world_->MainThread());
-  services.Provide<ads::FirstAdNetwork>(std::shared_ptr<ads::FirstAdNetwork>(ads_, ads_.get()));
-  services.Provide<ads::SecondAdNetwork>(std::shared_ptr<ads::SecondAdNetwork>(ads_, ads_.get()));
-  services.Provide<ads::AdDisplay>(std::shared_ptr<ads::AdDisplay>(ads_, ads_.get()));
+  ads::ProvideAdNetworks(services, ads_);
   if (!options.google_account.empty())
     services.Provide<GoogleSignInProvider>(
         std::make_shared<DevGoogleSignIn>(client_options.base_url, options.google_account));

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/account/records.h"
+#include "game/shell/records.h"
 
 namespace {
 

@@ -11,12 +11,13 @@
 #include <map>
 #include <string>
 
-#include "apps/vorkan/autopilot.h"
+#include "apps/drive/autopilot.h"
 #include "game/run/Hit_Trigger.h"
 #include "game/run/rockroad.h"
-#include "game/scenes/run_scene.h"
+#include "game/scenes/run/run_scene.h"
 #include "game/scenes/scenes.h"
 #include "game/shell/PlayerSet.h"
+#include "game/shell/setting_keys.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ struct MovingRun {
   scenes::run::RunObjects run;
   MovingRun(int mode) {
     PlayerSet::Reset();
-    world.GetSettings().SetInt("Mode", mode);
+    world.GetSettings().SetInt(setting_keys::kMode, mode);
     scenes::RegisterAll(world);
-    world.GetScenes().Load(scenes::kSinglePlayerScene);
+    world.GetScenes().Load(kSinglePlayerScene);
     world.Step(0);
     world.Run(2.5);  // the signed-out menu's overlay goes
     run = scenes::run::FindRunObjects(world);
@@ -75,7 +76,7 @@ BENCHMARK(BM_RunFrame);
 // through the dynamic joystick, then the frame is stepped.
 void BM_RunFrameWithAutopilot(benchmark::State& state) {
   MovingRun r(0);
-  app::Autopilot pilot(r.world, 0);
+  drive::Autopilot pilot(r.world, 0);
   for (auto _ : state) {
     pilot.Update();
     r.Frame();

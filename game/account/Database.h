@@ -15,7 +15,8 @@
 #include "game/account/ProfileRoundTrip.h"
 #include "game/account/gift_cards.h"
 #include "game/account/menu_links.h"
-#include "game/account/records.h"
+#include "game/shell/ProfileKeeper.h"
+#include "game/shell/records.h"
 #include "game/shell/shaped_text.h"
 #include "platform/engine/engine.h"
 
@@ -24,17 +25,15 @@ class ErrorsMasseges;
 class VorkanAuth;
 class FullCharacterSkinning;
 
-class Database : public engine::Component {
+class Database : public ProfileKeeper {
  public:
   // --- the working copy ---
-  std::optional<User> UpdateInfo = User{};  // own profile; absent when none is stored
+  // UpdateInfo, _conn, ShowError and error_box_massege: see ProfileKeeper.
   ImageUser UpdateImageUser;                // the loaded photo record
   User _user;                               // the record prepared at sign-up
   ImageUser _user_profile_image;            // the photo prepared at sign-up
   std::shared_ptr<engine::Texture> ImageData = std::make_shared<engine::Texture>(100, 100, 3);
   std::optional<std::vector<std::uint8_t>> imagedata;  // the last loaded photo bytes
-  bool _conn = true;        // connection state; while false the display drops the working copy
-  bool ShowError = false;   // a store purchase waits for the next completed load
   bool CheckifUID = false;  // a short-ID assignment was started by this controller
   std::optional<GiftID> Gift;  // the gift card last read
   GiftCardTable gift_cards;    // the card IDs the game grants (settings)
@@ -48,7 +47,6 @@ class Database : public engine::Component {
   engine::Ref<FullCharacterSkinning> fullCharacter;
   engine::Ref<InvitationPopup> Invite;            // the invitation popup
   engine::Obj Fish, Dimound;                      // labels of the two currencies
-  engine::Ref<ErrorsMasseges> error_box_massege;  // the error panel
   engine::Obj Profile_Image;                      // the menu's picture (Image or RawImage)
   std::vector<std::shared_ptr<engine::Sprite>> Avatars;
   engine::Obj Notification;                       // pending friend requests badge
@@ -66,11 +64,11 @@ class Database : public engine::Component {
 
   // --- the profile round trip of the own profile ---
   // Starts a load of the own profile.
-  virtual void LoadData();
+  void LoadData() override;
   // Performs the read (event-handler signature; both arguments ignored).
   void LoadData2(void* sender = nullptr, void* args = nullptr);
   // Writes the working copy to User/<ID> (unguarded); a new load follows.
-  virtual void SaveData();
+  void SaveData() override;
   // Writes another player's record (guarded); a new own load follows.
   void SaveDataFriend(const User& _set_user, const std::string& _set_id);
   // Opens the profile viewer with the own record.

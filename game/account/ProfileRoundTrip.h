@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "game/account/records.h"
+#include "game/shell/records.h"
 #include "platform/engine/component.h"
 #include "platform/tasks/task.h"
 

@@ -9,10 +9,11 @@
 #include "game/shell/ErrorsMasseges.h"
 #include "game/shell/PlayerSet.h"
 #include "game/shell/SignInInfo.h"
+#include "game/shell/scene_names.h"
+#include "game/shell/setting_keys.h"
 #include "platform/engine/world.h"
 
 namespace {
-constexpr const char* kMenuScene = "SinglePlayer";
 constexpr double kReloadDelay = 1.0;       // s of game time before the menu reloads
 constexpr double kFirstLoadDelay = 1.0;    // s of game time before the extra profile load
 }  // namespace
@@ -38,7 +39,7 @@ void VorkanAuth::GetInfo() {
       ui_access::SetShown(UpSignInButton, false);
       ui_access::SetShown(UpImage, true);
       PlayerSet::GlobalUser.ID = user->uid;
-      SignInInfo::Gender = GetWorld().GetSettings().GetInt("Gender", 0);
+      SignInInfo::Gender = GetWorld().GetSettings().GetInt(setting_keys::kGender, 0);
     } else {
       SignInInfo::IsPlayerSignIn = false;
       ui_access::SetShown(UpSignInButton, true);
@@ -225,7 +226,7 @@ void VorkanAuth::SignOut() {
   GetWorld().GetSettings().DeleteAll();
 }
 
-void VorkanAuth::Reload() { GetWorld().GetScenes().Load(kMenuScene); }
+void VorkanAuth::Reload() { GetWorld().GetScenes().Load(kSinglePlayerScene); }
 
 engine::Routine VorkanAuth::ReloadLater() {
   co_await engine::Wait(kReloadDelay);

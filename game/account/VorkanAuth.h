@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "game/account/records.h"
+#include "game/shell/records.h"
 #include "platform/cloud/auth_service.h"
 #include "platform/engine/engine.h"
 

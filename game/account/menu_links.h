@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/account/records.h"
+#include "game/shell/records.h"
 #include "platform/engine/engine.h"
 
 // The invitation popup: a completed profile load copies the pending

@@ -3,9 +3,10 @@
 #include <string>
 
 #include "game/appearance/FullCharacterSkinning.h"
-#include "game/appearance/item_numbers.h"
 #include "game/shell/PlayerSet.h"
 #include "game/shell/SignInInfo.h"
+#include "game/shell/item_numbers.h"
+#include "game/shell/setting_keys.h"
 
 namespace {
 
@@ -25,10 +26,10 @@ void HideAll(const std::vector<engine::Obj>& list) {
 void Character1_Skinning::OnCreate() {
   engine::Settings& settings = GetWorld().GetSettings();
   if (!PlayerSet::MuiltyPlayerStart) {
-    _Mostoch = settings.GetInt("Mostoch");
-    if (settings.GetInt("FirstTime") != 0) {
-      _Rosaries = settings.GetInt("Rosaries");
-      _Glass = settings.GetInt("Glass");
+    _Mostoch = settings.GetInt(setting_keys::kMostoch);
+    if (settings.GetInt(setting_keys::kFirstTime) != 0) {
+      _Rosaries = settings.GetInt(setting_keys::kRosaries);
+      _Glass = settings.GetInt(setting_keys::kGlass);
     } else {
       _Cloth = 0;
       _HeadCloth = 0;
@@ -36,7 +37,7 @@ void Character1_Skinning::OnCreate() {
       _Rosaries = kNoItem;
     }
   }
-  const int stored_gender = settings.GetInt("Gender");
+  const int stored_gender = settings.GetInt(setting_keys::kGender);
   GetLog().Info("TEST// Gender IS" + std::to_string(stored_gender));
   SetGender(stored_gender);
 }
@@ -46,7 +47,7 @@ void Character1_Skinning::OnFirstFrame() { SetItems(); }
 bool Character1_Skinning::DrawGender(int gender) {
   const bool female = gender == 1;
   GetLog().Info(female ? "I'm a female!" : "I'm a male!");
-  if (!PlayerSet::MuiltyPlayerStart) GetWorld().GetSettings().SetInt("Gender", female ? 1 : 0);
+  if (!PlayerSet::MuiltyPlayerStart) GetWorld().GetSettings().SetInt(setting_keys::kGender, female ? 1 : 0);
   Body->SetBlendShapeWeight(1, female ? 100.0f : 0.0f);
   for (const engine::Obj& o : WomanHead) o.SetShown(female);
   for (const engine::Obj& o : ManHead) o.SetShown(!female);
@@ -68,8 +69,8 @@ void Character1_Skinning::SetItems() {
       GetLog().Info("Gender is " + std::to_string(SignInInfo::Gender));
       female = DrawGender(SignInInfo::Gender);
       Head_->texture = Tex_skin.at(_Skin);
-      Cloth_->texture = Tex_cloth.at(settings.GetInt("Cloth"));
-      ShowOnly(HeadCloth_, settings.GetInt("HeadCloth"));
+      Cloth_->texture = Tex_cloth.at(settings.GetInt(setting_keys::kCloth));
+      ShowOnly(HeadCloth_, settings.GetInt(setting_keys::kHeadCloth));
     } else {
       female = DrawGender(_Gender);
       Head_->texture = Tex_skin.at(_Skin);
@@ -99,7 +100,7 @@ void Character1_Skinning::Set_Boat(int _set) {
 }
 
 void Character1_Skinning::Set_Cloth(int _set) {
-  GetWorld().GetSettings().SetInt("Cloth", _set);
+  GetWorld().GetSettings().SetInt(setting_keys::kCloth, _set);
   const bool alternative_body = _set == 7;
   Body.Object().SetShown(!alternative_body);
   Body2.SetShown(alternative_body);
@@ -109,7 +110,7 @@ void Character1_Skinning::Set_Cloth(int _set) {
 
 void Character1_Skinning::Set_HeadCloth(int _set) {
   GetLog().Info("Head Clothes Changed");
-  GetWorld().GetSettings().SetInt("HeadCloth", _set);
+  GetWorld().GetSettings().SetInt(setting_keys::kHeadCloth, _set);
   _HeadCloth = _set;
   if (_set == kNoItem) {
     for (std::size_t i = 0; i < HeadCloth_.size() && i < 2; ++i) HeadCloth_[i].Hide();
@@ -128,6 +129,6 @@ void Character1_Skinning::SetAccessory(const char* key, int& field, const std::v
   SetItems();
 }
 
-void Character1_Skinning::SetMostoch(int _set) { SetAccessory("Mostoch", _Mostoch, Mostoch_, _set); }
-void Character1_Skinning::SetRosaries(int _set) { SetAccessory("Rosaries", _Rosaries, Rosaries, _set); }
-void Character1_Skinning::SetGlass(int _set) { SetAccessory("Glass", _Glass, Glass, _set); }
+void Character1_Skinning::SetMostoch(int _set) { SetAccessory(setting_keys::kMostoch, _Mostoch, Mostoch_, _set); }
+void Character1_Skinning::SetRosaries(int _set) { SetAccessory(setting_keys::kRosaries, _Rosaries, Rosaries, _set); }
+void Character1_Skinning::SetGlass(int _set) { SetAccessory(setting_keys::kGlass, _Glass, Glass, _set); }

@@ -2,17 +2,19 @@
 
 #include <string>
 
-#include "game/appearance/item_numbers.h"
 #include "game/shell/PlayerSet.h"
 #include "game/shell/SignInInfo.h"
+#include "game/shell/item_numbers.h"
+#include "game/shell/scene_names.h"
+#include "game/shell/setting_keys.h"
 
 void FullCharacterSkinning::OnFirstFrame() {
   if (PlayerSet::MuiltyPlayerStart) return;
   engine::Settings& settings = GetWorld().GetSettings();
-  GetLog().Info("player prefs = " + std::to_string(settings.GetInt("boat")));
-  SetBoat(settings.GetInt("boat"));
-  if (settings.GetInt("FirstTime") == 0) SetBoat(-1);
-  const bool male = settings.GetInt("Gender") != 1;
+  GetLog().Info("player prefs = " + std::to_string(settings.GetInt(setting_keys::kBoat)));
+  SetBoat(settings.GetInt(setting_keys::kBoat));
+  if (settings.GetInt(setting_keys::kFirstTime) == 0) SetBoat(-1);
+  const bool male = settings.GetInt(setting_keys::kGender) != 1;
   for (const engine::Obj& o : MenThings) o.SetShown(male);
   if (ChangeSexButton) ChangeSexButton.SetShown(!SignInInfo::IsPlayerSignIn);
 }
@@ -35,7 +37,7 @@ void FullCharacterSkinning::SetIt(int _value) {
 }
 
 void FullCharacterSkinning::SetBoat(int _value) {
-  if (!IsMuiltPlayers) GetWorld().GetSettings().SetInt("boat", _value);
+  if (!IsMuiltPlayers) GetWorld().GetSettings().SetInt(setting_keys::kBoat, _value);
   const ItemEffect effect = ItemEffectOf(_value);
   if (effect.category != ItemCategory::Boat) return;
   for (const engine::Obj& boat : Boats) boat.Hide();
@@ -44,10 +46,10 @@ void FullCharacterSkinning::SetBoat(int _value) {
 
 void FullCharacterSkinning::ChangeGender(int _put) {
   engine::Settings& settings = GetWorld().GetSettings();
-  if (_put == settings.GetInt("Gender")) return;
+  if (_put == settings.GetInt(setting_keys::kGender)) return;
   SignInInfo::Gender = _put;
-  settings.SetInt("Gender", _put);
-  GetWorld().GetScenes().Load("SinglePlayer");
+  settings.SetInt(setting_keys::kGender, _put);
+  GetWorld().GetScenes().Load(kSinglePlayerScene);
 }
 
 void FullCharacterSkinning::ReloadSkin() {

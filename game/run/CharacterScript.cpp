@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "game/account/Database.h"
 #include "game/run/opritions.h"
 #include "game/shell/PlayerSet.h"
+#include "game/shell/ProfileKeeper.h"
 #include "game/shell/ShowAndHideWindows.h"
+#include "game/shell/setting_keys.h"
 
 namespace {
 constexpr float kMaxHeadingDegrees = 25;
@@ -57,7 +58,7 @@ void CharacterScript::OnFrame() {
 }
 
 void CharacterScript::ReadSteering() {
-  switch (GetWorld().GetSettings().GetInt("Mode")) {
+  switch (GetWorld().GetSettings().GetInt(setting_keys::kMode)) {
     case 0:
       Dirction = DynamicJoistick->Direction().x;
       break;
@@ -88,7 +89,7 @@ void CharacterScript::OnPhysicsStep() {
 }
 
 void CharacterScript::GameStart() {
-  switch (GetWorld().GetSettings().GetInt("Mode")) {
+  switch (GetWorld().GetSettings().GetInt(setting_keys::kMode)) {
     case 0:
       DynamicJoistick->Object().Show();
       FixedJoistick->Object().Hide();

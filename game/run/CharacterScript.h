@@ -9,7 +9,7 @@
 #include "platform/input/joystick.h"
 
 class opritions;
-class Database;
+class ProfileKeeper;
 
 class CharacterScript : public engine::Component {
  public:
@@ -26,7 +26,7 @@ class CharacterScript : public engine::Component {
   bool roadblock = false;   // set by the road-rock trigger
   engine::Obj Ad;           // the revive window (carries ShowAndHideWindows)
   engine::Ref<opritions> Op;
-  engine::Ref<Database> db;
+  engine::Ref<ProfileKeeper> db;  // the menu's profile controller
   engine::Ref<engine::AudioSource> music, FishTakedSound, HarpTakedSound;
   engine::Ref<engine::ParticleEffect> BoostEffect, HarpTakeEffect, FishTakeEffect;
   engine::Ref<engine::Animator> CameraAnimaton;     // bool "Boost"

@@ -5,6 +5,8 @@
 #include "game/ads/GoogleAdMobController.h"
 #include "game/online/MuiltyplayerMode.h"
 #include "game/shell/PlayerSet.h"
+#include "game/shell/scene_names.h"
+#include "game/shell/setting_keys.h"
 
 namespace {
 constexpr float kLightFog = 0.029f;
@@ -14,7 +16,7 @@ constexpr float kSpeedGrowthPerSecond = 0.009f;
 }  // namespace
 
 void opritions::OnCreate() {
-  GetLog().Info("GameMode Is: " + std::to_string(GetWorld().GetSettings().GetInt("Mode")));
+  GetLog().Info("GameMode Is: " + std::to_string(GetWorld().GetSettings().GetInt(setting_keys::kMode)));
   fog = 0.055f;
 }
 
@@ -49,7 +51,7 @@ void opritions::StartGame(bool _set) {
   if (Camera) Camera->SetBool("start", _set);
   if (UI) UI->SetBool("Start", _set);
   if (Frog) Frog->SetBool("Stop", true);
-  if (GetWorld().GetSettings().GetInt("Mode") == 1 && UI_Arrow) UI_Arrow->SetBool("Set", _set);
+  if (GetWorld().GetSettings().GetInt(setting_keys::kMode) == 1 && UI_Arrow) UI_Arrow->SetBool("Set", _set);
 }
 
 void opritions::RequstAd(int _set) { StartRoutine(RequestAdLater(_set)); }
@@ -126,7 +128,7 @@ engine::Routine opritions::HidePauseWindowLater() {
   puase_animation.Object().Hide();
 }
 
-void opritions::StartOnline() { GetWorld().GetScenes().Load("MuiltyplayerMode"); }
+void opritions::StartOnline() { GetWorld().GetScenes().Load(kOnlineScene); }
 
 void opritions::ReloadAfterIntrAd() {
   GetWorld().SetTimeScale(1);

@@ -12,7 +12,7 @@
 
 class GoogleAdMobController;
 class MuiltyplayerMode;
-class Database;
+class ProfileKeeper;
 
 class opritions : public engine::Component {
  public:
@@ -52,7 +52,7 @@ class opritions : public engine::Component {
   engine::Obj Wait;               // shown while the profile loads
   engine::Obj Store;              // the store window
   engine::Obj error_box;          // carries the error panel
-  engine::Ref<Database> _database;
+  engine::Ref<ProfileKeeper> _database;  // the menu's profile controller
 
   void OnCreate() override;
   void OnFrame() override;

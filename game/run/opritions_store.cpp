@@ -1,12 +1,12 @@
 // The store's operations of the run manager. A purchase is settled against a
 // freshly loaded profile: Buy starts the load, the load's completion calls
 // BuyOpration, which tests the price, pays and writes the record.
-#include "game/account/Database.h"
-#include "game/appearance/item_numbers.h"
-#include "game/appearance/product.h"
 #include "game/run/opritions.h"
 #include "game/shell/ErrorsMasseges.h"
+#include "game/shell/ProfileKeeper.h"
 #include "game/shell/SignInInfo.h"
+#include "game/shell/item_numbers.h"
+#include "game/shell/product.h"
 
 void opritions::Buy(const std::string& _set) {
   if (!SignInInfo::IsPlayerSignIn) {
@@ -29,7 +29,7 @@ void opritions::BuyOpration() {
     json::ReadResult<Product> read = json::Read<Product>(JsonBuy);
     if (!read.record) throw std::invalid_argument("product text: " + read.error);
     const Product& product = *read.record;
-    Database& db = *_database;
+    ProfileKeeper& db = *_database;
     User& profile = db.UpdateInfo.value();
     if (profile.Fish < product.Fish || profile.Diamond < product.Dimound) {
       error_box.Show();

@@ -2,14 +2,10 @@
 // The game's scenes, registered in build order: the start-up tip screen (0),
 // "SampleScene" (1), "SinglePlayer" (2) and "MuiltyplayerMode" (3).
 
+#include "game/shell/scene_names.h"
 #include "platform/engine/world.h"
 
 namespace scenes {
-
-inline constexpr const char* kStartScene = "Start";
-inline constexpr const char* kTitleScene = "SampleScene";
-inline constexpr const char* kSinglePlayerScene = "SinglePlayer";
-inline constexpr const char* kOnlineScene = "MuiltyplayerMode";
 
 // Registers every scene with `world`.
 void RegisterAll(engine::World& world);

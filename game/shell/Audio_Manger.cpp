@@ -1,5 +1,7 @@
 #include "game/shell/Audio_Manger.h"
 
+#include "game/shell/setting_keys.h"
+
 namespace {
 constexpr float kEffectsOnDecibels = 2;
 constexpr float kEffectsOffDecibels = -80;
@@ -12,25 +14,25 @@ void Audio_Manger::OnCreate() {
 
 void Audio_Manger::OnFirstFrame() {
   auto& settings = GetWorld().GetSettings();
-  if (settings.GetInt("FirstTime") == 0) {
-    settings.SetInt("audio", 1);
-    settings.SetInt("music", 1);
-    settings.SetInt("FirstTime", 1);
+  if (settings.GetInt(setting_keys::kFirstTime) == 0) {
+    settings.SetInt(setting_keys::kAudio, 1);
+    settings.SetInt(setting_keys::kMusic, 1);
+    settings.SetInt(setting_keys::kFirstTime, 1);
   }
   veiw();
 }
 
 void Audio_Manger::SetValues(int sound, int music_on) {
   auto& settings = GetWorld().GetSettings();
-  settings.SetInt("audio", sound);
-  settings.SetInt("music", music_on);
+  settings.SetInt(setting_keys::kAudio, sound);
+  settings.SetInt(setting_keys::kMusic, music_on);
   veiw();
 }
 
 void Audio_Manger::veiw() {
   auto& settings = GetWorld().GetSettings();
-  Music_range = static_cast<float>(settings.GetInt("music"));
-  Audio_range = static_cast<float>(settings.GetInt("audio"));
+  Music_range = static_cast<float>(settings.GetInt(setting_keys::kMusic));
+  Audio_range = static_cast<float>(settings.GetInt(setting_keys::kAudio));
   SetVolume();
 }
 

@@ -1,5 +1,6 @@
 #include "game/shell/ChooseGameMode.h"
 
+#include "game/shell/setting_keys.h"
 #include "platform/engine/world.h"
 
 namespace {
@@ -17,13 +18,13 @@ int ButtonOf(int mode) {
 void ChooseGameMode::OnCreate() { ShowMode(); }
 
 void ChooseGameMode::ShowMode() {
-  Mode = GetWorld().GetSettings().GetInt("Mode", 0);
+  Mode = GetWorld().GetSettings().GetInt(setting_keys::kMode, 0);
   SetMode(Mode);
 }
 
 void ChooseGameMode::SetMode(int _set) {
   Mode = _set;
-  GetWorld().GetSettings().SetInt("Mode", _set);
+  GetWorld().GetSettings().SetInt(setting_keys::kMode, _set);
   const int marked = ButtonOf(_set);
   if (marked < 0) return;
   for (int i = 0; i < 3; ++i)

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "game/account/records.h"
-#include "game/appearance/product.h"
+#include "game/shell/product.h"
+#include "game/shell/records.h"
 #include "game/shell/shaped_text.h"
 #include "platform/cloud/document_store.h"
 #include "platform/engine/engine.h"

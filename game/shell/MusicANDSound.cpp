@@ -1,6 +1,7 @@
 #include "game/shell/MusicANDSound.h"
 
 #include "game/shell/Audio_Manger.h"
+#include "game/shell/setting_keys.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ void Toggle(bool& flag, int& stored) {
 
 void MusicANDSound::OnFirstFrame() {
   auto& settings = GetWorld().GetSettings();
-  _s = settings.GetInt("audio");
-  _m = settings.GetInt("music");
+  _s = settings.GetInt(setting_keys::kAudio);
+  _m = settings.GetInt(setting_keys::kMusic);
 }
 
 void MusicANDSound::OnFrame() {

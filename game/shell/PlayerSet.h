@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "game/account/records.h"
+#include "game/shell/records.h"
 #include "platform/engine/component.h"
 #include "platform/engine/random.h"
 

@@ -1,6 +1,8 @@
 #include "game/shell/master_script.h"
 
 #include "game/shell/FixGUITextCS.h"
+#include "game/shell/scene_names.h"
+#include "game/shell/setting_keys.h"
 
 namespace {
 
@@ -20,12 +22,12 @@ void master_script::OnCreate() {
   }
   GetLog().Info("First Run");
   auto& settings = GetWorld().GetSettings();
-  if (settings.GetInt("first_time") != 0) {
+  if (settings.GetInt(setting_keys::kFirstOpen) != 0) {
     first_time_open_the_game = false;
-    GetLog().Info("language is " + std::to_string(settings.GetInt("Language")));
+    GetLog().Info("language is " + std::to_string(settings.GetInt(setting_keys::kLanguage)));
   } else {
     first_time_open_the_game = true;
-    settings.SetInt("Change_Lang", 0);
+    settings.SetInt(setting_keys::kChangeLang, 0);
   }
 }
 
@@ -51,5 +53,5 @@ engine::Routine master_script::LoadNextSceneLater() {
 
 engine::Routine master_script::LoadNextSceneAtEndOfFrame() {
   co_await engine::EndOfFrame();
-  GetWorld().GetScenes().Load("SampleScene");
+  GetWorld().GetScenes().Load(kTitleScene);
 }

@@ -339,4 +339,10 @@ void AdNetworkClient::Detach(AdPresenter* presenter) {
   if (core_->presenter == presenter) core_->presenter = nullptr;
 }
 
+void ProvideAdNetworks(engine::Services& services, std::shared_ptr<AdNetworkClient> client) {
+  services.Provide<FirstAdNetwork>(std::shared_ptr<FirstAdNetwork>(client, client.get()));
+  services.Provide<SecondAdNetwork>(std::shared_ptr<SecondAdNetwork>(client, client.get()));
+  services.Provide<AdDisplay>(std::shared_ptr<AdDisplay>(client, client.get()));
+}
+
 }  // namespace ads

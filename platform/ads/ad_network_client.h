@@ -13,6 +13,7 @@
 #include "platform/ads/ad_service.h"
 #include "platform/ads/first_network.h"
 #include "platform/ads/second_network.h"
+#include "platform/engine/services.h"
 #include "platform/tasks/executor.h"
 
 namespace ads {
@@ -69,5 +70,8 @@ class AdNetworkClient final : public FirstAdNetwork, public SecondAdNetwork, pub
   std::map<std::string, engine::Color> banner_colors_;
   std::map<std::string, std::shared_ptr<FullScreenAd>> rewarded_by_unit_;
 };
+
+// Hands `client` to a world as both networks and as the screens' display.
+void ProvideAdNetworks(engine::Services& services, std::shared_ptr<AdNetworkClient> client);
 
 }  // namespace ads

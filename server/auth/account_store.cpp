@@ -1,15 +1,9 @@
 #include "server/auth/account_store.h"
 
-#include <chrono>
-
-#include "server/http/log.h"
+#include "server/log/log.h"
 
 namespace vorkan::server {
 namespace {
-
-std::int64_t now_seconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 bool run(sqlite3* db, const char* sql, std::initializer_list<std::string_view> texts) {
   Statement q(db, sql);
@@ -28,7 +22,8 @@ bool insert_refresh(sqlite3* db, const RefreshRecord& r) {
 
 }  // namespace
 
-AccountStore::AccountStore(const std::string& file, GroupCommitWriter& writer) : file_(file), writer_(writer) {
+AccountStore::AccountStore(const std::string& file, GroupCommitWriter& writer, const WallClock& clock)
+    : file_(file), writer_(writer), clock_(clock) {
   SqliteDb db(file, false);
   db.exec_or_throw(
       "CREATE TABLE IF NOT EXISTS accounts(uid TEXT PRIMARY KEY, email TEXT NOT NULL, provider TEXT NOT NULL, "
@@ -75,7 +70,7 @@ std::optional<Account> AccountStore::find_by_google_subject(const std::string& s
 void AccountStore::create(Account account, RefreshRecord refresh, std::function<void(CreateStatus)> done) {
   auto status = std::make_shared<CreateStatus>(CreateStatus::Failed);
   GroupCommitWriter::Write write;
-  write.apply = [account = std::move(account), refresh = std::move(refresh), status](sqlite3* db) {
+  write.apply = [account = std::move(account), refresh = std::move(refresh), status, created_at = clock_.now_seconds()](sqlite3* db) {
     Statement q(db,
                 "INSERT INTO accounts(uid, email, provider, password_hash, google_subject, created_at) "
                 "VALUES(?1, ?2, ?3, ?4, nullif(?5, ''), ?6)");
@@ -84,7 +79,7 @@ void AccountStore::create(Account account, RefreshRecord refresh, std::function<
     q.bind(3, account.provider);
     q.bind(4, account.password_hash);
     q.bind(5, account.google_subject);
-    q.bind(6, static_cast<long long>(now_seconds()));
+    q.bind(6, static_cast<long long>(created_at));
     int rc = q.step();
     if (rc == SQLITE_CONSTRAINT) {
       *status = account.provider == "Google" ? CreateStatus::SubjectTaken : CreateStatus::EmailTaken;

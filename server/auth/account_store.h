@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "server/clock/wall_clock.h"
 #include "server/store/group_commit_writer.h"
 #include "server/store/sqlite_db.h"
 
@@ -33,8 +34,8 @@ class AccountStore {
  public:
   enum class CreateStatus { Created, EmailTaken, SubjectTaken, Failed };
 
-  // Creates the tables when missing.
-  AccountStore(const std::string& file, GroupCommitWriter& writer);
+  // Creates the tables when missing; clock stamps new accounts.
+  AccountStore(const std::string& file, GroupCommitWriter& writer, const WallClock& clock = system_wall_clock());
   ~AccountStore();
 
   // Look-ups; nullopt when there is no such account (or the read failed).
@@ -57,6 +58,7 @@ class AccountStore {
   std::optional<Account> find(const char* column, const std::string& value);
   std::string file_;
   GroupCommitWriter& writer_;
+  const WallClock& clock_;
   std::mutex read_mutex_;
   std::unique_ptr<SqliteDb> reader_;
 };

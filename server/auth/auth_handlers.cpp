@@ -1,6 +1,5 @@
 #include "server/auth/auth_handlers.h"
 
-#include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "server/auth/account_store.h"
@@ -9,6 +8,7 @@
 #include "server/auth/google_verifier.h"
 #include "server/auth/password_hasher.h"
 #include "server/auth/rate_limiter.h"
+#include "server/clock/wall_clock.h"
 #include "server/http/router.h"
 #include "server/store/json_check.h"
 #include "server/tokens/authenticator.h"
@@ -29,10 +29,6 @@ constexpr std::string_view kNoUser =
 constexpr std::string_view kWrongPassword = "The password is invalid or the user does not have a password.";
 constexpr std::size_t kMinPasswordLength = 6;
 constexpr std::size_t kMaxPasswordLength = 4096;
-
-std::int64_t now_seconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 // A string member of a JSON object body; "" when missing or not a string.
 std::string string_member(const Json& body, const char* key) {
@@ -67,138 +63,154 @@ class AuthEndpoints {
  public:
   explicit AuthEndpoints(const AuthDependencies& deps) : d_(deps) {}
 
-  Outcome signup(const Request& request) const {
+  Task<Response> signup(Request& request) const {
     auto creds = read_credentials(request, true);
-    if (auto* refused = std::get_if<Response>(&creds)) return std::move(*refused);
-    auto c = std::get<Credentials>(std::move(creds));
-    if (d_.accounts.find_by_email(c.email)) return error_response(400, kEmailTaken);
-    return Deferred([this, c = std::move(c)](Reply reply) mutable {
-      std::string email = c.email;
-      d_.hasher.hash(std::move(c.password), [this, email, reply](std::optional<std::string> hash) {
-        if (!hash) return reply(error_response(500, kInternalError));
-        Account account{random_uid(), email, "Vorkan", *hash, {}};
-        auto [refresh, record] = new_refresh(account.uid);
-        d_.accounts.create(account, record, [this, account, refresh, reply](AccountStore::CreateStatus s) {
-          switch (s) {
-            case AccountStore::CreateStatus::Created: return reply(session(account, refresh, std::nullopt));
-            case AccountStore::CreateStatus::EmailTaken: return reply(error_response(400, kEmailTaken));
-            default: return reply(error_response(500, kInternalError));
-          }
-        });
-      });
-    });
+    if (auto* refused = std::get_if<Response>(&creds)) co_return std::move(*refused);
+    Credentials c = std::get<Credentials>(std::move(creds));
+    if (d_.accounts.find_by_email(c.email)) co_return error_response(400, kEmailTaken);
+    std::optional<std::string> hash = co_await hash_of(std::move(c.password));
+    if (!hash) co_return error_response(500, kInternalError);
+    const Account account{random_uid(), c.email, "Vorkan", *hash, {}};
+    const NewRefresh refresh = new_refresh(account.uid);
+    const AccountStore::CreateStatus status = co_await created(account, refresh.record);
+    if (status == AccountStore::CreateStatus::Created) co_return session(account, refresh.token, std::nullopt);
+    if (status == AccountStore::CreateStatus::EmailTaken) co_return error_response(400, kEmailTaken);
+    co_return error_response(500, kInternalError);
   }
 
-  Outcome signin(const Request& request) const {
+  Task<Response> signin(Request& request) const {
     auto creds = read_credentials(request, false);
-    if (auto* refused = std::get_if<Response>(&creds)) return std::move(*refused);
-    auto c = std::get<Credentials>(std::move(creds));
-    const std::string address = request.client_address;
-    if (d_.failures_by_email.blocked(c.email) || d_.failures_by_address.blocked(address))
-      return error_response(400, kTooManyAttempts);
-    auto account = d_.accounts.find_by_email(c.email);
-    if (!account) {
-      count_failure(c.email, address);
-      return error_response(400, kNoUser);
+    if (auto* refused = std::get_if<Response>(&creds)) co_return std::move(*refused);
+    Credentials c = std::get<Credentials>(std::move(creds));
+    const std::string& address = request.client_address;
+    const std::string pair = c.email + '\n' + address;
+    if (d_.failures_by_account_and_address.blocked(pair) || d_.failures_by_account.blocked(c.email) ||
+        d_.failures_by_address.blocked(address))
+      co_return error_response(400, kTooManyAttempts);
+    const std::optional<Account> account = d_.accounts.find_by_email(c.email);
+    // An unknown address is checked against a decoy hash (the empty one):
+    // both refusals take the time of one check.
+    std::string hash;
+    if (account) hash = account->password_hash;
+    const bool matches = co_await password_matches(std::move(hash), std::move(c.password));
+    if (!matches) {
+      d_.failures_by_account_and_address.record_failure(pair);
+      d_.failures_by_account.record_failure(c.email);
+      d_.failures_by_address.record_failure(address);
+      const std::string_view refusal = account ? kWrongPassword : kNoUser;
+      co_return error_response(400, refusal);
     }
-    return Deferred([this, c = std::move(c), account = std::move(*account), address](Reply reply) mutable {
-      std::string hash = account.password_hash;
-      d_.hasher.verify(std::move(hash), std::move(c.password), [this, account, address, reply](bool ok) {
-        if (!ok) {
-          count_failure(account.email, address);
-          return reply(error_response(400, kWrongPassword));
-        }
-        d_.failures_by_email.clear(account.email);
-        start_session(account, std::nullopt, reply);
-      });
-    });
+    d_.failures_by_account_and_address.clear(pair);
+    co_return co_await start_session(*account, std::nullopt);
   }
 
-  Outcome signin_google(const Request& request) const {
+  Task<Response> signin_google(Request& request) const {
     auto body = object_body(request);
-    if (!body) return error_response(400, kBadJson);
-    auto identity = d_.google.verify(string_member(*body, "idToken"), now_seconds());
-    if (!identity) return error_response(400, kBadGoogleToken);
-    if (auto account = d_.accounts.find_by_google_subject(identity->subject))
-      return Deferred([this, account = *account](Reply reply) { start_session(account, false, reply); });
-    return Deferred([this, identity = *identity](Reply reply) {
-      Account account{random_uid(), normalize_email(identity.email), "Google", {}, identity.subject};
-      auto [refresh, record] = new_refresh(account.uid);
-      d_.accounts.create(account, record, [this, account, refresh, reply](AccountStore::CreateStatus s) {
-        if (s == AccountStore::CreateStatus::Created) return reply(session(account, refresh, true));
-        // Another sign-in created the account first: continue with that one.
-        auto existing = d_.accounts.find_by_google_subject(account.google_subject);
-        if (s == AccountStore::CreateStatus::SubjectTaken && existing) return start_session(*existing, false, reply);
-        reply(error_response(500, kInternalError));
-      });
-    });
+    if (!body) co_return error_response(400, kBadJson);
+    const std::optional<GoogleIdentity> identity =
+        d_.google.verify(string_member(*body, "idToken"), d_.clock.now_seconds());
+    if (!identity) co_return error_response(400, kBadGoogleToken);
+    const std::optional<Account> known = d_.accounts.find_by_google_subject(identity->subject);
+    if (known) co_return co_await start_session(*known, false);
+    const Account account{random_uid(), normalize_email(identity->email), "Google", {}, identity->subject};
+    const NewRefresh refresh = new_refresh(account.uid);
+    const AccountStore::CreateStatus status = co_await created(account, refresh.record);
+    if (status == AccountStore::CreateStatus::Created) co_return session(account, refresh.token, true);
+    // Another sign-in created the account first: continue with that one.
+    const std::optional<Account> first =
+        status == AccountStore::CreateStatus::SubjectTaken ? d_.accounts.find_by_google_subject(account.google_subject)
+                                                           : std::nullopt;
+    if (first) co_return co_await start_session(*first, false);
+    co_return error_response(500, kInternalError);
   }
 
-  Outcome refresh(const Request& request) const {
+  Task<Response> refresh(Request& request) const {
     auto body = object_body(request);
-    if (!body) return error_response(400, kBadJson);
-    std::string token = string_member(*body, "refreshToken");
-    if (token.empty() || token.size() > 256) return error_response(400, kBadRefreshToken);
-    return Deferred([this, token](Reply reply) {
-      auto [fresh, record] = new_refresh("");
-      d_.accounts.rotate_refresh(secret_digest(token), now_seconds(), record,
-                                 [this, fresh, reply](std::optional<std::string> uid) {
-                                   auto account = uid ? d_.accounts.find_by_uid(*uid) : std::nullopt;
-                                   if (!account) return reply(error_response(400, kBadRefreshToken));
-                                   reply(session(*account, fresh, std::nullopt));
-                                 });
-    });
+    if (!body) co_return error_response(400, kBadJson);
+    const std::string token = string_member(*body, "refreshToken");
+    if (token.empty() || token.size() > 256) co_return error_response(400, kBadRefreshToken);
+    const NewRefresh fresh = new_refresh("");
+    std::string digest = secret_digest(token);
+    const std::optional<std::string> uid = co_await rotated(std::move(digest), fresh.record);
+    const std::optional<Account> account = uid ? d_.accounts.find_by_uid(*uid) : std::nullopt;
+    if (!account) co_return error_response(400, kBadRefreshToken);
+    co_return session(*account, fresh.token, std::nullopt);
   }
 
-  Outcome me(const Request& request) const {
+  Response me(const Request& request) const {
     Identity id = d_.authenticator.identify(request.authorization);
     if (id.kind != Identity::Player) return error_response(401, kUnauthorized);
     Json j = {{"uid", id.claims.uid}, {"email", id.claims.email}, {"provider", id.claims.provider}};
     return json_response(j.dump());
   }
 
-  Outcome signout(const Request& request) const {
-    Identity id = d_.authenticator.identify(request.authorization);
-    if (id.kind != Identity::Player) return error_response(401, kUnauthorized);
-    return Deferred([this, uid = id.claims.uid](Reply reply) {
-      d_.accounts.revoke_all(uid, [reply](bool ok) {
-        reply(ok ? json_response("{}") : error_response(500, kInternalError));
-      });
-    });
+  Task<Response> signout(Request& request) const {
+    const Identity id = d_.authenticator.identify(request.authorization);
+    if (id.kind != Identity::Player) co_return error_response(401, kUnauthorized);
+    const bool revoked = co_await all_revoked(id.claims.uid);
+    co_return revoked ? json_response("{}") : error_response(500, kInternalError);
   }
 
-  Outcome dev_google_token(const Request& request) const {
+  Response dev_google_token(const Request& request) const {
     auto body = object_body(request);
     if (!body) return error_response(400, kBadJson);
     std::string email = normalize_email(string_member(*body, "email"));
     if (email.empty()) return error_response(400, kNoEmail);
     if (!is_well_formed_email(email)) return error_response(400, kBadEmail);
-    std::string token = d_.dev_google->issue(email, now_seconds());
+    std::string token = d_.dev_google->issue(email, d_.clock.now_seconds());
     if (token.empty()) return error_response(500, kInternalError);
     return json_response(Json{{"idToken", token}}.dump());
   }
 
  private:
-  std::pair<std::string, RefreshRecord> new_refresh(const std::string& uid) const {
+  // A refresh token handed to the client, and the record stored for it.
+  struct NewRefresh {
+    std::string token;
+    RefreshRecord record;
+  };
+  NewRefresh new_refresh(const std::string& uid) const {
     std::string token = random_secret();
-    return {token, RefreshRecord{secret_digest(token), uid, now_seconds() + d_.refresh_lifetime_seconds}};
+    RefreshRecord record{secret_digest(token), uid, d_.clock.now_seconds() + d_.refresh_lifetime_seconds};
+    return {std::move(token), std::move(record)};
   }
 
-  void count_failure(const std::string& email, const std::string& address) const {
-    d_.failures_by_email.record_failure(email);
-    d_.failures_by_address.record_failure(address);
+  // The slow steps, each awaited by the handlers above: hashing and checking
+  // on the hasher's threads, durable writes on the store's.
+  Task<std::optional<std::string>> hash_of(std::string password) const {
+    return callback_result<std::optional<std::string>>(
+        [this, password = std::move(password)](auto done) mutable { d_.hasher.hash(std::move(password), done); });
   }
-
-  // Stores a new refresh token for an existing account and replies with the session.
-  void start_session(const Account& account, std::optional<bool> is_new, const Reply& reply) const {
-    auto [refresh, record] = new_refresh(account.uid);
-    d_.accounts.add_refresh(record, [this, account, refresh, is_new, reply](bool ok) {
-      reply(ok ? session(account, refresh, is_new) : error_response(500, kInternalError));
+  Task<bool> password_matches(std::string hash, std::string password) const {
+    return callback_result<bool>([this, hash = std::move(hash), password = std::move(password)](auto done) mutable {
+      d_.hasher.verify(std::move(hash), std::move(password), done);
     });
+  }
+  Task<AccountStore::CreateStatus> created(const Account& account, const RefreshRecord& refresh) const {
+    return callback_result<AccountStore::CreateStatus>(
+        [this, account, refresh](auto done) { d_.accounts.create(account, refresh, done); });
+  }
+  Task<bool> refresh_added(const RefreshRecord& refresh) const {
+    return callback_result<bool>([this, refresh](auto done) { d_.accounts.add_refresh(refresh, done); });
+  }
+  Task<std::optional<std::string>> rotated(std::string old_digest, const RefreshRecord& fresh) const {
+    return callback_result<std::optional<std::string>>(
+        [this, old_digest = std::move(old_digest), fresh](auto done) mutable {
+          d_.accounts.rotate_refresh(std::move(old_digest), d_.clock.now_seconds(), fresh, done);
+        });
+  }
+  Task<bool> all_revoked(const std::string& uid) const {
+    return callback_result<bool>([this, uid](auto done) { d_.accounts.revoke_all(uid, done); });
+  }
+
+  // Stores a new refresh token for an existing account; the session reply.
+  Task<Response> start_session(const Account& account, std::optional<bool> is_new) const {
+    const NewRefresh refresh = new_refresh(account.uid);
+    const bool stored = co_await refresh_added(refresh.record);
+    co_return stored ? session(account, refresh.token, is_new) : error_response(500, kInternalError);
   }
 
   Response session(const Account& account, const std::string& refresh, std::optional<bool> is_new) const {
-    auto now = now_seconds();
+    auto now = d_.clock.now_seconds();
     TokenClaims claims{account.uid, account.email, account.provider, now, now + d_.token_lifetime_seconds};
     Json j = {{"uid", account.uid},
               {"email", account.email},
@@ -216,12 +228,12 @@ class AuthEndpoints {
 
 void add_auth_routes(Router& router, const AuthDependencies& deps) {
   auto e = std::make_shared<AuthEndpoints>(deps);
-  router.add("POST", "/auth/signup", [e](const Request& r) { return e->signup(r); });
-  router.add("POST", "/auth/signin", [e](const Request& r) { return e->signin(r); });
-  router.add("POST", "/auth/signin/google", [e](const Request& r) { return e->signin_google(r); });
-  router.add("POST", "/auth/refresh", [e](const Request& r) { return e->refresh(r); });
+  router.add("POST", "/auth/signup", [e](Request& r) { return e->signup(r); });
+  router.add("POST", "/auth/signin", [e](Request& r) { return e->signin(r); });
+  router.add("POST", "/auth/signin/google", [e](Request& r) { return e->signin_google(r); });
+  router.add("POST", "/auth/refresh", [e](Request& r) { return e->refresh(r); });
   router.add("GET", "/auth/me", [e](const Request& r) { return e->me(r); });
-  router.add("POST", "/auth/signout", [e](const Request& r) { return e->signout(r); });
+  router.add("POST", "/auth/signout", [e](Request& r) { return e->signout(r); });
   if (deps.dev_google) router.add("POST", "/dev/google/token", [e](const Request& r) { return e->dev_google_token(r); });
 }
 

@@ -15,6 +15,7 @@ class Authenticator;
 class GoogleVerifier;
 class DevGoogleIssuer;
 class RateLimiter;
+class WallClock;
 struct Account;
 
 // Texts of the sign-in errors that are the server's own.
@@ -31,8 +32,14 @@ struct AuthDependencies {
   const Authenticator& authenticator;
   const GoogleVerifier& google;
   const DevGoogleIssuer* dev_google;  // null unless --dev-google
-  RateLimiter& failures_by_email;
+  // Failed sign-ins per (account, client address): the limit that keeps one
+  // guesser out without keeping the owner out from elsewhere.
+  RateLimiter& failures_by_account_and_address;
+  // Failed sign-ins per account from every address, a far higher bound on
+  // guessing from many addresses.
+  RateLimiter& failures_by_account;
   RateLimiter& failures_by_address;
+  const WallClock& clock;
   std::int64_t token_lifetime_seconds;
   std::int64_t refresh_lifetime_seconds;
 };

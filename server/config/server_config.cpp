@@ -20,15 +20,31 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
   app.add_option("--google-keys", c.google_keys_file, "JWKS file with the RSA keys that sign Google ID tokens");
   app.add_option("--google-client-id", c.google_client_id, "audience that Google ID tokens must carry");
   app.add_option("--threads", c.threads, "I/O threads (0: one per core)")->capture_default_str();
-  app.add_option("--max-connections", c.max_connections, "most concurrent connections")->capture_default_str();
+  app.add_option("--max-connections", c.max_connections,
+                 "most concurrent connections; when all are taken, the connection that has waited longest for its "
+                 "next request is closed to make room")
+      ->capture_default_str();
+  app.add_option("--max-connections-per-address", c.max_connections_per_address,
+                 "most concurrent connections from one client address (IPv6: one /64); 0: a quarter of --max-connections")
+      ->capture_default_str();
   app.add_option("--max-body-bytes", c.max_body_bytes, "largest request body; larger bodies get 413")->capture_default_str();
   app.add_option("--read-timeout", c.read_timeout_seconds, "seconds to read a request (also the keep-alive idle time)")
       ->capture_default_str();
   app.add_option("--write-timeout", c.write_timeout_seconds, "seconds to write a reply")->capture_default_str();
+  app.add_option("--head-timeout", c.head_timeout_seconds,
+                 "seconds for a request's line and headers, from a new connection or from the request's first byte")
+      ->capture_default_str();
+  app.add_option("--shutdown-grace", c.shutdown_grace_seconds,
+                 "on SIGTERM or SIGINT, seconds to finish the requests in flight before exiting")
+      ->capture_default_str();
   app.add_option("--token-lifetime", c.token_lifetime_seconds, "ID token lifetime in seconds")->capture_default_str();
   app.add_option("--refresh-lifetime-days", c.refresh_lifetime_days, "refresh token lifetime in days")->capture_default_str();
-  app.add_option("--signin-max-failures", c.signin_max_failures_per_email,
-                 "failed sign-ins per e-mail address within the window before sign-in is refused")
+  app.add_option("--signin-max-failures", c.signin_max_failures,
+                 "failed sign-ins to one account from one client address within the window before that address "
+                 "may not sign in to it")
+      ->capture_default_str();
+  app.add_option("--signin-max-failures-per-account", c.signin_max_failures_per_account,
+                 "failed sign-ins to one account from all addresses within the window before sign-in to it is refused")
       ->capture_default_str();
   app.add_option("--signin-max-failures-per-address", c.signin_max_failures_per_address,
                  "failed sign-ins per client address within the window before sign-in is refused")
@@ -71,6 +87,8 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
   if (c.threads == 0) c.threads = std::max(1u, std::thread::hardware_concurrency());
   if (c.hash_threads == 0) c.hash_threads = 1;
   if (c.max_connections == 0) c.max_connections = 1;
+  if (c.max_connections_per_address == 0) c.max_connections_per_address = std::max<std::size_t>(1, c.max_connections / 4);
+  if (c.head_timeout_seconds == 0) c.head_timeout_seconds = 1;
   return c;
 }
 

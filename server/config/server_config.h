@@ -18,12 +18,16 @@ struct ServerConfig {
   std::string google_client_id;
   unsigned threads = 0;                 // 0: one per core
   std::size_t max_connections = 10000;
+  std::size_t max_connections_per_address = 0;  // 0: a quarter of max_connections
   std::size_t max_body_bytes = 1024 * 1024;
   unsigned read_timeout_seconds = 30;
   unsigned write_timeout_seconds = 30;
+  unsigned head_timeout_seconds = 5;
+  unsigned shutdown_grace_seconds = 10;
   unsigned token_lifetime_seconds = 3600;
   unsigned refresh_lifetime_days = 30;
-  unsigned signin_max_failures_per_email = 5;
+  unsigned signin_max_failures = 5;  // per (account, client address)
+  unsigned signin_max_failures_per_account = 100;
   unsigned signin_max_failures_per_address = 50;
   unsigned signin_window_seconds = 900;
   unsigned hash_threads = 2;

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/store/doc_path.h"
+#include "server/http/percent_decode.h"
 
 namespace vorkan::server {
 

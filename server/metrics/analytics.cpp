@@ -27,8 +27,8 @@ void create_analytics_table(const std::string& database_file) {
 
 void add_observability_routes(Router& router, Metrics& metrics, GroupCommitWriter& writer,
                               const Authenticator& authenticator) {
-  router.add("GET", "/healthz", [](const Request&) -> Outcome { return json_response(R"({"status":"ok"})"); });
-  router.add("GET", "/metrics", [&metrics](const Request&) -> Outcome {
+  router.add("GET", "/healthz", [](const Request&) { return json_response(R"({"status":"ok"})"); });
+  router.add("GET", "/metrics", [&metrics](const Request&) {
     Response r = json_response(metrics.render());
     r.content_type = "text/plain; version=0.0.4; charset=utf-8";
     return r;

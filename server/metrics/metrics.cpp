@@ -32,9 +32,12 @@ struct alignas(64) Metrics::Shard {
   std::vector<Endpoint> endpoints;
 };
 
-Metrics::Metrics(std::vector<std::string> endpoints) : labels_(std::move(endpoints)) {
+Metrics::Metrics() { set_endpoints({}); }
+
+void Metrics::set_endpoints(std::vector<std::string> endpoints) {
+  labels_ = std::move(endpoints);
   labels_.push_back("other");
-  for (std::size_t i = 0; i < labels_.size(); ++i) label_index_.emplace(labels_[i], i);
+  shards_.clear();
   for (std::size_t i = 0; i < kShards; ++i) shards_.push_back(std::make_unique<Shard>(labels_.size()));
 }
 
@@ -54,14 +57,8 @@ std::string Metrics::selector(std::size_t i) const {
          "\"";
 }
 
-void Metrics::record_request(std::string_view method, std::string_view endpoint, unsigned status, double seconds) {
-  thread_local std::string key;  // reused: no allocation per request
-  key.assign(method);
-  key += ' ';
-  key += endpoint;
-  auto it = label_index_.find(key);
-  std::size_t index = it == label_index_.end() ? labels_.size() - 1 : it->second;
-  auto& e = shard().endpoints[index];
+void Metrics::record_request(std::size_t endpoint, unsigned status, double seconds) {
+  auto& e = shard().endpoints[std::min(endpoint, labels_.size() - 1)];
   std::size_t cls = std::min<std::size_t>(std::max(status / 100, 1u) - 1, kStatusClasses.size() - 1);
   e.by_class[cls].fetch_add(1, std::memory_order_relaxed);
   e.buckets[bucket_of(seconds, kLatencyBounds)].fetch_add(1, std::memory_order_relaxed);

@@ -14,7 +14,8 @@ namespace vorkan::server {
 
 // Counters and histograms shown by GET /metrics in Prometheus text form.
 // Request metrics live in per-thread shards so the hot path touches no shared
-// cache line; endpoint labels are fixed when the router is built.
+// cache line; the endpoints are the router's routes, set once before the
+// first request.
 class Metrics {
  public:
   // Latency bucket bounds in seconds, and batch-size bucket bounds.
@@ -22,13 +23,15 @@ class Metrics {
                                                           0.01,   0.025,   0.05,   0.1,   0.5,    1.0};
   static constexpr std::array<double, 9> kBatchBounds{1, 2, 4, 8, 16, 32, 64, 128, 256};
 
-  // Creates metrics for the given endpoints, each "METHOD label" ("PUT /db/*");
-  // requests of any other method or label are counted as "other".
-  explicit Metrics(std::vector<std::string> endpoints);
+  Metrics();
   ~Metrics();
 
+  // Sets the request endpoints, each "METHOD label" ("PUT /db/*"), before the
+  // first request is counted; endpoint i of record_request is endpoints[i],
+  // and endpoints.size() is "other" (requests that matched no route).
+  void set_endpoints(std::vector<std::string> endpoints);
   // Counts one answered request of an endpoint with its status and latency.
-  void record_request(std::string_view method, std::string_view endpoint, unsigned status, double seconds);
+  void record_request(std::size_t endpoint, unsigned status, double seconds);
   // Counts one committed write batch of the document store.
   void record_commit(std::size_t batch_size, double seconds);
   // Counts one failed commit.
@@ -51,7 +54,6 @@ class Metrics {
   // The Prometheus labels of endpoint i: endpoint="/db/*",method="PUT".
   std::string selector(std::size_t i) const;
   std::vector<std::string> labels_;
-  std::unordered_map<std::string_view, std::size_t> label_index_;
   std::vector<std::unique_ptr<Shard>> shards_;
   std::atomic<std::uint64_t> commits_{0}, commit_failures_{0}, committed_writes_{0};
   std::array<std::atomic<std::uint64_t>, kBatchBounds.size() + 1> batch_buckets_{};

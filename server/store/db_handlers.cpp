@@ -39,7 +39,7 @@ std::variant<Caller, Response> caller_of(const Request& request, const Authentic
   }
 }
 
-Outcome handle_get(const Request& request, DocumentStore& store, const Authenticator& authenticator) {
+Response handle_get(const Request& request, DocumentStore& store, const Authenticator& authenticator) {
   auto caller = caller_of(request, authenticator);
   if (auto* refused = std::get_if<Response>(&caller)) return std::move(*refused);
   auto path = parse_doc_path(std::string_view(request.path).substr(kPrefix.size()));

@@ -6,9 +6,6 @@
 
 namespace vorkan::server {
 
-// Decodes %XX escapes (and '+' as space when asked); nullopt on a broken escape.
-std::optional<std::string> percent_decode(std::string_view text, bool plus_is_space = false);
-
 // True when text is well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
 bool is_valid_utf8(std::string_view text);
 

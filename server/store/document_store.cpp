@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/http/log.h"
+#include "server/log/log.h"
 
 namespace vorkan::server {
 

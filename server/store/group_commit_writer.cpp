@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "server/http/log.h"
+#include "server/log/log.h"
 #include "server/metrics/metrics.h"
 
 namespace vorkan::server {

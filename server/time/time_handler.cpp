@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "server/clock/wall_clock.h"
 #include "server/http/router.h"
 #include "server/time/zone_name.h"
 
@@ -40,13 +41,13 @@ std::string format_local_time(std::int64_t unix_nanoseconds, std::int32_t utc_of
   return buf;
 }
 
-void add_time_routes(Router& router, ZoneLibrary& zones, bool allow_override) {
-  router.add("GET", "/api/Time/current/zone", [&zones, allow_override](const Request& request) -> Outcome {
+void add_time_routes(Router& router, ZoneLibrary& zones, const WallClock& clock, bool allow_override) {
+  router.add("GET", "/api/Time/current/zone", [&zones, &clock, allow_override](const Request& request) {
     auto name = query_value(request.query, "timeZone");
     if (!name || name->empty()) return error_response(400, "A time zone must be given.");
     auto zone = zones.find(*name);
     if (!zone) return error_response(400, "The time zone is unknown.");
-    std::int64_t now_ns = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+    std::int64_t now_ns = duration_cast<nanoseconds>(clock.now().time_since_epoch()).count();
     if (allow_override) {
       if (auto at = query_value(request.query, "at")) {
         auto seconds_value = parse_seconds(*at);

@@ -3,7 +3,6 @@
 #include <sodium.h>
 
 #include <atomic>
-#include <chrono>
 #include <fstream>
 #include <stdexcept>
 #include <unordered_map>
@@ -14,10 +13,6 @@ namespace vorkan::server {
 namespace {
 
 std::atomic<std::uint64_t> next_instance{1};
-
-std::int64_t now_seconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 // Hashes and compares token text without building a string for each look-up.
 struct TokenHash {
@@ -35,8 +30,8 @@ constexpr std::size_t kMaxRemembered = 4096;
 
 }  // namespace
 
-Authenticator::Authenticator(const IdTokenSigner& signer, std::string admin_key)
-    : signer_(signer), instance_(next_instance.fetch_add(1)) {
+Authenticator::Authenticator(const IdTokenSigner& signer, std::string admin_key, const WallClock& clock)
+    : signer_(signer), clock_(clock), instance_(next_instance.fetch_add(1)) {
   if (!admin_key.empty()) admin_key_digest_ = secret_digest(admin_key);
 }
 
@@ -48,7 +43,7 @@ Identity Authenticator::identify(std::string_view authorization) const {
   constexpr std::string_view kAdmin = "Admin ";
   if (authorization.starts_with(kBearer)) {
     std::string_view token = authorization.substr(kBearer.size());
-    auto now = now_seconds();
+    auto now = clock_.now_seconds();
     thread_local VerifiedTokens verified;
     if (verified.owner != instance_) {
       verified.tokens.clear();

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/clock/wall_clock.h"
 #include "server/tokens/id_token.h"
 
 namespace vorkan::server {
@@ -18,14 +19,15 @@ struct Identity {
 // remembered per thread so the hot path skips the signature check.
 class Authenticator {
  public:
-  // admin_key empty: no admin access at all.
-  Authenticator(const IdTokenSigner& signer, std::string admin_key);
+  // admin_key empty: no admin access at all; clock decides which tokens have expired.
+  Authenticator(const IdTokenSigner& signer, std::string admin_key, const WallClock& clock = system_wall_clock());
 
   // The identity behind an Authorization header value.
   Identity identify(std::string_view authorization) const;
 
  private:
   const IdTokenSigner& signer_;
+  const WallClock& clock_;
   std::string admin_key_digest_;  // empty when no admin key
   std::uint64_t instance_;
 };

@@ -14,6 +14,10 @@ namespace vorkan::server {
 namespace {
 
 const std::string kHeader = base64url_encode(R"({"alg":"EdDSA","typ":"JWT"})");
+// Who issues the tokens and whom they are for: this server and the game's
+// other services (the relay) that check them with the public key.
+constexpr const char* kIssuer = "vorkan";
+constexpr const char* kAudience = "vorkan";
 
 std::string read_file(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -56,8 +60,9 @@ IdTokenSigner IdTokenSigner::load_or_create(const std::string& data_dir) {
 }
 
 std::string IdTokenSigner::sign(const TokenClaims& claims) const {
-  nlohmann::json payload = {{"iss", "vorkan"},          {"sub", claims.uid},       {"email", claims.email},
-                            {"provider", claims.provider}, {"iat", claims.issued_at}, {"exp", claims.expires_at}};
+  nlohmann::json payload = {{"iss", kIssuer},         {"aud", kAudience},           {"sub", claims.uid},
+                            {"email", claims.email}, {"provider", claims.provider}, {"iat", claims.issued_at},
+                            {"exp", claims.expires_at}};
   std::string signing_input = kHeader + "." + base64url_encode(payload.dump());
   unsigned char signature[crypto_sign_BYTES];
   crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(signing_input.data()),
@@ -86,6 +91,8 @@ std::optional<TokenClaims> IdTokenSigner::verify(std::string_view token, std::in
   if (!payload.is_object()) return std::nullopt;
   TokenClaims claims;
   try {
+    if (payload.at("iss").get<std::string>() != kIssuer || payload.at("aud").get<std::string>() != kAudience)
+      return std::nullopt;
     claims.uid = payload.at("sub").get<std::string>();
     claims.email = payload.at("email").get<std::string>();
     claims.provider = payload.at("provider").get<std::string>();

@@ -19,7 +19,7 @@ struct TokenClaims {
 };
 
 // Signs and checks ID tokens: JWTs with alg "EdDSA" (Ed25519), payload
-// {"iss":"vorkan","sub":uid,"email","provider","iat","exp"}.
+// {"iss":"vorkan","aud":"vorkan","sub":uid,"email","provider","iat","exp"}.
 class IdTokenSigner {
  public:
   // A signer with a fresh key pair.
@@ -33,7 +33,8 @@ class IdTokenSigner {
 
   // The signed token for these claims.
   std::string sign(const TokenClaims& claims) const;
-  // The claims of a token signed by this key and not expired at `now`; nullopt otherwise.
+  // The claims of a token signed by this key, issued by and for "vorkan" and
+  // not expired at `now`; nullopt otherwise.
   std::optional<TokenClaims> verify(std::string_view token, std::int64_t now) const;
   // The public key as URL-safe base64.
   std::string public_key_base64url() const;

@@ -8,18 +8,11 @@
 
 #include <fstream>
 
-#include "tests/platform/cloud/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-// A fresh folder that the tests write small files into.
-class Folder : public cloud::testing::TempFolder {
- public:
-  std::filesystem::path Write(const std::string& name, const std::string& text) const {
-    std::ofstream(path() / name, std::ios::binary) << text;
-    return path() / name;
-  }
-};
+using Folder = test_support::TempFolder;
 
 TEST(AdminKeyFile, KeyIsTrimmedLikeTheServerReadsIt) {
   Folder f;

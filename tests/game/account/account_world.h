@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "game/account/records.h"
 #include "game/shell/ErrorsMasseges.h"
 #include "game/shell/PlayerSet.h"
 #include "game/shell/SignInInfo.h"
+#include "game/shell/records.h"
 #include "platform/engine/engine.h"
-#include "tests/game/fakes/fake_auth_service.h"
-#include "tests/game/fakes/fake_document_store.h"
+#include "tests/support/fakes/fake_auth_service.h"
+#include "tests/support/fakes/fake_document_store.h"
 
 namespace account_test {
 
@@ -42,7 +42,7 @@ inline User NamedProfile(const std::string& id = kPlayerId) {
 }
 
 // The record stored at `path` in `store`, absent when none is.
-inline std::optional<User> StoredUser(const fakes::FakeDocumentStore& store, const std::string& path) {
+inline std::optional<User> StoredUser(const test_support::FakeDocumentStore& store, const std::string& path) {
   auto text = store.Get(path);
   if (!text) return std::nullopt;
   return json::ReadOrNone<User>(*text);
@@ -137,8 +137,8 @@ class AccountWorld : public testing::Test {
   }
 
   engine::World world;
-  std::shared_ptr<fakes::FakeDocumentStore> store = std::make_shared<fakes::FakeDocumentStore>();
-  std::shared_ptr<fakes::FakeAuthService> auth = std::make_shared<fakes::FakeAuthService>();
+  std::shared_ptr<test_support::FakeDocumentStore> store = std::make_shared<test_support::FakeDocumentStore>();
+  std::shared_ptr<test_support::FakeAuthService> auth = std::make_shared<test_support::FakeAuthService>();
 };
 
 }  // namespace account_test

@@ -8,9 +8,9 @@
 #include <set>
 
 #include "game/account/Database.h"
+#include "game/account/loading_screen.h"
 #include "game/shell/ChooseGameMode.h"
 #include "game/shell/LoadingIcon.h"
-#include "game/shell/loading_screen.h"
 #include "tests/game/account/account_world.h"
 
 namespace account_test {

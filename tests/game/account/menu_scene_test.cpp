@@ -6,9 +6,10 @@
 
 #include <set>
 
+#include "apps/drive/menu_driver.h"
 #include "game/account/Database.h"
 #include "game/account/VorkanAuth.h"
-#include "game/scenes/menu_catalogs.h"
+#include "game/scenes/menu/menu_catalogs.h"
 #include "game/scenes/scenes.h"
 #include "tests/game/account/account_world.h"
 
@@ -20,33 +21,14 @@ class MenuScene : public AccountWorld {
   MenuScene() { scenes::RegisterAll(world); }
 
   void OpenMenu() {
-    world.GetScenes().Load(scenes::kSinglePlayerScene);
+    world.GetScenes().Load(kSinglePlayerScene);
     Frames(1);
   }
-  // The topmost widget that takes input at the centre of `name`'s widget.
-  engine::Obj TopmostAt(engine::Obj target) const {
-    return world.GetInput().WidgetAt(target.Require<engine::Widget>().Center());
-  }
-  // `target` is there and is the widget a finger at its centre would reach.
-  testing::AssertionResult Reachable(engine::Obj target, const std::string& name) const {
-    if (!target) return testing::AssertionFailure() << "no shown widget " << name;
-    engine::Obj top = TopmostAt(target);
-    if (!(top == target))
-      return testing::AssertionFailure() << name << " is covered by " << (top ? top.Name() : std::string("nothing"));
-    return testing::AssertionSuccess();
-  }
-  // Taps the shown widget `name`; it must be the one a finger would reach.
-  void Tap(const std::string& name) { Tap(world.Find(name), name); }
-  void Tap(engine::Obj target, const std::string& name) {
-    ASSERT_TRUE(Reachable(target, name));
-    world.GetInput().Tap(target);
-    Frames(2);
-  }
+  // Taps and typing go through the bots' menu driver, without real-time pacing.
+  void Tap(const std::string& name) { ASSERT_TRUE(menu.Tap(name)) << menu.Problem(); }
+  void Tap(engine::Obj target, const std::string& name) { ASSERT_TRUE(menu.Tap(target, name)) << menu.Problem(); }
   void Type(const std::string& name, const std::string& text) {
-    engine::Obj field = world.Find(name);
-    ASSERT_TRUE(Reachable(field, name));
-    world.GetInput().TypeInto(field, text);
-    Frames(2);
+    ASSERT_TRUE(menu.Type(name, text)) << menu.Problem();
   }
   // From the menu's sign-in button through the terms to the e-mail form, filled in.
   void FillEmailSignUp(const std::string& email, const std::string& password, const std::string& name) {
@@ -58,29 +40,17 @@ class MenuScene : public AccountWorld {
     Type("SignUpPassword", password);
     Type("SignUpName", name);
   }
-  // Signs in through the sign-in window.
   void SignInThroughTheWindow(const std::string& email, const std::string& password) {
-    Tap("UpSignInButton");
-    Type("LoginEmail", email);
-    Type("LoginPassword", password);
-    Tap("LoginButton");
+    ASSERT_TRUE(menu.SignInThroughForm(email, password)) << menu.Problem();
   }
-  // Steps until the overlay has gone (bounded).
-  void WaitOverlay() {
-    for (int i = 0; i < 60 * 12 && world.Find("LoadingOverlay"); ++i) Frames(1);
-    ASSERT_FALSE(world.Find("LoadingOverlay"));
-  }
+  void WaitOverlay() { ASSERT_TRUE(menu.WaitOverlay()) << menu.Problem(); }
   std::string Label(const std::string& name) const {
     engine::Obj o = world.Find(name);
     return o ? o.Require<engine::Label>().text : "<none>";
   }
-  std::optional<std::string> RaisedKey() const {
-    engine::Obj box = world.Find("ErrorBox");
-    if (!box) return std::nullopt;
-    auto errors = box.GetComponent<ErrorsMasseges>();
-    if (!errors || !errors->Active()) return std::nullopt;
-    return errors->err;
-  }
+  std::optional<std::string> RaisedKey() const { return menu.RaisedError(); }
+
+  drive::MenuDriver menu{world, drive::Pace::Instant(1 / kFrame)};
 };
 
 TEST_F(MenuScene, SigningUpThroughTheFormsStoresTheProfileAndTheReloadedMenuShowsIt) {
@@ -123,7 +93,7 @@ TEST_F(MenuScene, ASecondSignUpWithTheSameAddressShowsTheServicesText) {
   FillEmailSignUp("omar@river.io", "other12", "Omar");
   Tap("SignUpButton");
   Frames(3);
-  EXPECT_EQ(RaisedKey(), std::optional<std::string>(fakes::FakeAuthService::kEmailInUse));
+  EXPECT_EQ(RaisedKey(), std::optional<std::string>(test_support::FakeAuthService::kEmailInUse));
   EXPECT_TRUE(world.Find("ErrorPanel5"));
 }
 
@@ -162,7 +132,7 @@ TEST_F(MenuScene, AWrongPasswordShowsItsPanel) {
   WaitOverlay();
   SignInThroughTheWindow("salem@river.io", "wrong");
   Frames(3);
-  EXPECT_EQ(RaisedKey(), std::optional<std::string>(fakes::FakeAuthService::kWrongPassword));
+  EXPECT_EQ(RaisedKey(), std::optional<std::string>(test_support::FakeAuthService::kWrongPassword));
   EXPECT_TRUE(world.Find("ErrorPanel2"));
 }
 

@@ -19,12 +19,12 @@
 #include "game/account/upload_image.h"
 #include "game/online/MuiltyplayerMode.h"
 #include "tests/game/account/account_world.h"
-#include "tests/platform/cloud/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace account_test {
 namespace {
 
-using Fake = fakes::FakeAuthService;
+using Fake = test_support::FakeAuthService;
 
 // The platform's Google sign-in, answering as the test scripts it.
 class ScriptedGoogle : public GoogleSignInProvider {
@@ -479,7 +479,7 @@ TEST(GoogleSignInStep, WithoutAPlatformSignInTheButtonIsGivenBackWithAnError) {
   PlayerSet::Reset();
   SignInInfo::Reset();
   engine::World world;
-  world.GetServices().Provide<cloud::AuthService>(std::make_shared<fakes::FakeAuthService>());
+  world.GetServices().Provide<cloud::AuthService>(std::make_shared<test_support::FakeAuthService>());
   engine::Obj box = world.CreateObject("ErrorBox");
   auto errors = box.AddComponent<ErrorsMasseges>();
   auto vorkan = world.CreateObject("VorkanAuth").AddComponent<VorkanAuth>([&](VorkanAuth& a) {
@@ -498,11 +498,11 @@ TEST(GoogleSignInStep, WithoutAPlatformSignInTheButtonIsGivenBackWithAnError) {
 TEST(SignOut, SignsOutAndDeletesEveryStoredSettingForGood) {
   PlayerSet::Reset();
   SignInInfo::Reset();
-  cloud::testing::TempFolder device;
+  test_support::TempFolder device;
   const std::filesystem::path& folder = device.path();
   const char* keys[] = {"first_time", "Language", "Change_Lang", "Mode", "audio", "music", "FirstTime", "Gender",
                         "Cloth", "HeadCloth", "boat", "Mostoch", "Rosaries", "Glass", "Recorder"};
-  auto service = std::make_shared<fakes::FakeAuthService>();
+  auto service = std::make_shared<test_support::FakeAuthService>();
   service->SetCurrentUser(cloud::AuthUser{"uid-1", "a@b.co", "Vorkan"});
   {
     engine::WorldOptions options;

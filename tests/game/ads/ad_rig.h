@@ -59,11 +59,8 @@ class AdRig {
 
   void Init(std::shared_ptr<ads::AdService> service) {
     client = std::make_shared<ads::AdNetworkClient>(std::move(service), world.MainThread());
-    auto& s = world.GetServices();
-    s.Provide<ads::FirstAdNetwork>(std::shared_ptr<ads::FirstAdNetwork>(client, client.get()));
-    s.Provide<ads::SecondAdNetwork>(std::shared_ptr<ads::SecondAdNetwork>(client, client.get()));
-    s.Provide<ads::AdDisplay>(std::shared_ptr<ads::AdDisplay>(client, client.get()));
-    s.Provide<ads::AdClock>(clock);
+    ads::ProvideAdNetworks(world.GetServices(), client);
+    world.GetServices().Provide<ads::AdClock>(clock);
     engine::Obj boat = world.CreateObject("Character");
     op = world.CreateObject("Op").AddComponent<opritions>([&](opritions& o) { o.Player = boat; });
     screen = world.CreateObject("AdScreen").AddComponent<ads::AdScreen>();

@@ -10,15 +10,15 @@
 #include "game/ads/Rewarded.h"
 #include "game/run/CharacterScript.h"
 #include "tests/game/ads/ad_rig.h"
-#include "tests/platform/cloud/temp_folder.h"
-#include "tests/platform/cloud/tiny_http_server.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/tiny_http_server.h"
 
 namespace ads_test {
 namespace {
 
 // A loopback address where nothing listens.
 std::string ClosedPortUrl() {
-  cloud::testing::TinyHttpServer probe;
+  test_support::TinyHttpServer probe;
   return probe.BaseUrl();  // closed once the probe ends
 }
 
@@ -29,7 +29,7 @@ struct BrokenCreatives {
         << R"([{"id":"broken","kind":"image","file":"broken.png","duration_seconds":5}])";
     std::ofstream(folder.path() / "broken.png") << "these bytes are no PNG";
   }
-  cloud::testing::TempFolder folder;
+  test_support::TempFolder folder;
 };
 
 struct BadServiceCase {
@@ -72,8 +72,8 @@ TEST_P(BadService, GivesAStatusLineNoGrantAndNoHotLoop) {
   EXPECT_EQ(std::count(rig.events.begin(), rig.events.end(), "OnUserEarnedRewardEvent"), 0);
 }
 
-cloud::testing::TinyHttpServer& NotJsonServer() {
-  static cloud::testing::TinyHttpServer server(0, 200, "<html>this is not JSON</html>");
+test_support::TinyHttpServer& NotJsonServer() {
+  static test_support::TinyHttpServer server(0, 200, "<html>this is not JSON</html>");
   return server;
 }
 

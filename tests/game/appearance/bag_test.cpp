@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "game/account/Database.h"
+#include "game/appearance/Bag.h"
+#include "game/appearance/Lay.h"
 #include "game/scenes/single_player.h"
-#include "game/scenes/store_bag_window.h"
-#include "game/shell/Bag.h"
-#include "game/shell/Lay.h"
+#include "game/scenes/store/store_bag_window.h"
 #include "tests/game/appearance/character_world.h"
 
 namespace appearance_test {

@@ -3,9 +3,9 @@
 
 #include <set>
 
-#include "game/appearance/item_numbers.h"
-#include "game/appearance/product.h"
-#include "game/scenes/store_catalog.h"
+#include "game/scenes/store/store_catalog.h"
+#include "game/shell/item_numbers.h"
+#include "game/shell/product.h"
 
 namespace {
 

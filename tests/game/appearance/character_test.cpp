@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "game/appearance/item_numbers.h"
+#include "game/shell/item_numbers.h"
 #include "tests/game/appearance/character_world.h"
-#include "tests/platform/cloud/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace appearance_test {
 namespace {
@@ -91,7 +91,7 @@ TEST_F(Character, LaterRunsTakeTheStoredLook) {
 }
 
 TEST_F(Character, ABoatPutOnShowsAgainAfterARestart) {
-  cloud::testing::TempFolder device;
+  test_support::TempFolder device;
   const std::filesystem::path& folder = device.path();
   {
     CharacterWorld w(folder);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/appearance/FullCharacterSkinning.h"
-#include "game/scenes/appearance_parts.h"
+#include "game/scenes/appearance/appearance_parts.h"
 #include "game/shell/PlayerSet.h"
 #include "game/shell/SignInInfo.h"
 #include "platform/engine/engine.h"

@@ -1,7 +1,7 @@
 // Every item number: what it stores, which object it shows, which model it picks.
 #include <gtest/gtest.h>
 
-#include "game/appearance/item_numbers.h"
+#include "game/shell/item_numbers.h"
 #include "tests/game/appearance/character_world.h"
 
 namespace appearance_test {

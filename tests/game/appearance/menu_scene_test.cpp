@@ -12,8 +12,8 @@
 #include "game/scenes/single_player.h"
 #include "game/scenes/ui_builder.h"
 #include "tests/game/appearance/character_world.h"
-#include "tests/game/fakes/fake_auth_service.h"
-#include "tests/game/fakes/fake_document_store.h"
+#include "tests/support/fakes/fake_auth_service.h"
+#include "tests/support/fakes/fake_document_store.h"
 
 namespace appearance_test {
 namespace {
@@ -41,8 +41,8 @@ void Walk(const engine::Obj& o, const std::function<void(const engine::Obj&)>& f
 class MenuScene : public StaticsReset {
  protected:
   void Build() {
-    world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<fakes::FakeDocumentStore>());
-    world.GetServices().Provide<cloud::AuthService>(std::make_shared<fakes::FakeAuthService>());
+    world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<test_support::FakeDocumentStore>());
+    world.GetServices().Provide<cloud::AuthService>(std::make_shared<test_support::FakeAuthService>());
     {
       engine::World::Construction scope(world);
       scene.canvas = ui::Canvas(world);
@@ -120,8 +120,8 @@ TEST_F(MenuScene, TheLookButtonStepsAsideWhileAWindowCoversItAndOpensTheChoices)
 TEST_F(MenuScene, TheErrorBoxTakesTheTapOverTheStoreAndTheBag) {
   // Store refusals ("ForDNot", "ShouldSignIn") show while the store is open:
   // their OK button must not lie under the store's window.
-  world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<fakes::FakeDocumentStore>());
-  world.GetServices().Provide<cloud::AuthService>(std::make_shared<fakes::FakeAuthService>());
+  world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<test_support::FakeDocumentStore>());
+  world.GetServices().Provide<cloud::AuthService>(std::make_shared<test_support::FakeAuthService>());
   {
     engine::World::Construction scope(world);
     scenes::BuildSinglePlayerScene(world);

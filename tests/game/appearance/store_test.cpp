@@ -5,7 +5,7 @@
 
 #include "game/appearance/Product_Item.h"
 #include "game/appearance/ShopScript.h"
-#include "game/scenes/store_catalog.h"
+#include "game/scenes/store/store_catalog.h"
 #include "tests/game/appearance/store_world.h"
 
 namespace appearance_test {

@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "game/account/Database.h"
-#include "game/appearance/product.h"
 #include "game/scenes/single_player.h"
-#include "game/scenes/store_window.h"
+#include "game/scenes/store/store_window.h"
 #include "game/shell/ErrorsMasseges.h"
+#include "game/shell/product.h"
 #include "tests/game/appearance/character_world.h"
-#include "tests/game/fakes/fake_document_store.h"
+#include "tests/support/fakes/fake_document_store.h"
 
 namespace appearance_test {
 
@@ -39,7 +39,7 @@ inline std::string ProductOf(const std::string& id, int fish, int diamonds) {
 class StoreWorld {
  public:
   StoreWorld() {
-    store = std::make_shared<fakes::FakeDocumentStore>();
+    store = std::make_shared<test_support::FakeDocumentStore>();
     world.GetServices().Provide<cloud::DocumentStore>(store);
     SignInInfo::IsPlayerSignIn = true;
     SignInInfo::PlayerID = kPlayer;
@@ -72,7 +72,7 @@ class StoreWorld {
   void Settle() { world.Run(0.2); }
 
   engine::World world;
-  std::shared_ptr<fakes::FakeDocumentStore> store;
+  std::shared_ptr<test_support::FakeDocumentStore> store;
   scenes::SinglePlayerScene scene;
   engine::Obj window;
 };

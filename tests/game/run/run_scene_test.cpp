@@ -10,18 +10,18 @@
 
 #include "game/run/CreateSecne.h"
 #include "game/run/hard_level.h"
-#include "game/scenes/run_config.h"
-#include "game/scenes/run_scene.h"
-#include "game/scenes/run_segments.h"
+#include "game/scenes/run/run_config.h"
+#include "game/scenes/run/run_scene.h"
+#include "game/scenes/run/run_segments.h"
 #include "game/scenes/scenes.h"
 #include "game/shell/PlayerSet.h"
 #include "game/shell/SignInInfo.h"
 #include "platform/ads/ad_network_client.h"
 #include "platform/ads/ad_screen.h"
 #include "platform/ads/house_ad_service.h"
-#include "platform/input/steering_script.h"
-#include "tests/game/fakes/fake_auth_service.h"
-#include "tests/game/fakes/fake_document_store.h"
+#include "tests/support/fakes/fake_auth_service.h"
+#include "tests/support/fakes/fake_document_store.h"
+#include "tests/support/steering_script.h"
 
 namespace run_test {
 namespace {
@@ -39,16 +39,13 @@ class RunScene : public ::testing::Test {
   explicit RunScene(std::uint64_t seed = 1, bool house_ads = false) : world(engine::WorldOptions{.seed = seed}) {
     PlayerSet::Reset();
     SignInInfo::Reset();
-    world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<fakes::FakeDocumentStore>());
-    world.GetServices().Provide<cloud::AuthService>(std::make_shared<fakes::FakeAuthService>());
-    if (house_ads) {
-      auto client = std::make_shared<ads::AdNetworkClient>(std::make_shared<ads::HouseAdService>(), world.MainThread());
-      world.GetServices().Provide<ads::FirstAdNetwork>(std::shared_ptr<ads::FirstAdNetwork>(client, client.get()));
-      world.GetServices().Provide<ads::SecondAdNetwork>(std::shared_ptr<ads::SecondAdNetwork>(client, client.get()));
-      world.GetServices().Provide<ads::AdDisplay>(std::shared_ptr<ads::AdDisplay>(client, client.get()));
-    }
+    world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<test_support::FakeDocumentStore>());
+    world.GetServices().Provide<cloud::AuthService>(std::make_shared<test_support::FakeAuthService>());
+    if (house_ads)
+      ads::ProvideAdNetworks(world.GetServices(),
+                             std::make_shared<ads::AdNetworkClient>(std::make_shared<ads::HouseAdService>(), world.MainThread()));
     scenes::RegisterAll(world);
-    world.GetScenes().Load(scenes::kSinglePlayerScene);
+    world.GetScenes().Load(kSinglePlayerScene);
     world.Step(0);
     objects = run::FindRunObjects(world);
   }
@@ -187,7 +184,7 @@ TEST_F(RunScene, TheMenuDoesNotLieOverTheRunsControls) {
   for (int mode : {0, 1, 2}) {
     SCOPED_TRACE(mode);
     world.GetSettings().SetInt("Mode", mode);
-    world.GetScenes().Load(scenes::kSinglePlayerScene);
+    world.GetScenes().Load(kSinglePlayerScene);
     world.Step(0);
     objects = run::FindRunObjects(world);
     PressStart();
@@ -298,16 +295,16 @@ struct Played {
 Played PlaySeed(std::uint64_t seed) {
   PlayerSet::Reset();
   World world(engine::WorldOptions{.seed = seed});
-  world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<fakes::FakeDocumentStore>());
-  world.GetServices().Provide<cloud::AuthService>(std::make_shared<fakes::FakeAuthService>());
+  world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<test_support::FakeDocumentStore>());
+  world.GetServices().Provide<cloud::AuthService>(std::make_shared<test_support::FakeAuthService>());
   scenes::RegisterAll(world);
-  world.GetScenes().Load(scenes::kSinglePlayerScene);
+  world.GetScenes().Load(kSinglePlayerScene);
   world.Step(0);
   world.Run(2.5);  // the signed-out menu's overlay goes after 2 s
   auto objects = run::FindRunObjects(world);
   world.GetInput().Tap(objects.Part(run::kStartButton));
   world.Step(kFrame);
-  world.CreateObject("Script").AddComponent<input::SteeringScript>([&](input::SteeringScript& s) {
+  world.CreateObject("Script").AddComponent<test_support::SteeringScript>([&](test_support::SteeringScript& s) {
     s.thumb = run::ThumbForMode(world, 0);
     s.cues = {{0, 0.3f}, {1, -0.3f}, {2, 0.2f}, {3, -0.2f}, {4, 0}};
   });

@@ -3,8 +3,8 @@
 
 #include "game/shell/Audio_Manger.h"
 #include "game/shell/MusicANDSound.h"
-#include "tests/game/shell/shell_fixture.h"
-#include "tests/platform/cloud/temp_folder.h"
+#include "tests/support/shell_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ struct AudioScene {
   engine::Ref<MusicANDSound> toggles;
 };
 
-class AudioSettings : public shelltest::ShellTest {
+class AudioSettings : public test_support::ShellTest {
  protected:
   void BuildScene() {
     AudioScene scene(world);
@@ -135,18 +135,18 @@ TEST_F(AudioSettings, AMixerSetInTheSceneIsTheOneDriven) {
 }
 
 TEST(AudioRestart, MusicTurnedOffStaysOffFromTheFirstFrameOfTheNextStart) {
-  cloud::testing::TempFolder device;
+  test_support::TempFolder device;
   {
     engine::World first({.data_folder = device.path()});
     AudioScene scene(first);
-    first.Step(shelltest::kFrame);  // the first start turns both on
+    first.Step(test_support::kFrame);  // the first start turns both on
     ASSERT_FLOAT_EQ(scene.music->volume, 0.257f);
     scene.toggles->Set_Sound(1);  // music off
-    first.Step(shelltest::kFrame);
+    first.Step(test_support::kFrame);
   }  // the game closes
   engine::World second({.data_folder = device.path()});
   AudioScene scene(second);
-  second.Step(shelltest::kFrame);
+  second.Step(test_support::kFrame);
   EXPECT_EQ(second.GetSettings().GetInt("FirstTime"), 1);
   EXPECT_EQ(second.GetSettings().GetInt("music", -1), 0);
   EXPECT_FLOAT_EQ(scene.music->volume, 0);

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/shell/shell_fixture.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 
-class ErrorBox : public shelltest::ShellTest {
+class ErrorBox : public test_support::ShellTest {
  protected:
   // An error box carrying `panels` message panels, all shown to start with.
   engine::Ref<ErrorsMasseges> MakeBox(int panels) {

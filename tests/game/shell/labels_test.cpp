@@ -6,10 +6,10 @@
 #include "game/shell/FIX_Text.h"
 #include "game/shell/FixGUITextCS.h"
 #include "platform/text/shaper.h"
-#include "tests/game/fakes/fake_document_store.h"
-#include "tests/game/shell/shell_fixture.h"
+#include "tests/support/fakes/fake_document_store.h"
+#include "tests/support/shell_fixture.h"
 
-using shelltest::ShellTest;
+using test_support::ShellTest;
 
 namespace {
 
@@ -103,7 +103,7 @@ class SaveShortId : public ShellTest {
     });
     Frame();
   }
-  std::shared_ptr<fakes::FakeDocumentStore> store = std::make_shared<fakes::FakeDocumentStore>();
+  std::shared_ptr<test_support::FakeDocumentStore> store = std::make_shared<test_support::FakeDocumentStore>();
   engine::Ref<FixGUITextCS> fix;
 };
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/shell/FixGUITextCS.h"
-#include "tests/game/shell/shell_fixture.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ engine::WorldOptions SeededOptions(std::uint64_t seed) {
   return options;
 }
 
-class StartUp : public shelltest::ShellTest {};
+class StartUp : public test_support::ShellTest {};
 
 }  // namespace
 
@@ -64,7 +64,7 @@ TEST_F(StartUp, TheDeviceLanguageChoosesTheTips) {
     engine::World w;
     w.GetDevice().system_language = c.device;
     StartScene scene(w);
-    w.Step(shelltest::kFrame);
+    w.Step(test_support::kFrame);
     EXPECT_EQ(scene.controller->Language, c.language) << c.device;
     EXPECT_EQ(scene.tip->text, c.tips->at(scene.controller->Member())) << c.device;
     EXPECT_EQ(scene.heading->text, kHeadings.at(c.heading)) << c.device;
@@ -96,7 +96,7 @@ TEST_F(StartUp, TheTipIsAnyOfTheList) {
   for (std::uint64_t seed = 1; seed <= 60; ++seed) {
     engine::World w(SeededOptions(seed));
     StartScene scene(w);
-    w.Step(shelltest::kFrame);
+    w.Step(test_support::kFrame);
     const int member = scene.controller->Member();
     ASSERT_GE(member, 0);
     ASSERT_LT(member, 5);
@@ -116,8 +116,8 @@ TEST_F(StartUp, SampleSceneFollowsAfterFourToSixSecondsAndTheControllerSurvives)
     ASSERT_TRUE(w.RunUntil([&] { return static_cast<bool>(w.Find("sample-thing")); }, 3.5)) << "seed " << seed;
     EXPECT_EQ(w.GetScenes().ActiveName(), "SampleScene");
     // The wait began on the first frame and is a whole number of seconds.
-    const double waited = w.GetTime().time - shelltest::kFrame;
-    EXPECT_NEAR(waited, std::round(waited), 1.5 * shelltest::kFrame) << "seed " << seed;
+    const double waited = w.GetTime().time - test_support::kFrame;
+    EXPECT_NEAR(waited, std::round(waited), 1.5 * test_support::kFrame) << "seed " << seed;
     waits.insert(std::lround(waited));
     EXPECT_TRUE(master) << "seed " << seed;
     EXPECT_TRUE(scene.controller) << "seed " << seed;

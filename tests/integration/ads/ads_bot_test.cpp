@@ -6,7 +6,7 @@
 
 #include <regex>
 
-#include "game/account/records.h"
+#include "game/shell/records.h"
 #include "platform/json/json.h"
 #include "tests/integration/support/game_server_test.h"
 

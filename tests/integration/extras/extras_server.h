@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "game/account/records.h"
+#include "game/shell/records.h"
 #include "platform/cloud/url.h"
 #include "tests/integration/support/accounts.h"
 #include "tests/integration/support/process.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "game/scenes/store_catalog.h"
+#include "game/scenes/store/store_catalog.h"
 #include "platform/cloud/url.h"
 #include "tests/integration/support/game_server_test.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/cloud/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace vorkan::it {
 
@@ -24,7 +24,7 @@ class AdminKeyFile {
   std::vector<std::string> Flags() const { return {"--admin-key-file", Path().string()}; }
 
  private:
-  cloud::testing::TempFolder folder_;
+  test_support::TempFolder folder_;
   std::string key_;
 };
 

@@ -80,12 +80,23 @@ void ServerProcess::Start(std::vector<std::string> args) {
     problem_ = "server binary not found: " + binary;
     return;
   }
-  const Spawned child = Spawn(binary, {args.begin() + 1, args.end()}, {}, ErrorOutput::kInherited);
+  const Spawned child = Spawn(binary, {args.begin() + 1, args.end()}, {},
+                              options_.keep_errors ? ErrorOutput::kSeparate : ErrorOutput::kInherited);
   if (child.pid < 0) {
     problem_ = "the server could not be started (pipe or fork failed)";
     return;
   }
   pid_ = child.pid;
+  if (child.err >= 0) {
+    error_drain_ = std::thread([this, fd = child.err] {
+      char buffer[4096];
+      for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        std::lock_guard lock(errors_mutex_);
+        errors_.append(buffer, static_cast<std::size_t>(n));
+      }
+      ::close(fd);
+    });
+  }
 
   // Everything up to the "listening on" line, within the start time.
   const int fd = child.out;
@@ -153,6 +164,27 @@ void ServerProcess::Stop() { End(true); }
 
 void ServerProcess::KillNow() { End(false); }
 
+void ServerProcess::Signal(int signal) {
+  std::lock_guard lock(end_mutex_);
+  if (pid_ > 0) ::kill(pid_, signal);
+}
+
+std::optional<int> ServerProcess::WaitForExit(std::chrono::milliseconds timeout) {
+  std::lock_guard lock(end_mutex_);
+  if (pid_ <= 0) return std::nullopt;
+  const auto status = Reap(pid_, timeout);
+  if (status) {
+    pid_ = -1;
+    JoinDrains();
+  }
+  return status;
+}
+
+std::string ServerProcess::Errors() const {
+  std::lock_guard lock(errors_mutex_);
+  return errors_;
+}
+
 void ServerProcess::End(bool graceful) {
   std::lock_guard lock(end_mutex_);
   if (pid_ > 0) {
@@ -172,12 +204,17 @@ void ServerProcess::End(bool graceful) {
       std::cerr << "vorkan-server " << pid << " did not end after SIGKILL\n";
     }
   }
-  // The drain ends at the end of the output, which comes with the server's.
-  if (drain_.joinable()) {
+  JoinDrains();
+}
+
+void ServerProcess::JoinDrains() {
+  // The drains end at the end of the output, which comes with the server's.
+  for (std::thread* drain : {&drain_, &error_drain_}) {
+    if (!drain->joinable()) continue;
     if (pid_ <= 0) {
-      drain_.join();
+      drain->join();
     } else {
-      drain_.detach();
+      drain->detach();
     }
   }
 }

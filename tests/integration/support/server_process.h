@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform/cloud/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace vorkan::it {
 
-using cloud::testing::TempFolder;
+using test_support::TempFolder;
 
 struct ServerOptions {
   // The data folder; empty: a fresh temporary one, removed with the server.
@@ -30,6 +30,9 @@ struct ServerOptions {
   std::string binary{};
   // How long Stop() waits after SIGTERM before it sends SIGKILL.
   std::chrono::milliseconds stop_timeout = std::chrono::seconds(10);
+  // Keeps what the server writes on stderr (see Errors()) instead of passing
+  // it to the test's own.
+  bool keep_errors = false;
 };
 
 class ServerProcess {
@@ -53,6 +56,13 @@ class ServerProcess {
   void Stop();
   // Kills the server at once with SIGKILL and reaps it (a crash).
   void KillNow();
+  // Sends the server a signal and returns at once.
+  void Signal(int signal);
+  // Waits up to timeout for the server to end by itself and reaps it; its
+  // wait status, or nullopt when it is still running.
+  std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+  // What the server has written on stderr so far (with keep_errors).
+  std::string Errors() const;
 
   // The server binary: $VORKAN_SERVER_BIN, else the build's apps folder.
   static std::string BinaryPath();
@@ -60,6 +70,7 @@ class ServerProcess {
  private:
   void Start(std::vector<std::string> args);
   void End(bool graceful);
+  void JoinDrains();
 
   ServerOptions options_;
   std::optional<TempFolder> fresh_data_;
@@ -69,6 +80,9 @@ class ServerProcess {
   std::string base_url_;
   std::string problem_;
   std::thread drain_;
+  std::thread error_drain_;
+  mutable std::mutex errors_mutex_;
+  std::string errors_;
 };
 
 }  // namespace vorkan::it

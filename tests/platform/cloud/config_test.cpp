@@ -5,7 +5,7 @@
 #include <fstream>
 #include <map>
 
-#include "tests/platform/cloud/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ class ServerUrlTest : public ::testing::Test {
   }
   void WriteConf(const std::string& text) { std::ofstream(folder_.path() / "server.conf") << text; }
 
-  cloud::testing::TempFolder folder_;
+  test_support::TempFolder folder_;
   std::map<std::string, std::string> env_;
 };
 

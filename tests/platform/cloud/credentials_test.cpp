@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "tests/platform/cloud/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ cloud::Credentials Sample() {
 class CredentialsFileTest : public ::testing::Test {
  protected:
   std::filesystem::path File() const { return folder_.path() / "game" / cloud::kCredentialsFileName; }
-  cloud::testing::TempFolder folder_;
+  test_support::TempFolder folder_;
 };
 
 TEST_F(CredentialsFileTest, RoundTripsEveryField) {

@@ -7,11 +7,11 @@
 
 #include <mutex>
 
-#include "tests/platform/cloud/tiny_http_server.h"
+#include "tests/support/tiny_http_server.h"
 
 namespace {
 
-using cloud::testing::TinyHttpServer;
+using test_support::TinyHttpServer;
 using namespace std::chrono_literals;
 
 TEST(CurlHttpClientTest, SequentialRequestsReuseOneConnection) {

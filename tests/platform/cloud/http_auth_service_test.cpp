@@ -11,7 +11,7 @@
 
 #include "platform/cloud/credentials.h"
 #include "tests/platform/cloud/fake_auth_server.h"
-#include "tests/platform/cloud/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ class HttpAuthServiceTest : public ::testing::Test {
 
   FakeAuthServer server_;
   std::shared_ptr<ScriptedTransport> transport_;
-  cloud::testing::TempFolder folder_;
+  test_support::TempFolder folder_;
   std::atomic<std::int64_t> now_ms_{1'700'000'000'000};
 };
 

@@ -7,7 +7,7 @@ using namespace engine;
 TEST(Handles, DestroyedObjectReadsEmptyAndThrowsOnUse) {
   World w;
   Obj o = w.CreateObject("x");
-  auto r = o.AddComponent<enginetest::Recorder>();
+  auto r = o.AddComponent<engine_test::Recorder>();
   o.Destroy();
   w.Step(0.016);
   EXPECT_FALSE(o);
@@ -20,7 +20,7 @@ TEST(Handles, DestroyedObjectReadsEmptyAndThrowsOnUse) {
 
 TEST(Handles, NeverSetHandlesAreEmpty) {
   Obj o;
-  Ref<enginetest::Recorder> r;
+  Ref<engine_test::Recorder> r;
   EXPECT_FALSE(o);
   EXPECT_FALSE(r);
   EXPECT_THROW(o.Show(), MissingObject);

@@ -3,8 +3,8 @@
 #include "tests/platform/engine/recorder.h"
 
 using namespace engine;
-using enginetest::Journal;
-using enginetest::Recorder;
+using engine_test::Journal;
+using engine_test::Recorder;
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/engine/engine.h"
 
-namespace enginetest {
+namespace engine_test {
 
 struct Journal {
   std::vector<std::string> lines;
@@ -41,4 +41,4 @@ class Recorder : public engine::Component {
   void OnTriggerLeave(engine::Obj other) override { Note("leave " + other.Name()); }
 };
 
-}  // namespace enginetest
+}  // namespace engine_test

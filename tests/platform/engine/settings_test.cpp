@@ -7,29 +7,19 @@
 #include <fstream>
 
 #include "platform/engine/engine.h"
+#include "tests/support/temp_folder.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
-namespace {
-
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    char pattern[] = "/tmp/vorkan-settings-XXXXXX";
-    path = ::mkdtemp(pattern);
-  }
-  ~TempFolder() { fs::remove_all(path); }
-};
-
-}  // namespace
+using test_support::TempFolder;
 
 TEST(Settings, SurviveARestartOfTheProcess) {
   TempFolder dir;
   // A child process stores settings and exits without any clean-up.
   pid_t pid = ::fork();
   if (pid == 0) {
-    World w(WorldOptions{.data_folder = dir.path});
+    World w(WorldOptions{.data_folder = dir.path()});
     w.GetSettings().SetInt("Mode", 2);
     w.GetSettings().SetString("Language", "ar");
     w.GetSettings().SetFloat("volume", 0.25f);
@@ -39,17 +29,17 @@ TEST(Settings, SurviveARestartOfTheProcess) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
-  World w(WorldOptions{.data_folder = dir.path});
+  World w(WorldOptions{.data_folder = dir.path()});
   EXPECT_EQ(w.GetSettings().GetInt("Mode"), 2);
   EXPECT_EQ(w.GetSettings().GetString("Language"), "ar");
   EXPECT_FLOAT_EQ(w.GetSettings().GetFloat("volume"), 0.25f);
-  EXPECT_FALSE(fs::exists(dir.path / "settings.json.tmp"));
+  EXPECT_FALSE(fs::exists(dir.path() / "settings.json.tmp"));
 }
 
 TEST(Settings, DeleteAllClearsThemForGood) {
   TempFolder dir;
   {
-    Settings s(dir.path);
+    Settings s(dir.path());
     s.SetInt("first_time", 1);
     s.SetInt("Gender", 1);
     ASSERT_TRUE(s.Save());
@@ -57,7 +47,7 @@ TEST(Settings, DeleteAllClearsThemForGood) {
     EXPECT_FALSE(s.HasKey("Gender"));
     ASSERT_TRUE(s.Save());
   }
-  Settings again(dir.path);
+  Settings again(dir.path());
   EXPECT_FALSE(again.HasKey("first_time"));
   EXPECT_EQ(again.GetInt("first_time"), 0);
 }
@@ -74,14 +64,14 @@ TEST(Settings, TypesDefaultsAndDeleteKey) {
 
 TEST(Settings, AnUnreadableFileStartsEmptyWithAWarning) {
   TempFolder dir;
-  std::ofstream(dir.path / "settings.json") << "{ not json";
+  std::ofstream(dir.path() / "settings.json") << "{ not json";
   Log log;
-  Settings s(dir.path, &log);
+  Settings s(dir.path(), &log);
   EXPECT_FALSE(s.HasKey("Mode"));
   EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1u);
   s.SetInt("Mode", 1);
   EXPECT_TRUE(s.Save());
-  Settings again(dir.path);
+  Settings again(dir.path());
   EXPECT_EQ(again.GetInt("Mode"), 1);
 }
 

@@ -11,15 +11,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Folder {
-  fs::path path = fs::temp_directory_path() / ("vorkan-files-" + std::to_string(::getpid()));
-  Folder() { fs::create_directories(path); }
-  ~Folder() { fs::remove_all(path); }
-  std::size_t Entries() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(path), {})); }
+struct Folder : test_support::TempFolder {
+  std::size_t Entries() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(path()), {})); }
 };
 
 std::string Read(const fs::path& file) {
@@ -29,7 +28,7 @@ std::string Read(const fs::path& file) {
 
 TEST(AtomicFile, ReplacesTheContentsWithTheAskedModeWhateverTheUmask) {
   Folder folder;
-  const fs::path file = folder.path / "key";
+  const fs::path file = folder.path() / "key";
   const mode_t old_umask = ::umask(0);
   ASSERT_TRUE(files::WriteAtomically(file, "first", 0600));
   ::umask(old_umask);
@@ -48,17 +47,17 @@ TEST(AtomicFile, AFailedStepLeavesTheOldFileAndNoTemporary) {
     fs::path file;
     const char* error_start;
   } cases[] = {
-      {"missing folder", folder.path / "no" / "such" / "file", "cannot create"},
-      {"a folder in the way", folder.path / "taken", "cannot replace"},
+      {"missing folder", folder.path() / "no" / "such" / "file", "cannot create"},
+      {"a folder in the way", folder.path() / "taken", "cannot replace"},
   };
-  fs::create_directories(folder.path / "taken" / "inside");
+  fs::create_directories(folder.path() / "taken" / "inside");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string error;
     EXPECT_FALSE(files::WriteAtomically(c.file, "new", 0644, &error));
     EXPECT_EQ(error.rfind(c.error_start, 0), 0u) << error;
   }
-  EXPECT_TRUE(fs::is_directory(folder.path / "taken" / "inside"));
+  EXPECT_TRUE(fs::is_directory(folder.path() / "taken" / "inside"));
   EXPECT_EQ(folder.Entries(), 1u);  // only "taken"
 }
 

@@ -7,7 +7,7 @@
 #include "platform/input/fingers.h"
 #include "platform/input/hold_button.h"
 #include "platform/input/joystick.h"
-#include "platform/input/steering_script.h"
+#include "tests/support/steering_script.h"
 
 namespace {
 
@@ -195,7 +195,7 @@ TEST_F(Input, AButtonThumbHoldsOneDirectionButtonAtATime) {
 
 TEST_F(Input, ASteeringScriptPlaysItsCuesInGameTime) {
   auto stick = Stick<input::FixedJoystick>({500, 1000});
-  auto script = world.CreateObject("Script").AddComponent<input::SteeringScript>([&](input::SteeringScript& s) {
+  auto script = world.CreateObject("Script").AddComponent<test_support::SteeringScript>([&](test_support::SteeringScript& s) {
     s.thumb = std::make_shared<input::JoystickThumb>(world, stick->Object());
     s.cues = {{0, 0.5f}, {1, -0.5f}, {2, 0}};
   });

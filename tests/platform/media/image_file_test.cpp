@@ -6,13 +6,13 @@
 #include <cstdlib>
 
 #include "platform/media/png_codec.h"
-#include "tests/platform/media/test_images.h"
+#include "tests/support/test_images.h"
 
 namespace {
 
-using media_test::PixelAt;
-using media_test::Quadrants;
-using media_test::Rgb;
+using test_support::PixelAt;
+using test_support::Quadrants;
+using test_support::Rgb;
 
 constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
 
@@ -22,7 +22,7 @@ bool Near(Rgb a, Rgb b, int tolerance) {
 
 class ImageFileTest : public testing::Test {
  protected:
-  media_test::TempFolder folder;
+  test_support::TempFolder folder;
 };
 
 TEST_F(ImageFileTest, LoadsAPngAtFullSize) {
@@ -38,7 +38,7 @@ TEST_F(ImageFileTest, LoadsAPngAtFullSize) {
 
 TEST_F(ImageFileTest, LoadsAJpeg) {
   auto source = Quadrants(64, 64, kRed, kGreen, kBlue, kWhite);
-  auto path = folder.Path() / "a.jpg";
+  auto path = folder.path() / "a.jpg";
   ASSERT_TRUE(stbi_write_jpg(path.c_str(), 64, 64, 3, source.pixels.data(), 95));
   auto t = media::LoadImageFile(path);
   ASSERT_TRUE(t);
@@ -49,7 +49,7 @@ TEST_F(ImageFileTest, LoadsAJpeg) {
 
 TEST_F(ImageFileTest, DropsAlpha) {
   std::vector<std::uint8_t> rgba = {10, 20, 30, 0, 40, 50, 60, 255};
-  auto path = folder.Path() / "alpha.png";
+  auto path = folder.path() / "alpha.png";
   ASSERT_TRUE(stbi_write_png(path.c_str(), 2, 1, 4, rgba.data(), 8));
   auto t = media::LoadImageFile(path);
   ASSERT_TRUE(t);
@@ -66,7 +66,7 @@ struct BadFile {
 class ImageFileRefuses : public testing::TestWithParam<BadFile> {};
 
 TEST_P(ImageFileRefuses, WithAReason) {
-  media_test::TempFolder folder;
+  test_support::TempFolder folder;
   auto path = folder.Write("bad.png", GetParam().bytes);
   std::string error;
   EXPECT_FALSE(media::LoadImageFile(path, &error));
@@ -80,8 +80,8 @@ std::vector<BadFile> BadFiles() {
       {"ZeroBytes", {}},
       {"Text", std::vector<std::uint8_t>(text.begin(), text.end())},
       {"TruncatedPng", std::vector<std::uint8_t>(good.begin(), good.begin() + 60)},
-      {"HugeHeader", media_test::HugeHeaderPng(60000, 60000)},
-      {"ManyPixels", media_test::HugeHeaderPng(19000, 19000)},
+      {"HugeHeader", test_support::HugeHeaderPng(60000, 60000)},
+      {"ManyPixels", test_support::HugeHeaderPng(19000, 19000)},
   };
 }
 
@@ -90,21 +90,21 @@ INSTANTIATE_TEST_SUITE_P(Bad, ImageFileRefuses, testing::ValuesIn(BadFiles()),
 
 TEST_F(ImageFileTest, MissingFileIsRefused) {
   std::string error;
-  EXPECT_FALSE(media::LoadImageFile(folder.Path() / "nothing-here.png", &error));
+  EXPECT_FALSE(media::LoadImageFile(folder.path() / "nothing-here.png", &error));
   EXPECT_FALSE(error.empty());
 }
 
 TEST_F(ImageFileTest, WriteFileBytesReplacesTheFile) {
-  auto path = folder.Path() / "image.png";
+  auto path = folder.path() / "image.png";
   ASSERT_TRUE(media::WriteFileBytes(path, {1, 2, 3}));
   ASSERT_TRUE(media::WriteFileBytes(path, {4, 5}));
   EXPECT_EQ(std::filesystem::file_size(path), 2u);
-  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "image.png.part"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "image.png.part"));
 }
 
 TEST_F(ImageFileTest, WriteFileBytesIntoAMissingFolderFails) {
   std::string error;
-  EXPECT_FALSE(media::WriteFileBytes(folder.Path() / "no" / "such" / "image.png", {1}, &error));
+  EXPECT_FALSE(media::WriteFileBytes(folder.path() / "no" / "such" / "image.png", {1}, &error));
   EXPECT_FALSE(error.empty());
 }
 

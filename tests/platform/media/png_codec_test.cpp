@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/media/test_images.h"
+#include "tests/support/test_images.h"
 
 namespace {
 
-using media_test::PixelAt;
-using media_test::Quadrants;
-using media_test::Rgb;
+using test_support::PixelAt;
+using test_support::Quadrants;
+using test_support::Rgb;
 
 constexpr Rgb kRed{255, 0, 0}, kGreen{0, 200, 0}, kBlue{0, 0, 255}, kGrey{90, 91, 92};
 
@@ -26,12 +26,12 @@ TEST(PngCodec, RoundTripKeepsSizeAndEveryPixel) {
 }
 
 TEST(PngCodec, EncodedFileIsAValid8BitRgbPngWithoutAlpha) {
-  media_test::TempFolder folder;
+  test_support::TempFolder folder;
   engine::Texture rgba(100, 100, 4);
   for (std::size_t i = 0; i < rgba.pixels.size(); ++i) rgba.pixels[i] = static_cast<std::uint8_t>(i * 31);
   auto bytes = media::EncodePng(rgba);
   ASSERT_GT(bytes.size(), 33u);
-  EXPECT_EQ(media_test::PngCheck(folder.Write("photo.png", bytes)), 0);
+  EXPECT_EQ(test_support::PngCheck(folder.Write("photo.png", bytes)), 0);
   // IHDR: width and height at 16..23, bit depth 24, colour type 25 (2 = RGB).
   auto be32 = [&](std::size_t at) {
     return (std::uint32_t(bytes[at]) << 24) | (std::uint32_t(bytes[at + 1]) << 16) |
@@ -77,8 +77,8 @@ std::vector<BadPng> BadPngs() {
       {"Text", std::vector<std::uint8_t>(text.begin(), text.end())},
       {"Truncated", truncated},
       {"CorruptData", flipped},
-      {"HugeHeader", media_test::HugeHeaderPng(100000, 100000)},
-      {"WideHeader", media_test::HugeHeaderPng(1u << 30, 1)},
+      {"HugeHeader", test_support::HugeHeaderPng(100000, 100000)},
+      {"WideHeader", test_support::HugeHeaderPng(1u << 30, 1)},
   };
 }
 

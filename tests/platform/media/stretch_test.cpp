@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/media/test_images.h"
+#include "tests/support/test_images.h"
 
 namespace {
 
-using media_test::PixelAt;
-using media_test::Quadrants;
-using media_test::Rgb;
+using test_support::PixelAt;
+using test_support::Quadrants;
+using test_support::Rgb;
 
 constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
 

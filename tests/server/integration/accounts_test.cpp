@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "tests/integration/support/server_process.h"
 #include "tests/server/integration/http_client.h"
 #include "tests/server/integration/players.h"
@@ -149,6 +152,51 @@ TEST(SignInLimits, TooManyFailuresPerAddressAndPerEmail) {
     EXPECT_EQ(http.post("/auth/signin", {{"email", unique_email("ghost")}, {"password", "x-pass"}}).error_message(),
               kNoUser);
   EXPECT_EQ(http.post("/auth/signin", {{"email", other.email}, {"password", "secret-pass"}}).error_message(), kTooMany);
+}
+
+TEST(SignInLimits, AStrangerCannotLockTheOwnerOutFromElsewhere) {
+  TempFolder dir;
+  ServerProcess server({.data = dir.path() / "data",
+                        .flags = {"--signin-max-failures", "3", "--signin-max-failures-per-account", "6"}});
+  HttpClient owner(server.BaseUrl(), "127.0.0.1");
+  const Player player = sign_up(owner, "owner");
+  const nlohmann::json wrong = {{"email", player.email}, {"password", "wrong-pass"}};
+  const nlohmann::json right = {{"email", player.email}, {"password", "secret-pass"}};
+  HttpClient stranger(server.BaseUrl(), "127.0.0.2");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(stranger.post("/auth/signin", wrong).error_message(), kWrongPassword);
+  // The stranger's address is refused for this account, even with the right password...
+  EXPECT_EQ(stranger.post("/auth/signin", right).error_message(), kTooMany);
+  // ...while the owner still signs in from its own.
+  EXPECT_EQ(owner.post("/auth/signin", right).status, 200);
+  // Guessing from many addresses meets the account's own, higher bound.
+  HttpClient another(server.BaseUrl(), "127.0.0.3");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(another.post("/auth/signin", wrong).error_message(), kWrongPassword);
+  EXPECT_EQ(owner.post("/auth/signin", right).error_message(), kTooMany);
+}
+
+TEST(SignInLimits, AnUnknownAddressCostsAsMuchAsAWrongPassword) {
+  using Clock = std::chrono::steady_clock;
+  TempFolder dir;
+  ServerProcess server({.data = dir.path() / "data"});
+  HttpClient http(server.BaseUrl());
+  const Player player = sign_up(http, "timed");
+  // The quickest of three answers of each kind: a password check is tens of
+  // milliseconds, an answer without one well under a millisecond.
+  auto quickest = [&](auto email_of) {
+    auto best = Clock::duration::max();
+    for (int i = 0; i < 3; ++i) {
+      const auto start = Clock::now();
+      auto reply = http.post("/auth/signin", {{"email", email_of()}, {"password", "wrong-pass"}});
+      best = std::min(best, Clock::now() - start);
+      EXPECT_EQ(reply.status, 400) << reply.body;
+    }
+    return best;
+  };
+  const auto wrong_password = quickest([&] { return player.email; });
+  const auto unknown_address = quickest([] { return unique_email("nobody"); });
+  EXPECT_GT(unknown_address * 10, wrong_password * 3)
+      << "unknown e-mail " << std::chrono::duration<double, std::milli>(unknown_address).count()
+      << " ms, wrong password " << std::chrono::duration<double, std::milli>(wrong_password).count() << " ms";
 }
 
 TEST(IdTokens, ForgedAndExpiredTokensAreRefused) {

@@ -18,7 +18,10 @@ std::string HttpReply::error_message() const {
   return j["error"].value("message", "");
 }
 
-HttpClient::HttpClient(std::string base_url) : base_url_(std::move(base_url)), curl_(curl_easy_init()) {}
+HttpClient::HttpClient(std::string base_url, std::string local_address)
+    : base_url_(std::move(base_url)),
+      interface_(local_address.empty() ? "" : "host!" + local_address),
+      curl_(curl_easy_init()) {}
 
 HttpClient::~HttpClient() { curl_easy_cleanup(static_cast<CURL*>(curl_)); }
 
@@ -32,6 +35,7 @@ HttpReply HttpClient::send(const std::string& method, const std::string& path, c
   curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
   curl_easy_setopt(c, CURLOPT_TIMEOUT, 30L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  if (!interface_.empty()) curl_easy_setopt(c, CURLOPT_INTERFACE, interface_.c_str());
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply.body);
   if (method != "GET") {

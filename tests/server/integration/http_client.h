@@ -17,7 +17,9 @@ struct HttpReply {
 // A small blocking HTTP client on libcurl with one kept-alive connection.
 class HttpClient {
  public:
-  explicit HttpClient(std::string base_url);
+  // local_address: the address the client's connections come from
+  // ("127.0.0.2": another loopback address, another client); "" for any.
+  explicit HttpClient(std::string base_url, std::string local_address = "");
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
@@ -37,6 +39,7 @@ class HttpClient {
 
  private:
   std::string base_url_;
+  std::string interface_;
   void* curl_;
 };
 

@@ -2,13 +2,17 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <csignal>
+#include <sys/wait.h>
 #include <thread>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
+#include <boost/asio/read_until.hpp>
 #include <boost/asio/write.hpp>
 
+#include "tests/integration/support/process.h"
 #include "tests/integration/support/server_process.h"
 #include "tests/server/integration/http_client.h"
 #include "tests/server/integration/players.h"
@@ -38,6 +42,28 @@ std::string read_until_closed(asio::ip::tcp::socket& s, boost::system::error_cod
     reply.append(buf, n);
   }
   return reply;
+}
+
+// A connection to the server from a chosen loopback address (127.0.0.2 and
+// up reach the server like other clients would), whose reads give up after
+// ten seconds so that a test never hangs.
+asio::ip::tcp::socket connect_from(asio::io_context& io, const ServerProcess& server, const char* local) {
+  asio::ip::tcp::socket s(io);
+  s.open(asio::ip::tcp::v4());
+  s.bind({asio::ip::make_address(local), 0});
+  s.connect(endpoint_of(server));
+  timeval bound{10, 0};
+  ::setsockopt(s.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+  return s;
+}
+
+// Sends GET /healthz on a kept-alive connection; its reply's status line.
+std::string health_round_trip(asio::ip::tcp::socket& s) {
+  asio::write(s, asio::buffer(std::string("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n")));
+  std::string reply;
+  boost::system::error_code ec;
+  asio::read_until(s, asio::dynamic_buffer(reply), "\"ok\"}", ec);
+  return reply.substr(0, reply.find("\r\n"));
 }
 
 class RequestsTest : public ::testing::Test {
@@ -95,28 +121,158 @@ TEST_F(RequestsTest, DocumentReadsAndWritesAreMeasuredApartWithTheirCommits) {
   EXPECT_NE(body.find("vorkan_store_batch_size_bucket{le=\"1\"} "), std::string::npos);
 }
 
-TEST_F(RequestsTest, ConnectionsBeyondTheLimitAreTurnedAway) {
+TEST(ConnectionSlots, OneAddressGetsItsShareAndAFreshClientIsServed) {
+  TempFolder dir;
+  ServerProcess server(
+      {.data = dir.path() / "data", .flags = {"--max-connections", "8", "--max-connections-per-address", "4"}});
   asio::io_context io;
-  const auto endpoint = endpoint_of(server);
-  std::vector<asio::ip::tcp::socket> idle;
+  std::vector<asio::ip::tcp::socket> held;
+  for (int i = 0; i < 4; ++i) {
+    held.push_back(connect_from(io, server, "127.0.0.2"));
+    EXPECT_EQ(health_round_trip(held.back()), "HTTP/1.1 200 OK") << i;
+  }
+  // The address has its share: more connections from it are turned away...
   for (int i = 0; i < 8; ++i) {
-    idle.emplace_back(io);
-    idle.back().connect(endpoint);
+    auto extra = connect_from(io, server, "127.0.0.2");
+    boost::system::error_code ec;
+    std::string reply = read_until_closed(extra, ec);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 503", 0), 0u) << reply;
   }
-  // The server counts a connection once it has accepted it: an answered
-  // request on each proves all eight are counted.
-  const std::string request = "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n";
-  char buf[512];
-  for (auto& s : idle) {
-    asio::write(s, asio::buffer(request));
-    EXPECT_GT(s.read_some(asio::buffer(buf)), 0u);
+  // ...and another client is served.
+  HttpClient fresh(server.BaseUrl(), "127.0.0.1");
+  EXPECT_EQ(fresh.get("/healthz").status, 200);
+  for (auto& s : held) EXPECT_EQ(health_round_trip(s), "HTTP/1.1 200 OK");
+}
+
+TEST(ConnectionSlots, AFullServerShedsTheConnectionThatWaitedLongestForAFreshClient) {
+  TempFolder dir;
+  ServerProcess server({.data = dir.path() / "data",
+                        .flags = {"--threads", "1", "--max-connections", "8", "--max-connections-per-address", "4"}});
+  asio::io_context io;
+  std::vector<asio::ip::tcp::socket> idle;
+  for (const char* address : {"127.0.0.2", "127.0.0.3"}) {
+    for (int i = 0; i < 4; ++i) {
+      idle.push_back(connect_from(io, server, address));
+      EXPECT_EQ(health_round_trip(idle.back()), "HTTP/1.1 200 OK");
+    }
   }
-  asio::ip::tcp::socket extra(io);
-  extra.connect(endpoint);
+  HttpClient fresh(server.BaseUrl(), "127.0.0.1");
+  EXPECT_EQ(fresh.get("/healthz").status, 200);
+  // The first connection, idle the longest, made room; the others stay.
   boost::system::error_code ec;
-  std::string reply = read_until_closed(extra, ec);
-  EXPECT_NE(reply.find(" 503 "), std::string::npos) << reply;
-  idle.clear();
+  read_until_closed(idle.front(), ec);
+  EXPECT_TRUE(ec == asio::error::eof || ec == asio::error::connection_reset) << ec.message();
+  for (std::size_t i = 1; i < idle.size(); ++i) EXPECT_EQ(health_round_trip(idle[i]), "HTTP/1.1 200 OK") << i;
+}
+
+TEST(ConnectionSlots, AHeadSentAByteAtATimeIsCutOffAfterTheHeadTime) {
+  using Clock = std::chrono::steady_clock;
+  TempFolder dir;
+  ServerProcess server({.data = dir.path() / "data", .flags = {"--head-timeout", "1"}});
+  asio::io_context io;
+  auto slow = connect_from(io, server, "127.0.0.2");
+  timeval short_wait{0, 200 * 1000};  // each read waits at most 0.2 s for the server to close
+  ::setsockopt(slow.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &short_wait, sizeof short_wait);
+  const std::string head = "GET /healthz HTTP/1.1\r\nHost: x\r\nX-Padding: " + std::string(200, 'a') + "\r\n\r\n";
+  const auto start = Clock::now();
+  bool closed = false;
+  for (std::size_t sent = 0; sent < head.size() && !closed && Clock::now() - start < std::chrono::seconds(10);
+       ++sent) {
+    boost::system::error_code ec;
+    asio::write(slow, asio::buffer(head.data() + sent, 1), ec);
+    char byte;
+    slow.read_some(asio::buffer(&byte, 1), ec);
+    closed = ec == asio::error::eof || ec == asio::error::connection_reset || (!ec) || ec == asio::error::broken_pipe;
+  }
+  const auto waited = Clock::now() - start;
+  EXPECT_TRUE(closed) << "the server kept a head arriving a byte every 0.2 s";
+  EXPECT_GE(waited, std::chrono::milliseconds(900));
+  EXPECT_LT(waited, std::chrono::seconds(5));
+  HttpClient fresh(server.BaseUrl());
+  EXPECT_EQ(fresh.get("/healthz").status, 200);
+}
+
+TEST(ListenPort, ASecondServerOnAPortInUseRefusesToStart) {
+  TempFolder dir;
+  ServerProcess first({.data = dir.path() / "first"});
+  const std::string taken = first.BaseUrl().substr(std::string("http://").size());
+  auto second = it::RunProcess(ServerProcess::BinaryPath(),
+                               {"--listen", taken, "--data", (dir.path() / "second").string(), "--threads", "2"}, {},
+                               std::chrono::seconds(10));
+  EXPECT_EQ(second.exit_code, 1) << second.out << second.err;
+  EXPECT_NE(second.err.find("already in use"), std::string::npos) << second.err;
+
+  // Any other program's socket on the port counts too, one that would share it as well.
+  asio::io_context io;
+  asio::ip::tcp::acceptor other(io);
+  other.open(asio::ip::tcp::v4());
+  int one = 1;
+  ::setsockopt(other.native_handle(), SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
+  other.bind({asio::ip::make_address("127.0.0.1"), 0});
+  other.listen();
+  const std::string port = std::to_string(other.local_endpoint().port());
+  auto third = it::RunProcess(ServerProcess::BinaryPath(),
+                              {"--listen", "127.0.0.1:" + port, "--data", (dir.path() / "third").string()}, {},
+                              std::chrono::seconds(10));
+  EXPECT_EQ(third.exit_code, 1) << third.out << third.err;
+  EXPECT_EQ(HttpClient(first.BaseUrl()).get("/healthz").status, 200);
+}
+
+TEST(Shutdown, ASignUpInFlightIsAnsweredAndTheServerExitsWithZero) {
+  using Clock = std::chrono::steady_clock;
+  TempFolder dir;
+  ServerProcess server({.data = dir.path() / "data"});
+  asio::io_context io;
+  auto idle = connect_from(io, server, "127.0.0.1");
+  ASSERT_EQ(health_round_trip(idle), "HTTP/1.1 200 OK");
+  auto s = connect_from(io, server, "127.0.0.1");
+  ASSERT_EQ(health_round_trip(s), "HTTP/1.1 200 OK");
+  const std::string body = R"({"email":"stopped@example.com","password":"secret-pass"})";
+  asio::write(s, asio::buffer("POST /auth/signup HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
+  // The request is in the server's socket buffer, its password not hashed yet.
+  const auto stopped = Clock::now();
+  server.Signal(SIGTERM);
+  boost::system::error_code ec;
+  const std::string reply = read_until_closed(s, ec);
+  EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+  EXPECT_NE(reply.find("\"idToken\""), std::string::npos) << reply;
+  EXPECT_NE(reply.find("Connection: close"), std::string::npos) << reply;
+  s.close();
+  const auto status = server.WaitForExit(std::chrono::seconds(15));
+  ASSERT_TRUE(status) << "the server did not end";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  // The idle connection did not hold the stop for the whole grace time.
+  EXPECT_LT(Clock::now() - stopped, std::chrono::seconds(5));
+  read_until_closed(idle, ec);
+  EXPECT_TRUE(ec == asio::error::eof || ec == asio::error::connection_reset) << ec.message();
+
+  // The account was committed: a server on the same folder knows it.
+  ServerProcess again({.data = dir.path() / "data"});
+  HttpClient http(again.BaseUrl());
+  EXPECT_EQ(http.post("/auth/signin", {{"email", "stopped@example.com"}, {"password", "secret-pass"}}).status, 200);
+}
+
+TEST(FailureLog, EveryFailedRequestIsLoggedTooLargeBodiesIncluded) {
+  TempFolder dir;
+  ServerProcess server({.data = dir.path() / "data", .flags = {"--max-body-bytes", "1000"}, .keep_errors = true});
+  HttpClient http(server.BaseUrl());
+  Player player = sign_up(http, "logged");
+  EXPECT_EQ(http.put("/db/User/" + player.uid, "{\"Name\":\"" + std::string(5000, 'x') + "\"}", bearer(player.id_token))
+                .status,
+            413);
+  EXPECT_EQ(http.get("/nowhere").status, 404);
+  const std::string expected[] = {
+      R"(event=request_failed method="PUT" endpoint="/db/*" status="413" reason="The request body is too large.")",
+      R"(event=request_failed method="GET" endpoint="other" status="404")"};
+  std::string errors;
+  for (int i = 0; i < 100; ++i) {  // the log is read from the server's stderr as it comes
+    errors = server.Errors();
+    if (errors.find(expected[0]) != std::string::npos && errors.find(expected[1]) != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  for (const auto& line : expected) EXPECT_NE(errors.find(line), std::string::npos) << line << "\n" << errors;
+  EXPECT_EQ(errors.find(player.id_token), std::string::npos);
 }
 
 TEST_F(RequestsTest, MalformedRequestsGetAnErrorNotACrash) {

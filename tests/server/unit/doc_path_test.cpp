@@ -1,4 +1,5 @@
 #include "server/store/doc_path.h"
+#include "server/http/percent_decode.h"
 
 #include <gtest/gtest.h>
 

@@ -38,7 +38,7 @@ class DocumentStoreTest : public ::testing::Test {
   std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("vorkan-docstore-" + std::to_string(::getpid()));
   std::string file = prepared_database(dir);
-  Metrics metrics{{}};
+  Metrics metrics;
   GroupCommitWriter writer{file, 10000, metrics};
   DocumentStore store{file, writer, 100};
 };

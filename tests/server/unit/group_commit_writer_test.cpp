@@ -64,7 +64,7 @@ class GroupCommitWriterTest : public ::testing::Test {
 
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vorkan-writer-" + std::to_string(::getpid()));
   std::string file = (dir / "vorkan.db").string();
-  Metrics metrics{{}};
+  Metrics metrics;
 };
 
 TEST_F(GroupCommitWriterTest, AFailedWriteIsRolledBackAloneAndEveryOutcomeIsReported) {

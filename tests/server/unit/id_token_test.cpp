@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -51,6 +52,35 @@ TEST_F(IdTokenTest, RefusesForgedAndMalformedTokens) {
 
   std::string none_alg = base64url_encode(R"({"alg":"none","typ":"JWT"})") + token.substr(first);
   EXPECT_FALSE(signer.verify(none_alg, 2000));
+}
+
+// A token with any payload, signed with the signer's own key.
+std::string signed_token(const std::array<unsigned char, crypto_sign_SECRETKEYBYTES>& secret, const std::string& payload) {
+  std::string input = base64url_encode(R"({"alg":"EdDSA","typ":"JWT"})") + "." + base64url_encode(payload);
+  unsigned char signature[crypto_sign_BYTES];
+  crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(input.data()), input.size(),
+                       secret.data());
+  return input + "." + base64url_encode(std::string_view(reinterpret_cast<const char*>(signature), sizeof signature));
+}
+
+TEST_F(IdTokenTest, TokensOfTheRightKeyForAnotherIssuerOrAudienceAreRefused) {
+  std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> public_key{};
+  std::array<unsigned char, crypto_sign_SECRETKEYBYTES> secret{};
+  crypto_sign_keypair(public_key.data(), secret.data());
+  IdTokenSigner signer(secret);
+  const std::string rest = R"("sub":"uid28charactersxxxxxxxxxxxxx","email":"a@b.com","provider":"Vorkan","iat":1000,"exp":4600})";
+  struct Case {
+    const char* claims;
+    bool accepted;
+  };
+  const Case cases[] = {{R"({"iss":"vorkan","aud":"vorkan",)", true},
+                        {R"({"iss":"accounts.google.com","aud":"vorkan",)", false},
+                        {R"({"iss":"vorkan","aud":"some-other-service",)", false},
+                        {R"({"aud":"vorkan",)", false},
+                        {R"({"iss":"vorkan",)", false},
+                        {R"({"iss":"vorkan","aud":["vorkan"],)", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(signer.verify(signed_token(secret, c.claims + rest), 2000).has_value(), c.accepted) << c.claims;
 }
 
 TEST_F(IdTokenTest, KeyIsKeptInTheDataFolderAndThePublicKeyWritten) {

@@ -1,0 +1,75 @@
+#include "game/account/Database.h"
+#include "game/scenes/appearance/appearance_parts.h"
+#include "game/scenes/single_player.h"
+#include "game/scenes/ui_builder.h"
+
+namespace scenes {
+
+namespace {
+
+// Keeps a small always-there button out of the way of the menu's windows:
+// the button is hidden while an input-taking widget made before it (a window
+// opened over the menu) covers its centre, and shown again once none does.
+class ShowWhenUncovered : public engine::Component {
+ public:
+  engine::Obj button;
+
+  void OnLateFrame() override {
+    if (!button) return;
+    auto* own = button.GetComponent<engine::Widget>().Get();
+    if (!own) return;
+    engine::World& world = GetWorld();
+    const engine::Vec2 centre = own->Center();
+    const std::uint64_t order = world.ObjectOrder(button.Id());
+    bool covered = false;
+    for (const engine::Ref<engine::Widget>& w : world.FindComponents<engine::Widget>()) {
+      const engine::Widget* widget = w.Get();
+      if (!widget || widget == own || !widget->raycast_target || !widget->Contains(centre)) continue;
+      const engine::Obj o = widget->Object();
+      if (world.ObjectOrder(o.Id()) >= order || world.IsAncestor(o.Id(), button.Id())) continue;
+      covered = true;
+      break;
+    }
+    button.SetShown(!covered);
+  }
+};
+
+// The menu's appearance choices: gender (for players not signed in), skin and
+// mustache, in a window of their own. Widgets take taps in the order they are
+// made, and this content is made after the menu's windows: an always-shown
+// choice would sit over their buttons. Only the small button that opens the
+// window stays out, at the left edge where no menu window has a widget.
+void BuildAppearanceChoices(engine::World& world, engine::Obj parent, engine::Ref<FullCharacterSkinning> full) {
+  engine::Obj window = ui::Panel(world, parent, "LookWindow", {540, 960}, 1080, 1920, {0.12f, 0.18f, 0.22f, 0.97f});
+  ui::Text(world, window, "LookTitle", "Look", {540, 300}, 56);
+  engine::Obj gender = world.CreateObject("ChangeSex", window);
+  ui::Button(world, gender, "Male", "Male", {380, 600}, [full] { full->ChangeGender(0); }, 260, 110);
+  ui::Button(world, gender, "Female", "Female", {700, 600}, [full] { full->ChangeGender(1); }, 260, 110);
+  full->ChangeSexButton = gender;
+
+  for (int skin = 0; skin < 4; ++skin)
+    ui::Button(world, window, "Skin " + std::to_string(skin), "", {240.0f + 200.0f * skin, 900},
+               [full, skin] { full->body->Set_Skin(skin); }, 160, 120);
+  for (int mustache = 0; mustache < 3; ++mustache)
+    ui::Button(world, window, "Mostoch " + std::to_string(mustache), "", {240.0f + 200.0f * mustache, 1200},
+               [full, mustache] { full->body->SetMostoch(mustache); }, 160, 120);
+  ui::Button(world, window, "No Mostoch", "None", {840, 1200}, [full] { full->body->SetMostoch(401); }, 160, 120);
+  ui::Button(world, window, "CloseLook", "Back", {540, 1680}, [window] { window.Hide(); });
+  window.Hide();
+
+  engine::Obj open = ui::Button(world, parent, "LookButton", "Look", {50, 960}, [window] { window.Show(); }, 80, 100);
+  world.CreateObject("LookButtonGate", parent).AddComponent<ShowWhenUncovered>([&](ShowWhenUncovered& g) { g.button = open; });
+}
+
+}  // namespace
+
+void BuildAppearanceContent(engine::World& world, SinglePlayerScene& scene) {
+  engine::Obj holder = scene.character ? scene.character : world.CreateObject("Character");
+  scene.full_character = BuildCharacterLook(world, holder, false);
+  if (scene.database) scene.database->fullCharacter = scene.full_character;
+  // The choices belong to the menu (hidden with it during a run) when the menu is there.
+  engine::Obj menu = scene.menu ? scene.menu : scene.canvas;
+  if (menu) BuildAppearanceChoices(world, menu, scene.full_character);
+}
+
+}  // namespace scenes

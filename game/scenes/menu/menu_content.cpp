@@ -1,0 +1,79 @@
+// The main menu of "SinglePlayer": the profile controller, the authentication
+// controller, the name and currency labels, the picture, and the windows
+// built in the other menu_*.cpp files.
+
+#include "game/account/Database.h"
+#include "game/account/VorkanAuth.h"
+#include "game/online/MuiltyplayerMode.h"
+#include "game/scenes/menu/menu_catalogs.h"
+#include "game/scenes/menu/menu_parts.h"
+#include "game/scenes/ui_builder.h"
+#include "game/shell/ErrorsMasseges.h"
+
+namespace scenes {
+
+namespace {
+
+// The menu's top bar: name, currencies, picture, sign-in button and the menu buttons.
+void BuildTopBar(engine::World& world, MenuParts& parts) {
+  engine::Obj name = ui::Text(world, parts.menu, "MainName", "", {540, 120}, 40);
+  engine::Obj fish = ui::Text(world, parts.menu, "MenuFishText", "0", {300, 200}, 36, 240);
+  engine::Obj diamonds = ui::Text(world, parts.menu, "MenuDimoundText", "0", {780, 200}, 36, 240);
+  engine::Obj picture = ui::Panel(world, parts.menu, "Profile_Image", {120, 120}, 160, 160, {1, 1, 1, 1}, false);
+  engine::Obj up_image = ui::Button(world, parts.menu, "UpImage", "", {120, 120}, {}, 170, 170);
+  engine::Obj notification = ui::Panel(world, parts.menu, "Notification", {200, 60}, 40, 40, {1, 0, 0, 1}, false);
+  notification.Hide();
+  engine::Obj shop = ui::Button(world, parts.menu, "ShopButton", "Store", {200, 1750});
+  engine::Obj bag = ui::Button(world, parts.menu, "BagButton", "Bag", {540, 1750});
+  engine::Obj masseges = ui::Button(world, parts.menu, "MassegesButton", "Friends", {880, 1750});
+  masseges.Require<engine::Button>().interactable = false;  // until the profile is loaded
+
+  auto database = parts.database;
+  up_image.Require<engine::Button>().on_click.AddListener(*database, [database] {
+    if (Database* db = database.Get()) db->ShowInfoInProfile(true);
+  });
+  parts.auth->MainName = name;
+  parts.auth->UpImage = up_image;
+  database->Fish = fish;
+  database->Dimound = diamonds;
+  database->Profile_Image = picture;
+  database->Notification = notification;
+  database->shop = shop;
+  database->bag = bag;
+  database->masseges = masseges;
+}
+
+}  // namespace
+
+void BuildMenuContent(engine::World& world, SinglePlayerScene& scene) {
+  MenuParts parts;
+  parts.menu = world.CreateObject("MainMenu", scene.canvas);
+  scene.menu = parts.menu;
+  engine::Obj controllers = world.CreateObject("Database", parts.menu);
+  scene.database = controllers.AddComponent<Database>([&](Database& db) {
+    db.op = scene.op;
+    db.Avatars = AvatarPictures();
+  });
+  parts.database = scene.database;
+  parts.auth = world.CreateObject("VorkanAuth", parts.menu).AddComponent<VorkanAuth>([&](VorkanAuth& auth) {
+    auth.db = scene.database;
+    auth.MuiltyplayerScript = world.FindComponent<MuiltyplayerMode>();
+  });
+  scene.database->TAuth = parts.auth;
+
+  BuildErrorBox(world, scene);
+  scene.database->error_box_massege = scene.errors;
+  parts.auth->error_box = scene.error_box;
+  if (opritions* run = scene.op.Get()) {
+    if (!run->_database) run->_database = scene.database;
+    if (!run->error_box) run->error_box = scene.error_box;
+  }
+
+  BuildTopBar(world, parts);
+  BuildSignInForms(world, scene, parts);
+  BuildSettingsWindow(world, scene, parts);
+  BuildGiftWindow(world, scene, parts);
+  BuildLoadingOverlay(world, scene, parts);  // last: it covers the whole menu
+}
+
+}  // namespace scenes

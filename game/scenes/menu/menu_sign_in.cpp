@@ -1,0 +1,203 @@
+// The sign-in window, the sign-up window with the terms, the e-mail and the
+// Google sign-up forms, the country chooser and the picture choosers.
+
+#include "game/account/Countries.h"
+#include "game/account/Flag.h"
+#include "game/account/Gender.h"
+#include "game/account/GoogleSignIn.h"
+#include "game/account/ReadFlags.h"
+#include "game/account/VorkanAuth.h"
+#include "game/account/chose_avatar.h"
+#include "game/appearance/CardGrid.h"
+#include "game/scenes/menu/menu_catalogs.h"
+#include "game/scenes/menu/menu_parts.h"
+#include "game/scenes/ui_builder.h"
+
+namespace scenes {
+
+namespace {
+
+using engine::Obj;
+constexpr int kOfferedAvatars = 12;
+
+// A window: a hidden panel in the middle of the screen.
+Obj Window(engine::World& world, Obj parent, const std::string& name) {
+  Obj window = ui::Panel(world, parent, name, {540, 960}, 1000, 1500, {0.1f, 0.2f, 0.3f, 0.95f});
+  window.Hide();
+  return window;
+}
+
+// A loading indicator, hidden until a request is under way.
+Obj Spinner(engine::World& world, Obj parent, const std::string& name, engine::Vec2 at) {
+  Obj spinner = ui::Panel(world, parent, name, at, 60, 60, {1, 1, 1, 1}, false);
+  spinner.Hide();
+  return spinner;
+}
+
+// The flag button template of the country chooser.
+engine::Template CountryButtonTemplate() {
+  return {"CountryButton", [](engine::World& world) {
+            Obj button = ui::Button(world, {}, "CountryButton", "", {0, 0}, {}, 150, 100);
+            auto flag = button.AddComponent<Flag>([&](Flag& f) { f.FlagSprite = button; });
+            button.Require<engine::Button>().on_click.AddListener(*flag, [flag] {
+              if (Flag* f = flag.Get()) f->Send();
+            });
+            return button;
+          }};
+}
+
+// A gender switch button with its animator.
+engine::Ref<Gender> GenderSwitch(engine::World& world, Obj parent, const std::string& name, engine::Vec2 at) {
+  Obj button = ui::Button(world, parent, name, "M / F", at);
+  auto animator = ui::Animated(button);
+  auto sex = button.AddComponent<Gender>([&](Gender& g) { g.an = animator; });
+  button.Require<engine::Button>().on_click.AddListener(*sex, [sex] {
+    if (Gender* g = sex.Get()) g->Change();
+  });
+  return sex;
+}
+
+// A picture chooser with its avatar buttons ("<prefix>1".."<prefix>12") and result picture.
+engine::Ref<chose_avatar> AvatarChooser(engine::World& world, Obj form, const std::string& prefix, bool google) {
+  Obj holder = world.CreateObject(prefix + "Chooser", form);
+  Obj result = ui::Panel(world, form, prefix + "Result", {540, 1000}, 160, 160, {1, 1, 1, 1}, false);
+  auto chooser = holder.AddComponent<chose_avatar>([&](chose_avatar& c) {
+    c.Avatars = AvatarPictures();
+    (google ? c.GoogleResult : c.Result) = result;
+  });
+  for (int i = 1; i <= kOfferedAvatars; ++i) {
+    const float x = 140.0f + static_cast<float>((i - 1) % 6) * 160.0f;
+    const float y = 1150.0f + static_cast<float>((i - 1) / 6) * 150.0f;
+    Obj button = ui::Button(world, form, prefix + std::to_string(i), "", {x, y}, {}, 140, 140);
+    button.Require<engine::Image>().sprite = AvatarPictures()[static_cast<std::size_t>(i)];
+    button.Require<engine::Button>().on_click.AddListener(*chooser, [chooser, i] {
+      if (chose_avatar* c = chooser.Get()) c->ChangeImage(i);
+    });
+  }
+  return chooser;
+}
+
+// The button of a sign-up form that opens the menu's country chooser.
+Obj CountryButton(engine::World& world, Obj form, Obj menu, const std::string& name, engine::Vec2 at) {
+  return ui::Button(world, form, name, "Country", at, [menu] {
+    if (Obj window = menu.Child("CountryWindow")) window.Show();
+  });
+}
+
+// Adds a listener that calls `fn` on the authentication controller while it lives.
+template <class Fn>
+void OnTap(Obj button, engine::Ref<VorkanAuth> auth, Fn fn) {
+  button.Require<engine::Button>().on_click.AddListener(*auth, [auth, fn] {
+    if (VorkanAuth* a = auth.Get()) fn(*a);
+  });
+}
+
+void BuildCountryWindow(engine::World& world, Obj menu, VorkanAuth& auth, engine::Ref<VorkanAuth> auth_ref) {
+  Obj window = Window(world, menu, "CountryWindow");
+  Obj list = world.CreateObject("CountryList", window);
+  auto countries = window.AddComponent<Countries>([&](Countries& c) {
+    c.Flags = CountryFlags();
+    c.CountryButton = CountryButtonTemplate();
+    c._comtemt = list;
+  });
+  list.AddComponent<ReadFlags>([&](ReadFlags& r) { r._countries = countries; });
+  list.AddComponent<CardGrid>([](CardGrid& g) {  // 35 flags: 7 rows of 5 inside the window
+    g.columns = 5;
+    g.cell_width = 180;
+    g.cell_height = 130;
+    g.first_cell = {-360, -600};
+  });
+  countries->Close.AddListener(auth, [auth_ref, window] {
+    if (VorkanAuth* a = auth_ref.Get()) a->GetCountry();
+    window.Hide();
+  });
+  auth._SignUpCountry = countries;
+}
+
+void BuildEmailForm(engine::World& world, Obj menu, VorkanAuth& auth, const engine::Ref<VorkanAuth>& ref) {
+  Obj form = Window(world, menu, "EmailSignUpForm");
+  auth._SignUpEmail = ui::Field(world, form, "SignUpEmail", {540, 300}, engine::ContentType::Email);
+  auth._SignUpPassword = ui::Field(world, form, "SignUpPassword", {540, 420}, engine::ContentType::Password);
+  auth._SignUpName = ui::Field(world, form, "SignUpName", {540, 540});
+  auth._SignUpSex = GenderSwitch(world, form, "SignUpSex", {300, 680});
+  CountryButton(world, form, menu, "SignUpCountryButton", {700, 680});
+  auth._SignUpCountryFlag = ui::Panel(world, form, "SignUpCountryFlag", {900, 680}, 90, 60, {1, 1, 1, 1}, false);
+  auth.profile_signin_image = AvatarChooser(world, form, "Avatar", false);
+  auth._SignUpButton = ui::Button(world, form, "SignUpButton", "Create account", {540, 1550});
+  OnTap(auth._SignUpButton, ref, [](VorkanAuth& a) { a.SignUp(); });
+  auth._SignUpLoading = Spinner(world, form, "SignUpLoading", {800, 1550});
+  ui::Button(world, form, "CloseEmailSignUp", "Back", {540, 1680}, [form] { form.Hide(); });
+  auth.VorkanSignUpEvent.AddListener(auth, [form] { form.Show(); });
+}
+
+void BuildGoogleForm(engine::World& world, Obj menu, VorkanAuth& auth, engine::Ref<VorkanAuth> ref) {
+  Obj form = Window(world, menu, "GoogleSignUpForm");
+  auth._GoogleSignUpName = ui::Field(world, form, "GoogleSignUpName", {540, 400});
+  auth._GoogleSignUpSex = GenderSwitch(world, form, "GoogleSignUpSex", {300, 600});
+  CountryButton(world, form, menu, "GoogleCountryButton", {700, 600});
+  auth._SignUpGoogleCountryFlag = ui::Panel(world, form, "GoogleCountryFlag", {900, 600}, 90, 60, {1, 1, 1, 1}, false);
+  auth.profile_signin_google_image = AvatarChooser(world, form, "GoogleAvatar", true);
+  auth._GoogleSignUpButton = ui::Button(world, form, "GoogleSignUpButton", "Create account", {540, 1550});
+  OnTap(auth._GoogleSignUpButton, ref, [](VorkanAuth& a) { a.CreateGoogleAccount(); });
+  auth._GoogleSignUpLoading = Spinner(world, form, "GoogleSignUpLoading", {800, 1550});
+  Obj cancel = ui::Button(world, form, "CancelGoogleSignUp", "Cancel", {540, 1680});
+  OnTap(cancel, ref, [form](VorkanAuth& a) {
+    form.Hide();
+    a.CansleGoogleSignUp();
+  });
+}
+
+}  // namespace
+
+void BuildSignInForms(engine::World& world, SinglePlayerScene& scene, MenuParts& parts) {
+  (void)scene;
+  VorkanAuth& auth = *parts.auth;
+  auto ref = parts.auth;
+  Obj menu = parts.menu;
+
+  // The menu's sign-in button opens the sign-in window.
+  Obj sign_in_window = Window(world, menu, "SignInWindow");
+  auth.UpSignInButton =
+      ui::Button(world, menu, "UpSignInButton", "Sign in", {880, 120}, [sign_in_window] { sign_in_window.Show(); });
+  auth._loginEmail = ui::Field(world, sign_in_window, "LoginEmail", {540, 400}, engine::ContentType::Email);
+  auth._loginPassword = ui::Field(world, sign_in_window, "LoginPassword", {540, 520}, engine::ContentType::Password);
+  auth._loginButton = ui::Button(world, sign_in_window, "LoginButton", "Sign in", {540, 680});
+  OnTap(auth._loginButton, ref, [](VorkanAuth& a) { a.Login(); });
+  auth._loginLoading = Spinner(world, sign_in_window, "LoginLoading", {800, 680});
+  auth.GoogleSignInButton = ui::Button(world, sign_in_window, "GoogleSignInButton", "Google", {540, 840});
+  auth.LoadingGoogleSignIn = Spinner(world, sign_in_window, "LoadingGoogleSignIn", {800, 840});
+  auth.infoText = ui::Text(world, sign_in_window, "InfoText", "", {540, 1400}, 28, 900, 200);
+  ui::Button(world, sign_in_window, "CloseSignIn", "Back", {540, 1680}, [sign_in_window] { sign_in_window.Hide(); });
+
+  // The sign-up window: the terms, then one of the two ways to sign up.
+  Obj sign_up_window = Window(world, menu, "SignUpWindow");
+  ui::Button(world, sign_in_window, "OpenSignUp", "Create an account", {540, 1000},
+             [sign_up_window] { sign_up_window.Show(); });
+  Obj terms = ui::Button(world, sign_up_window, "TermsToggle", "I accept the terms", {540, 400}, {}, 700);
+  OnTap(terms, ref, [](VorkanAuth& a) { a.ChangeCheck(); });
+  auth.Check = ui::Panel(world, sign_up_window, "TermsCheckMark", {150, 400}, 60, 60, {0, 1, 0, 1}, false);
+  auth.Check.Hide();
+  Obj with_email = ui::Button(world, sign_up_window, "SignUpWithEmail", "E-mail", {540, 600});
+  OnTap(with_email, ref, [](VorkanAuth& a) { a.VorkanSignUpPress(); });
+  Obj with_google = ui::Button(world, sign_up_window, "SignUpWithGoogle", "Google", {540, 760});
+  OnTap(with_google, ref, [](VorkanAuth& a) { a.GoogleSignUpPress(); });
+  ui::Button(world, sign_up_window, "CloseSignUp", "Back", {540, 1680}, [sign_up_window] { sign_up_window.Hide(); });
+
+  BuildEmailForm(world, menu, auth, ref);
+  BuildGoogleForm(world, menu, auth, ref);
+  BuildCountryWindow(world, menu, auth, ref);
+
+  // The Google sign-in step, from the sign-in window's button or after the terms.
+  Obj google = world.CreateObject("GoogleSignIn", menu);
+  auto google_sign_in = google.AddComponent<GoogleSignIn>([&](GoogleSignIn& g) {
+    g.Auth = ref;
+    g.GoogleSignUpForm = menu.Child("GoogleSignUpForm");
+  });
+  auto start_google = [google_sign_in] {
+    if (GoogleSignIn* g = google_sign_in.Get()) g->SignIn();
+  };
+  auth.GoogleSignInButton.Require<engine::Button>().on_click.AddListener(*google_sign_in, start_google);
+  auth.GoogleSignUpEvent.AddListener(*google_sign_in, start_google);
+}
+
+}  // namespace scenes

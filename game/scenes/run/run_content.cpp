@@ -1,0 +1,66 @@
+#include "game/run/CameraFollowing.h"
+#include "game/scenes/run/run_config.h"
+#include "game/scenes/run/run_profile_link.h"
+#include "game/scenes/run/run_scene.h"
+#include "game/scenes/run/run_segments.h"
+#include "game/scenes/single_player.h"
+#include "game/scenes/ui_builder.h"
+
+namespace scenes {
+
+namespace cfg = scenes::run_config;
+
+namespace {
+
+// The camera rig follows the boat; its camera looks down the river from behind.
+engine::Ref<engine::Animator> BuildCameraRig(engine::World& world, engine::Obj boat) {
+  engine::Obj rig = world.CreateObject("CameraRig");
+  auto animator = rig.AddComponent<engine::Animator>();
+  rig.AddComponent<CameraFollowing>([&](CameraFollowing& c) {
+    c.CharacterPlayer = boat;
+    c.AddIt = cfg::kCameraAddIt;
+    c.CameraAnimator = animator;
+  });
+  engine::Obj camera = world.CreateObject("Main Camera", rig);
+  camera.SetLocalPosition({0, 2.6f, -5.5f});
+  camera.SetLocalRotation(engine::Quat::Euler(16, 0, 0));
+  camera.AddComponent<engine::Camera>();
+  return animator;
+}
+
+}  // namespace
+
+void BuildRunContent(engine::World& world, SinglePlayerScene& scene) {
+  run::RunHud hud = run::BuildRunHud(world, scene.canvas);
+
+  engine::Obj op_object = world.CreateObject("Op");
+  scene.op = op_object.AddComponent<opritions>([&](opritions& o) {
+    o.point = cfg::kPoint;
+    o.forwording = true;
+    o.VorkanSpeed = cfg::kVorkanSpeed;
+    o.BuffaloSpeed = cfg::kBuffaloSpeed;
+    o.Environments = run::SegmentTemplates();
+    o.UI = hud.root.GetComponent<engine::Animator>();
+    o.UI_Arrow = hud.arrows.GetComponent<engine::Animator>();
+    o.puase_animation = hud.pause_window.GetComponent<engine::Animator>();
+    o.DynamicJoistick = hud.dynamic_joystick;
+    o.FixedJoistick = hud.fixed_joystick;
+  });
+
+  auto boat = run::BuildBoat(world, hud, scene.op);
+  scene.character = boat->Object();
+  auto camera_animator = BuildCameraRig(world, scene.character);
+  scene.op->Player = scene.character;
+  scene.op->Camera = camera_animator;
+  scene.op->Frog = world.CreateObject("Frog").AddComponent<engine::Animator>();
+  boat->CameraAnimaton = camera_animator;
+  run::WireRunHud(hud, scene.op, boat);
+
+  // The boat starts on calm water; its trigger lays the first segment ahead.
+  world.Spawn(run::StartSegment(), {0, 0, 0});
+  world.CreateObject("RunProfileLink").AddComponent<run::RunProfileLink>([&](run::RunProfileLink& l) {
+    l.boat = boat;
+  });
+}
+
+}  // namespace scenes

@@ -1,0 +1,134 @@
+#include <functional>
+
+#include "game/scenes/run/run_scene.h"
+#include "game/scenes/ui_builder.h"
+#include "game/shell/ShowAndHideWindows.h"
+#include "game/shell/setting_keys.h"
+#include "platform/input/hold_button.h"
+#include "platform/input/joystick.h"
+
+namespace scenes::run {
+
+using engine::Obj;
+using engine::World;
+
+namespace {
+
+Obj Stick(World& world, Obj parent, const char* name, engine::Vec2 at, float w, float h, bool dynamic) {
+  Obj o = ui::Panel(world, parent, name, at, w, h, {1, 1, 1, 0.25f});
+  if (dynamic) o.AddComponent<input::DynamicJoystick>([](input::Joystick& j) { j.handle_range = 140; });
+  else o.AddComponent<input::FixedJoystick>([](input::Joystick& j) { j.handle_range = 140; });
+  o.Hide();
+  return o;
+}
+
+Obj Arrow(World& world, Obj parent, const char* name, engine::Vec2 at) {
+  Obj o = ui::Panel(world, parent, name, at, 340, 340, {1, 1, 1, 0.35f});
+  o.AddComponent<input::HoldButton>();
+  ui::Animated(o);
+  return o;
+}
+
+// The run's start turns the menu's interface away (on a phone it slides off
+// the screen), so nothing of it lies over the run's controls: every interface
+// element under the canvas other than the run's own is hidden; controllers
+// without a widget (the profile controller, sign-in) go on running.
+void PutMenuAway(Obj canvas, Obj hud_root) {
+  std::function<void(Obj)> away = [&](Obj o) {
+    if (o == hud_root) return;
+    if (o.GetComponent<engine::Widget>()) {
+      o.Hide();
+      return;
+    }
+    for (Obj child : o.Children()) away(child);
+  };
+  for (Obj child : canvas.Children()) away(child);
+}
+
+}  // namespace
+
+RunHud BuildRunHud(World& world, Obj canvas) {
+  RunHud hud;
+  hud.root = world.CreateObject(kHud, canvas);
+  ui::Animated(hud.root);
+  hud.fish_text = ui::Text(world, hud.root, "FishText", "0", {160, 90}, 48, 240, 70);
+  hud.diamond_text = ui::Text(world, hud.root, "DimoundText", "0", {160, 170}, 48, 240, 70);
+  hud.dynamic_joystick = Stick(world, hud.root, kDynamicJoystick, {540, 1420}, 1080, 1000, true);
+  hud.fixed_joystick = Stick(world, hud.root, kFixedJoystick, {540, 1620}, 380, 380, false);
+  hud.arrows = world.CreateObject(kArrows, hud.root);
+  ui::Animated(hud.arrows);
+  hud.right_button = Arrow(world, hud.arrows, kRightButton, {860, 1640});
+  hud.left_button = Arrow(world, hud.arrows, kLeftButton, {220, 1640});
+  hud.arrows.Hide();
+  hud.start_button = ui::Button(world, hud.root, kStartButton, "Start", {540, 1500}, {}, 520, 170);
+
+  hud.pause_button = ui::Button(world, hud.root, "PauseButton", "II", {1000, 90}, {}, 110, 110);
+  hud.pause_window = ui::Panel(world, hud.root, "PauseWindow", {540, 960}, 900, 600, {0, 0, 0, 0.7f});
+  ui::Animated(hud.pause_window);
+  ui::Button(world, hud.pause_window, "Resume", "Resume", {540, 1060});
+  hud.pause_window.Hide();
+
+  hud.revive_window = ui::Panel(world, hud.root, kReviveWindow, {540, 960}, 900, 700, {0, 0, 0, 0.75f});
+  auto window_animator = ui::Animated(hud.revive_window);
+  hud.revive_window.AddComponent<ShowAndHideWindows>([&](ShowAndHideWindows& s) { s.an = window_animator; });
+  ui::Text(world, hud.revive_window, "Title", "Continue?", {540, 780}, 56);
+  hud.watch_ad = ui::Button(world, hud.revive_window, kWatchAd, "Watch an ad", {540, 980}, {}, 520, 150);
+  hud.decline = ui::Button(world, hud.revive_window, kDecline, "No thanks", {540, 1160}, {}, 420, 120);
+  hud.revive_window.Hide();
+  return hud;
+}
+
+void WireRunHud(const RunHud& hud, engine::Ref<opritions> op, engine::Ref<CharacterScript> boat) {
+  auto listen = [](Obj button, std::function<void()> fn) {
+    button.Require<engine::Button>().on_click.AddListener(std::move(fn));
+  };
+  Obj start = hud.start_button, arrows = hud.arrows, root = hud.root;
+  listen(start, [op, boat, start, arrows, root] {
+    op->StartGame(true);
+    boat->GameStart();
+    start.Hide();
+    if (Obj canvas = root.Parent()) PutMenuAway(canvas, root);
+    // The arrows' "Set" animation brings them on screen in the button mode.
+    if (start.GetWorld().GetSettings().GetInt(setting_keys::kMode) == 1) arrows.Show();
+  });
+  auto press = [boat](Obj button, int dir) {
+    auto& hold = button.Require<input::HoldButton>();
+    hold.on_press.AddListener([boat, dir] { boat->FirstMode(dir); });
+    hold.on_release.AddListener([boat] { boat->FirstMode(0); });
+  };
+  press(hud.right_button, 1);
+  press(hud.left_button, -1);
+
+  listen(hud.pause_button, [op] { op->pause(); });
+  listen(hud.pause_window.Child("Resume"), [op] { op->resume(); });
+
+  // The ad button is wired with the ads (BuildAdsContent).
+  listen(hud.decline, [boat] { boat->ReloadScence(); });
+}
+
+RunObjects FindRunObjects(World& world) {
+  RunObjects r;
+  r.character = world.Find("Character");
+  if (r.character) r.boat = r.character.GetComponent<CharacterScript>();
+  if (Obj op = world.Find("Op")) r.op = op.GetComponent<opritions>();
+  r.hud = world.Find(kHud);
+  return r;
+}
+
+std::shared_ptr<input::Steering> ThumbForMode(World& world, int mode) {
+  RunObjects r = FindRunObjects(world);
+  switch (mode) {
+    case 0:
+      return std::make_shared<input::JoystickThumb>(world, r.Part(kDynamicJoystick));
+    case 2:
+      return std::make_shared<input::JoystickThumb>(world, r.Part(kFixedJoystick));
+    case 1: {
+      Obj arrows = r.Part(kArrows);
+      return std::make_shared<input::ButtonThumb>(world, arrows.Child(kRightButton), arrows.Child(kLeftButton));
+    }
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace scenes::run

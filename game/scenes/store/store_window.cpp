@@ -1,0 +1,85 @@
+#include "game/scenes/store/store_window.h"
+
+#include "game/account/Database.h"
+#include "game/appearance/Product_Item.h"
+#include "game/appearance/ShopScript.h"
+#include "game/scenes/store/store_catalog.h"
+#include "game/scenes/ui_builder.h"
+
+namespace scenes {
+
+namespace {
+
+constexpr float kFirstRow = 520, kRowStep = 150;
+constexpr float kLeftColumn = 290, kRightColumn = 790;
+
+std::string Caption(const CatalogEntry& e) {
+  if (e.fish == 0 && e.diamonds == 0) return std::string(e.title) + "  free";
+  std::string text = std::string(e.title) + "  " + std::to_string(e.fish) + " fish";
+  if (e.diamonds > 0) text += "  " + std::to_string(e.diamonds) + " diamonds";
+  return text;
+}
+
+// One page of buy buttons for the catalog entries of page `page`.
+engine::Obj BuildPage(engine::World& world, engine::Obj window, engine::Ref<opritions> op, int page,
+                      const std::string& name) {
+  engine::Obj root = world.CreateObject(name, window);
+  int slot = 0;
+  for (const CatalogEntry& entry : StoreCatalog()) {
+    if (entry.page != page) continue;
+    const std::string product = ProductText(entry);
+    const engine::Vec2 at{slot % 2 == 0 ? kLeftColumn : kRightColumn, kFirstRow + kRowStep * (slot / 2)};
+    engine::Obj button = ui::Button(world, root, "Buy " + std::to_string(entry.item), Caption(entry), at,
+                                    [op, product] { op->Buy(product); }, 460, 120);
+    button.AddComponent<Product_Item>([&](Product_Item& p) {
+      p._button = button.GetComponent<engine::Button>();
+      p._number = entry.item;
+      p.op = op;
+    });
+    ++slot;
+  }
+  return root;
+}
+
+}  // namespace
+
+engine::Obj BuildStoreWindow(engine::World& world, SinglePlayerScene& scene) {
+  engine::Obj window = ui::Panel(world, scene.canvas, "Store", {540, 960}, 1040, 1560, {0.15f, 0.25f, 0.35f, 1});
+  ui::Text(world, window, "Title", "Store", {540, 230}, 56);
+  engine::Obj boats = BuildPage(world, window, scene.op, 0, "Page Boats");
+  engine::Obj clothes = BuildPage(world, window, scene.op, 1, "Page Clothes");
+  clothes.Hide();
+
+  engine::Obj tabs = world.CreateObject("Tabs", window);
+  engine::Ref<ShopScript> shop = tabs.AddComponent<ShopScript>();
+  // Tab image 0 belongs to the boats page, which SetPage(1) marks as chosen.
+  engine::Obj boats_tab = ui::Button(world, tabs, "Tab Boats", "Boats", {290, 360}, [shop, boats, clothes] {
+    shop->SetPage(1);
+    boats.Show();
+    clothes.Hide();
+  }, 440, 100);
+  engine::Obj clothes_tab = ui::Button(world, tabs, "Tab Clothes", "Clothes", {790, 360}, [shop, boats, clothes] {
+    shop->SetPage(0);
+    clothes.Show();
+    boats.Hide();
+  }, 440, 100);
+  shop->Buttons = {boats_tab.GetComponent<engine::Image>(), clothes_tab.GetComponent<engine::Image>()};
+  shop->SetPage(1);
+
+  ui::Button(world, window, "Close Store", "Close", {540, 1640}, [window] { window.Hide(); }, 300, 100);
+  engine::Obj wait = ui::Panel(world, scene.canvas, "Wait", {540, 960}, 1080, 1920, {0, 0, 0, 0.6f});
+  ui::Text(world, wait, "Wait Text", "...", {540, 960}, 64);
+  wait.Hide();
+
+  if (scene.op) {
+    opritions& op = *scene.op;
+    op.Store = window;
+    op.Wait = wait;
+    op.error_box = scene.error_box;
+    op._database = scene.database;
+    op.Purchases.assign(OwnedFlagCount(), false);
+  }
+  return window;
+}
+
+}  // namespace scenes

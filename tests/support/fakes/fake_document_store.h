@@ -1,0 +1,168 @@
+#pragma once
+// An in-memory document store for tests of single components: documents by
+// path, every call recorded, scripted faults, calls that throw while starting,
+// and calls held back until the test releases them. A read answers with the
+// document as it was when the read started (as a server does); a write takes
+// effect when it completes. Calls finish at once on the calling thread unless
+// held, so a continuation posted to the world's main thread runs in the next
+// frame.
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/cloud/document_store.h"
+#include "tests/support/fakes/held_calls.h"
+
+namespace test_support {
+
+class FakeDocumentStore : public cloud::DocumentStore {
+ public:
+  enum class CallKind { Read, Write };
+  struct Call {
+    CallKind kind;
+    std::string path;
+    std::string json;  // the written text (writes only)
+  };
+
+  // Stores `json` at `path` as a write by someone else would (not recorded as a call).
+  void Put(const std::string& path, std::string json) {
+    std::lock_guard lock(mutex_);
+    docs_[path] = std::move(json);
+  }
+  // The text stored at `path`, absent when none.
+  std::optional<std::string> Get(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = docs_.find(path);
+    if (it == docs_.end()) return std::nullopt;
+    return it->second;
+  }
+  void Erase(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    docs_.erase(path);
+  }
+
+  // The next `count` reads of paths starting with `prefix` fault with `message`.
+  void FailReads(std::string prefix, int count, std::string message = "network error") {
+    std::lock_guard lock(mutex_);
+    read_faults_.push_back({std::move(prefix), count, std::move(message)});
+  }
+  // The next `count` writes of paths starting with `prefix` fault with `message`.
+  void FailWrites(std::string prefix, int count, std::string message = "network error") {
+    std::lock_guard lock(mutex_);
+    write_faults_.push_back({std::move(prefix), count, std::move(message)});
+  }
+  // While set, starting any call throws (as a client that cannot start one would).
+  void SetThrowOnStart(bool on) {
+    std::lock_guard lock(mutex_);
+    throw_on_start_ = on;
+  }
+  // While held, calls stay running until ReleaseHeld(); held writes change
+  // nothing until released.
+  void SetHold(bool on) { held_.SetHold(on); }
+  // Completes every held call in the order it was made.
+  void ReleaseHeld() { held_.ReleaseHeld(); }
+  std::size_t HeldCount() const { return held_.Count(); }
+
+  // Every call so far, in order.
+  std::vector<Call> Calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+  // Calls of `kind` whose path starts with `prefix`.
+  int Count(CallKind kind, const std::string& prefix = "") const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(std::count_if(calls_.begin(), calls_.end(), [&](const Call& c) {
+      return c.kind == kind && c.path.rfind(prefix, 0) == 0;
+    }));
+  }
+  int Reads(const std::string& prefix = "") const { return Count(CallKind::Read, prefix); }
+  int Writes(const std::string& prefix = "") const { return Count(CallKind::Write, prefix); }
+  // The texts written to exactly `path`, in order.
+  std::vector<std::string> WritesTo(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (const auto& c : calls_)
+      if (c.kind == CallKind::Write && c.path == path) out.push_back(c.json);
+    return out;
+  }
+  void ClearCalls() {
+    std::lock_guard lock(mutex_);
+    calls_.clear();
+  }
+
+  tasks::Task<std::optional<std::string>> Read(const cloud::DocumentReference& reference) override {
+    const std::string path = reference.Path();
+    tasks::TaskSource<std::optional<std::string>> source;
+    std::optional<std::string> fault;
+    {
+      std::lock_guard lock(mutex_);
+      if (throw_on_start_) throw std::runtime_error("the store cannot start a call");
+      calls_.push_back({CallKind::Read, path, {}});
+      fault = TakeFault(read_faults_, path);
+    }
+    held_.Finish([source, fault, value = Get(path)]() mutable {
+      if (fault) {
+        source.SetError(*fault);
+        return;
+      }
+      source.SetResult(std::move(value));
+    });
+    return source.GetTask();
+  }
+
+  tasks::Task<tasks::Unit> Write(const cloud::DocumentReference& reference, std::string json) override {
+    const std::string path = reference.Path();
+    tasks::TaskSource<tasks::Unit> source;
+    std::optional<std::string> fault;
+    {
+      std::lock_guard lock(mutex_);
+      if (throw_on_start_) throw std::runtime_error("the store cannot start a call");
+      calls_.push_back({CallKind::Write, path, json});
+      fault = TakeFault(write_faults_, path);
+    }
+    held_.Finish([this, source, path, fault, json = std::move(json)]() mutable {
+      if (fault) {
+        source.SetError(*fault);
+        return;
+      }
+      if (json == "null")
+        Erase(path);
+      else
+        Put(path, json);
+      source.SetResult({});
+    });
+    return source.GetTask();
+  }
+
+ private:
+  struct Fault {
+    std::string prefix;
+    int left;
+    std::string message;
+  };
+
+  static std::optional<std::string> TakeFault(std::vector<Fault>& faults, const std::string& path) {
+    for (auto& f : faults) {
+      if (f.left > 0 && path.rfind(f.prefix, 0) == 0) {
+        --f.left;
+        return f.message;
+      }
+    }
+    return std::nullopt;
+  }
+
+  mutable std::mutex mutex_;
+  std::map<std::string, std::string> docs_;
+  std::vector<Call> calls_;
+  std::vector<Fault> read_faults_, write_faults_;
+  bool throw_on_start_ = false;
+  HeldCalls held_;
+};
+
+}  // namespace test_support
