@@ -1,6 +1,5 @@
 #include "game/ads/CheckIfAdReady.h"
 
-#include "game/run/opritions.h"
 
 void CheckIfAdReady::OnFrame() {
   AdButton.Require<engine::Button>().interactable = Reworded ? Op->Ad_rewoarded_Ready : Op->Ad_interstitial_Ready;

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "game/ads/ad_units.h"
-#include "game/run/opritions.h"
 #include "platform/ads/ad_clock.h"
 
 std::string AmountText(double amount) {

@@ -10,14 +10,14 @@
 #include <memory>
 #include <string>
 
+#include "game/ads/ad_links.h"
 #include "platform/ads/first_network.h"
 #include "platform/engine/engine.h"
 
-class opritions;
 
 class GoogleAdMobController : public engine::Component {
  public:
-  engine::Ref<opritions> OP;  // the run manager: its two readiness flags are written here
+  engine::Ref<AdReadiness> OP;  // the run manager (opritions): its two readiness flags are written here
   static constexpr std::chrono::hours APPOPEN_TIMEOUT{4};
   engine::Obj statusText;     // label of the running status text
 

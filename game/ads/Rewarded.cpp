@@ -1,8 +1,5 @@
 #include "game/ads/Rewarded.h"
 
-#include "game/account/Database.h"
-#include "game/run/CharacterScript.h"
-#include "game/run/opritions.h"
 
 ads::SecondAdNetwork* Rewarded::Network() const { return GetWorld().GetServices().Get<ads::SecondAdNetwork>(); }
 
@@ -78,9 +75,7 @@ void Rewarded::Grant(int kind) {
         Ch_cs->Continue = true;
         Ch_cs->continue_game();
         break;
-      case 4:
-        if (db->Gift && !db->Gift->ID.empty()) db->GiftGiver(db->Gift->ID);
-        break;
+      case 4: db->CountnueToGiftGiver(); break;
       default: break;
     }
   });

@@ -7,20 +7,16 @@
 
 #include <string>
 
-#include "game/account/menu_links.h"
+#include "game/ads/ad_links.h"
 #include "game/ads/ad_units.h"
 #include "platform/ads/second_network.h"
 #include "platform/engine/engine.h"
 
-class opritions;
-class Database;
-class CharacterScript;
-
 class Rewarded : public RewardedAds {
  public:
-  engine::Ref<opritions> OP;
-  engine::Ref<Database> db;
-  engine::Ref<CharacterScript> Ch_cs;
+  engine::Ref<AdReadiness> OP;        // the run manager
+  engine::Ref<AdRewardProfile> db;    // the profile controller
+  engine::Ref<RevivableBoat> Ch_cs;   // the boat of the run
   double retry_seconds = 2.5;  // wait in game time before loading again after a failed load
 
   void OnFirstFrame() override;
