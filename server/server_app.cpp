@@ -19,6 +19,8 @@
 #include "server/http/router.h"
 #include "server/metrics/analytics.h"
 #include "server/metrics/metrics.h"
+#include "server/relay/relay.h"
+#include "server/relay/relay_routes.h"
 #include "server/store/db_handlers.h"
 #include "server/store/document_store.h"
 #include "server/store/group_commit_writer.h"
@@ -43,6 +45,19 @@ std::string prepare_database(const std::string& data_dir) {
   db.exec_or_throw("PRAGMA page_size=1024");
   db.exec_or_throw("PRAGMA journal_mode=WAL");
   return file;
+}
+
+// The room relay on its own thread, checking ID tokens with this server's public key.
+std::unique_ptr<relay::Relay> start_relay(const ListenAddress& address, const IdTokenSigner& signer) {
+  relay::RelayConfig config;
+  config.host = address.host;
+  config.port = address.port;
+  relay::TokenVerifier verifier(relay::TokenVerifier::decode_public_key(signer.public_key_base64url()),
+                                config.token_issuer, config.app_ids);
+  auto room_relay = std::make_unique<relay::Relay>(config, std::move(verifier));
+  room_relay->bind();
+  room_relay->start();
+  return room_relay;
 }
 
 }  // namespace
@@ -83,7 +98,11 @@ int run_server(const ServerConfig& config) {
     RateLimiter by_address(config.signin_max_failures_per_address, signin_window);
     ZoneLibrary zones(config.zoneinfo_dir);
 
+    std::unique_ptr<relay::Relay> room_relay;
+    if (config.relay) room_relay = start_relay(*config.relay, signer);
+
     Router router;
+    if (room_relay) relay::add_relay_routes(router, *room_relay, false);
     add_observability_routes(router, metrics, writer, authenticator);
     add_auth_routes(router, AuthDependencies{accounts, hasher, signer, authenticator, google, dev_google.get(),
                                              by_account_and_address, by_account, by_address, clock,

@@ -1,5 +1,7 @@
 #include "apps/vorkan/game_app.h"
 
+#include <cstdio>
+
 #include <cstdlib>
 
 #include "game/account/GoogleSignInProvider.h"
@@ -12,6 +14,8 @@
 #include "platform/cloud/curl_http_client.h"
 #include "platform/cloud/dev_google.h"
 #include "platform/engine/settings.h"
+#include "platform/window/window.h"
+#include "apps/vorkan/window_controls.h"
 
 namespace app {
 
@@ -41,6 +45,29 @@ std::string SystemLanguage(const std::string& lang) {
     code = env ? env : "";
   }
   return code.rfind("ar", 0) == 0 ? "Arabic" : "English";
+}
+
+std::unique_ptr<window::Window> OpenWindow(const GameOptions& options) {
+  if (options.headless) return nullptr;
+  static bool told = false;  // a bot may start several games: say it once
+  if (!window::DisplayAvailable()) {
+    if (!told) std::printf("vorkan: no display ($DISPLAY and $WAYLAND_DISPLAY are unset); running headless\n");
+    told = true;
+    return nullptr;
+  }
+  window::WindowOptions w;
+  w.width = options.window_width;
+  w.height = options.window_height;
+  w.max_fps = options.fps;
+  w.screenshot = options.screenshot;
+  w.screenshot_at = options.screenshot_at;
+  w.exit_after_screenshot = options.exit_after_screenshot;
+  w.paced = options.screenshot.empty();  // a screenshot run steps as fast as it draws
+  std::string error;
+  auto opened = window::Window::Open(w, &error);
+  if (!opened && !told) std::printf("vorkan: no window (%s); running headless\n", error.c_str());
+  if (!opened) told = true;
+  return opened;
 }
 
 Game::Game(const GameOptions& options) : options_(options) {
@@ -74,12 +101,19 @@ Game::Game(const GameOptions& options) : options_(options) {
     services.Provide<GoogleSignInProvider>(
         std::make_shared<DevGoogleSignIn>(client_options.base_url, options.google_account));
 
+  window_ = OpenWindow(options);
+  if (window_) {
+    window_->Attach(*world_);
+    InstallWindowControls(*window_);
+  }
+
   scenes::RegisterAll(*world_);
   world_->GetScenes().Load(options.start_scene);
   world_->Step(0);  // loads the first scene
 }
 
 Game::~Game() {
+  window_.reset();
   world_.reset();  // components go first, then the clients they used
   ads_.reset();
   clients_.reset();

@@ -15,6 +15,9 @@ class CloudClients;
 namespace ads {
 class AdNetworkClient;
 }
+namespace window {
+class Window;
+}
 
 namespace app {
 
@@ -30,6 +33,11 @@ struct GameOptions {
   bool quiet = false;          // do not echo the log
   int start_scene = 0;         // build index of the first scene
   std::string google_account;  // Google sign-in as this e-mail, through the server's development issuer
+  // The window (when not headless): its size, and a screenshot at a game time.
+  int window_width = 540, window_height = 960;
+  std::filesystem::path screenshot;
+  double screenshot_at = 0;
+  bool exit_after_screenshot = false;
 };
 
 class Game {
@@ -40,6 +48,8 @@ class Game {
   engine::World& World() { return *world_; }
   // The client behind both ad networks.
   ads::AdNetworkClient& Ads() { return *ads_; }
+  // The window the game is shown in; null when it runs headless.
+  window::Window* GetWindow() { return window_.get(); }
   const GameOptions& Options() const { return options_; }
   // Steps the world for `seconds` at the options' frame rate.
   void Run(double seconds);
@@ -51,7 +61,11 @@ class Game {
   std::unique_ptr<cloud::CloudClients> clients_;
   std::unique_ptr<engine::World> world_;
   std::shared_ptr<ads::AdNetworkClient> ads_;
+  std::unique_ptr<window::Window> window_;  // last: it draws the world until it goes
 };
+
+// The window for `options`, or null (saying why in one line) to run headless.
+std::unique_ptr<window::Window> OpenWindow(const GameOptions& options);
 
 // "Arabic" for ar, "English" for en; from $LANG when `lang` is empty.
 std::string SystemLanguage(const std::string& lang);

@@ -116,13 +116,18 @@ class Audio {
     if (!m) m = std::make_unique<AudioMixer>(name);
     return *m;
   }
-  // The output's spectrum in `bands` bands (silence headless).
-  std::vector<float> Spectrum(std::size_t bands) const { return std::vector<float>(bands, output_level_); }
+  // The output's spectrum in `bands` bands, low frequencies first (silence
+  // headless): the magnitudes an audio back end measured, averaged into the
+  // bands, else the flat output level.
+  std::vector<float> Spectrum(std::size_t bands) const;
   void SetOutputLevel(float level) { output_level_ = level; }
+  // The magnitudes of the last output block, from low to high frequencies.
+  void SetSpectrum(std::vector<float> magnitudes) { spectrum_ = std::move(magnitudes); }
 
  private:
   std::map<std::string, std::unique_ptr<AudioMixer>> mixers_;
   float output_level_ = 0;
+  std::vector<float> spectrum_;
 };
 
 // An image in 24-bit RGB (or 32-bit RGBA) pixels.

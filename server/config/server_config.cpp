@@ -60,6 +60,9 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
       ->capture_default_str();
   app.add_flag("--allow-time-override", c.allow_time_override,
                "accept '&at=<unix seconds>' on the time service (tests only)");
+  std::string relay;
+  app.add_option("--relay", relay,
+                 "HOST:PORT (IPv4) for the UDP room relay, run on its own thread; GET /relay tells clients where it is");
   app.add_option("--zoneinfo", c.zoneinfo_dir, "folder of the IANA time zone files")->capture_default_str();
   app.add_option("--ads-fill", c.ads_fill, "share of ad requests that get an ad (0 to 1)")
       ->check(CLI::Range(0.0, 1.0))
@@ -84,6 +87,13 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
     return 2;
   }
   c.listen = *address;
+  if (!relay.empty()) {
+    c.relay = parse_listen_address(relay);
+    if (!c.relay) {
+      std::cerr << "--relay: expected HOST:PORT, got '" << relay << "'\n";
+      return 2;
+    }
+  }
   if (c.threads == 0) c.threads = std::max(1u, std::thread::hardware_concurrency());
   if (c.hash_threads == 0) c.hash_threads = 1;
   if (c.max_connections == 0) c.max_connections = 1;

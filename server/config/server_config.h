@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -40,6 +41,7 @@ struct ServerConfig {
   unsigned ads_latency_ms = 0;          // delay of every ad request's answer
   double ads_fail_show = 0.0;           // share of fills that fail to show
   std::string ads_creatives_dir;        // house creatives; empty: the source tree's assets/ads
+  std::optional<ListenAddress> relay;   // the room relay on its own thread, when set
 };
 
 // Outcome of reading the command line: a config, or an exit code with the

@@ -1,8 +1,8 @@
 // The ads of the scene "SinglePlayer": the ad screen over everything, both
-// networks' controllers, the menu's offers to watch an ad for fish or
-// diamonds, and the revive window's ad button.
+// networks' controllers, and the buttons that watch an ad (the menu's offers
+// for fish and diamonds, the revive window's), each lit while a rewarded ad
+// is ready. WireSinglePlayerScene links them to the other parts.
 
-#include "game/account/Database.h"
 #include "game/ads/ADS.h"
 #include "game/ads/CheckIfAdReady.h"
 #include "game/ads/GoogleAdMobController.h"
@@ -19,18 +19,20 @@ namespace {
 
 using engine::Obj;
 
-// An offer button of the menu: watches an ad for reward kind `kind`, lit
-// while a rewarded ad is ready, with its badge.
-Obj Offer(engine::World& world, SinglePlayerScene& scene, Obj parent, const char* name, const char* caption,
-          engine::Vec2 at, engine::Ref<Rewarded> rewarded, int kind, Obj& badge) {
-  Obj button = ui::Button(world, parent, name, caption, at, [rewarded, kind] { rewarded->ShowRewarded(kind); }, 360, 90);
-  ui::Animated(button);
-  badge = ui::Panel(world, button, "Badge", {at.x + 170, at.y - 40}, 30, 30, {1, 0, 0, 1}, false);
+// A button lit only while a rewarded ad is ready.
+void LitWhileAdReady(Obj button) {
   button.AddComponent<CheckIfAdReady>([&](CheckIfAdReady& c) {
     c.Reworded = true;
-    c.Op = scene.op;
     c.AdButton = button;
   });
+}
+
+// An offer of the menu to watch an ad, with its badge.
+Obj Offer(engine::World& world, Obj parent, const char* name, const char* caption, engine::Vec2 at) {
+  Obj button = ui::Button(world, parent, name, caption, at, {}, 360, 90);
+  ui::Animated(button);
+  ui::Panel(world, button, "Badge", {at.x + 170, at.y - 40}, 30, 30, {1, 0, 0, 1}, false);
+  LitWhileAdReady(button);
   return button;
 }
 
@@ -38,54 +40,22 @@ Obj Offer(engine::World& world, SinglePlayerScene& scene, Obj parent, const char
 
 void BuildAdsContent(engine::World& world, SinglePlayerScene& scene) {
   Obj holder = world.CreateObject("Ads");
+  // The developers' status text (copy() puts it on the clipboard).
   Obj status = ui::Text(world, scene.canvas, "AdStatus", "", {540, 1880}, 20, 1000, 40);
-  status.Hide();  // the developers' status text; copy() puts it on the clipboard
-  auto admob = holder.AddComponent<GoogleAdMobController>([&](GoogleAdMobController& c) {
-    c.OP = scene.op;
-    c.statusText = status;
-  });
-  scene.op->GoogleAdMob = admob;
+  status.Hide();
+  scene.admob = holder.AddComponent<GoogleAdMobController>([&](GoogleAdMobController& c) { c.statusText = status; });
+  auto admob = scene.admob;
   world.CreateObject("admob", holder).AddComponent<admob_controller>([&](admob_controller& a) { a.GoogleAdmob = admob; });
   world.CreateObject("ADS", holder).AddComponent<ADS>();
+  scene.rewarded = world.CreateObject("Rewarded", holder).AddComponent<Rewarded>();
 
-  auto boat = scene.character.GetComponent<CharacterScript>();
-  auto rewarded = world.CreateObject("Rewarded", holder).AddComponent<Rewarded>([&](Rewarded& r) {
-    r.OP = scene.op;
-    r.db = scene.database;
-    r.Ch_cs = boat;
-  });
-  if (scene.database) scene.database->rewarded_ads = rewarded;
-
-  // The menu's offers.
-  if (scene.menu) {
-    Obj fish = Offer(world, scene, scene.menu, "WatchAdFish", "Watch: +fish", {300, 290}, rewarded, 1,
-                     scene.op->FishNotifcation);
-    Obj diamonds = Offer(world, scene, scene.menu, "WatchAdDiamonds", "Watch: +diamonds", {780, 290}, rewarded, 2,
-                         scene.op->DimoundNotifcation);
-    scene.op->FloatingAddFish = fish.GetComponent<engine::Animator>();
-    scene.op->FloatingAddDimound = diamonds.GetComponent<engine::Animator>();
-  }
-
-  // The revive window's ad: the second network's when it has one loaded,
-  // else the first network's, whose reward revives the boat.
-  Obj watch = scene.canvas.Child(run::kHud).Child(run::kReviveWindow).Child(run::kWatchAd);
-  watch.Require<engine::Button>().on_click.AddListener([rewarded, admob] {
-    if (rewarded->Loaded) return rewarded->ShowRewarded(3);
-    admob->ShowRewardedAd();
-  });
-  admob->OnUserEarnedRewardEvent.AddListener([boat] {
-    boat->AdShow();
-    boat->continue_game();
-  });
-  watch.AddComponent<CheckIfAdReady>([&](CheckIfAdReady& c) {
-    c.Reworded = true;
-    c.Op = scene.op;
-    c.AdButton = watch;
-  });
+  scene.ad_fish_offer = Offer(world, scene.menu, "WatchAdFish", "Watch: +fish", {300, 1860});
+  scene.ad_diamond_offer = Offer(world, scene.menu, "WatchAdDiamonds", "Watch: +diamonds", {780, 1860});
+  scene.revive_ad_button = scene.canvas.Child(run::kHud).Child(run::kReviveWindow).Child(run::kWatchAd);
+  LitWhileAdReady(scene.revive_ad_button);
 
   // The ad screen lies over every other widget.
-  Obj screen = world.CreateObject("AdScreen", scene.canvas);
-  screen.AddComponent<ads::AdScreen>();
+  world.CreateObject("AdScreen", scene.canvas).AddComponent<ads::AdScreen>();
 }
 
 }  // namespace scenes

@@ -1,4 +1,4 @@
-#include "game/account/Database.h"
+#include "game/appearance/FullCharacterSkinning.h"
 #include "game/scenes/appearance/appearance_parts.h"
 #include "game/scenes/single_player.h"
 #include "game/scenes/ui_builder.h"
@@ -64,12 +64,9 @@ void BuildAppearanceChoices(engine::World& world, engine::Obj parent, engine::Re
 }  // namespace
 
 void BuildAppearanceContent(engine::World& world, SinglePlayerScene& scene) {
-  engine::Obj holder = scene.character ? scene.character : world.CreateObject("Character");
-  scene.full_character = BuildCharacterLook(world, holder, false);
-  if (scene.database) scene.database->fullCharacter = scene.full_character;
-  // The choices belong to the menu (hidden with it during a run) when the menu is there.
-  engine::Obj menu = scene.menu ? scene.menu : scene.canvas;
-  if (menu) BuildAppearanceChoices(world, menu, scene.full_character);
+  // The rider sits in the boat; the choices belong to the menu (hidden with it during a run).
+  scene.full_character = BuildCharacterLook(world, scene.character, false);
+  BuildAppearanceChoices(world, scene.menu, scene.full_character);
 }
 
 }  // namespace scenes

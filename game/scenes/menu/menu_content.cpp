@@ -50,10 +50,7 @@ void BuildMenuContent(engine::World& world, SinglePlayerScene& scene) {
   parts.menu = world.CreateObject("MainMenu", scene.canvas);
   scene.menu = parts.menu;
   engine::Obj controllers = world.CreateObject("Database", parts.menu);
-  scene.database = controllers.AddComponent<Database>([&](Database& db) {
-    db.op = scene.op;
-    db.Avatars = AvatarPictures();
-  });
+  scene.database = controllers.AddComponent<Database>([&](Database& db) { db.Avatars = AvatarPictures(); });
   parts.database = scene.database;
   parts.auth = world.CreateObject("VorkanAuth", parts.menu).AddComponent<VorkanAuth>([&](VorkanAuth& auth) {
     auth.db = scene.database;
@@ -64,12 +61,10 @@ void BuildMenuContent(engine::World& world, SinglePlayerScene& scene) {
   BuildErrorBox(world, scene);
   scene.database->error_box_massege = scene.errors;
   parts.auth->error_box = scene.error_box;
-  if (opritions* run = scene.op.Get()) {
-    if (!run->_database) run->_database = scene.database;
-    if (!run->error_box) run->error_box = scene.error_box;
-  }
 
   BuildTopBar(world, parts);
+  scene.shop_button = scene.database->shop;
+  scene.bag_button = scene.database->bag;
   BuildSignInForms(world, scene, parts);
   BuildSettingsWindow(world, scene, parts);
   BuildGiftWindow(world, scene, parts);

@@ -1,6 +1,5 @@
 #include "game/run/CameraFollowing.h"
 #include "game/scenes/run/run_config.h"
-#include "game/scenes/run/run_profile_link.h"
 #include "game/scenes/run/run_scene.h"
 #include "game/scenes/run/run_segments.h"
 #include "game/scenes/single_player.h"
@@ -48,6 +47,7 @@ void BuildRunContent(engine::World& world, SinglePlayerScene& scene) {
   });
 
   auto boat = run::BuildBoat(world, hud, scene.op);
+  scene.boat = boat;
   scene.character = boat->Object();
   auto camera_animator = BuildCameraRig(world, scene.character);
   scene.op->Player = scene.character;
@@ -58,9 +58,6 @@ void BuildRunContent(engine::World& world, SinglePlayerScene& scene) {
 
   // The boat starts on calm water; its trigger lays the first segment ahead.
   world.Spawn(run::StartSegment(), {0, 0, 0});
-  world.CreateObject("RunProfileLink").AddComponent<run::RunProfileLink>([&](run::RunProfileLink& l) {
-    l.boat = boat;
-  });
 }
 
 }  // namespace scenes

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "game/account/Database.h"
 #include "game/appearance/Bag.h"
 #include "game/appearance/CardGrid.h"
 #include "game/appearance/Lay.h"
@@ -62,13 +61,12 @@ engine::Obj BuildBagWindow(engine::World& world, SinglePlayerScene& scene) {
     g.cell_width = g.cell_height = kCardSize + 30;
     g.first_cell = {-(kCardSize + 30), 0};
   });
-  window.AddComponent<Bag>([&](Bag& b) {
+  scene.bag = window.AddComponent<Bag>([&](Bag& b) {
     b.CardProduct = CardTemplate();
     b.countent = content;
-    b.db = scene.database;
     b.ProductsImages = ProductPictures();
-    b.FullCharacter = scene.full_character;
   });
+  scene.bag_window = window;
   ui::Button(world, window, "Close Bag", "Close", {540, 1640}, [window] { window.Hide(); }, 300, 100);
   return window;
 }

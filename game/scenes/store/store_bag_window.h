@@ -5,7 +5,8 @@
 
 namespace scenes {
 
-// Builds the window "Bag" (shown) under the scene's canvas; returns it.
+// Builds the window "Bag" (shown) under the scene's canvas and records it
+// and its controller in `scene`; returns the window.
 engine::Obj BuildBagWindow(engine::World& world, SinglePlayerScene& scene);
 
 }  // namespace scenes

@@ -1,6 +1,5 @@
 #include "game/scenes/store/store_window.h"
 
-#include "game/account/Database.h"
 #include "game/appearance/Product_Item.h"
 #include "game/appearance/ShopScript.h"
 #include "game/scenes/store/store_catalog.h"
@@ -20,22 +19,23 @@ std::string Caption(const CatalogEntry& e) {
   return text;
 }
 
-// One page of buy buttons for the catalog entries of page `page`.
-engine::Obj BuildPage(engine::World& world, engine::Obj window, engine::Ref<opritions> op, int page,
-                      const std::string& name) {
+// One page of buy buttons for the catalog entries of page `page`, each
+// recorded as an offer of the scene.
+engine::Obj BuildPage(engine::World& world, engine::Obj window, int page, const std::string& name,
+                      std::vector<StoreOffer>& offers) {
   engine::Obj root = world.CreateObject(name, window);
   int slot = 0;
   for (const CatalogEntry& entry : StoreCatalog()) {
     if (entry.page != page) continue;
     const std::string product = ProductText(entry);
     const engine::Vec2 at{slot % 2 == 0 ? kLeftColumn : kRightColumn, kFirstRow + kRowStep * (slot / 2)};
-    engine::Obj button = ui::Button(world, root, "Buy " + std::to_string(entry.item), Caption(entry), at,
-                                    [op, product] { op->Buy(product); }, 460, 120);
-    button.AddComponent<Product_Item>([&](Product_Item& p) {
+    engine::Obj button =
+        ui::Button(world, root, "Buy " + std::to_string(entry.item), Caption(entry), at, {}, 460, 120);
+    auto item = button.AddComponent<Product_Item>([&](Product_Item& p) {
       p._button = button.GetComponent<engine::Button>();
       p._number = entry.item;
-      p.op = op;
     });
+    offers.push_back({item, product});
     ++slot;
   }
   return root;
@@ -46,8 +46,8 @@ engine::Obj BuildPage(engine::World& world, engine::Obj window, engine::Ref<opri
 engine::Obj BuildStoreWindow(engine::World& world, SinglePlayerScene& scene) {
   engine::Obj window = ui::Panel(world, scene.canvas, "Store", {540, 960}, 1040, 1560, {0.15f, 0.25f, 0.35f, 1});
   ui::Text(world, window, "Title", "Store", {540, 230}, 56);
-  engine::Obj boats = BuildPage(world, window, scene.op, 0, "Page Boats");
-  engine::Obj clothes = BuildPage(world, window, scene.op, 1, "Page Clothes");
+  engine::Obj boats = BuildPage(world, window, 0, "Page Boats", scene.offers);
+  engine::Obj clothes = BuildPage(world, window, 1, "Page Clothes", scene.offers);
   clothes.Hide();
 
   engine::Obj tabs = world.CreateObject("Tabs", window);
@@ -71,14 +71,8 @@ engine::Obj BuildStoreWindow(engine::World& world, SinglePlayerScene& scene) {
   ui::Text(world, wait, "Wait Text", "...", {540, 960}, 64);
   wait.Hide();
 
-  if (scene.op) {
-    opritions& op = *scene.op;
-    op.Store = window;
-    op.Wait = wait;
-    op.error_box = scene.error_box;
-    op._database = scene.database;
-    op.Purchases.assign(OwnedFlagCount(), false);
-  }
+  scene.store_window = window;
+  scene.store_wait = wait;
   return window;
 }
 

@@ -24,6 +24,9 @@ class BagWindow : public StaticsReset {
       w.full = scene.full_character;
       window = scenes::BuildBagWindow(w.world, scene);
       window.Hide();
+      // The links the scene's wiring makes.
+      scene.bag->db = scene.database;
+      scene.bag->FullCharacter = scene.full_character;
       db = scene.database;
     }
     db->UpdateInfo->Purchases = std::move(purchases);

@@ -43,19 +43,13 @@ class MenuScene : public StaticsReset {
   void Build() {
     world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<test_support::FakeDocumentStore>());
     world.GetServices().Provide<cloud::AuthService>(std::make_shared<test_support::FakeAuthService>());
-    {
-      engine::World::Construction scope(world);
-      scene.canvas = ui::Canvas(world);
-      scenes::BuildRunContent(world, scene);
-      scenes::BuildMenuContent(world, scene);
-      // Everything made after this marker is the appearance and store content.
-      boundary = world.ObjectOrder(world.CreateObject("Boundary").Id());
-      scenes::BuildAppearanceContent(world, scene);
-      scenes::BuildStoreContent(world, scene);
-    }
+    scene = scenes::BuildSinglePlayerContent(world);
+    // The appearance content starts with the character's look; everything
+    // made from it on is the appearance and store content.
+    boundary = world.ObjectOrder(scene.full_character->Object().Id());
     world.Step(kFrame);
   }
-  bool Ours(const engine::Obj& o) const { return world.ObjectOrder(o.Id()) > boundary; }
+  bool Ours(const engine::Obj& o) const { return world.ObjectOrder(o.Id()) >= boundary; }
 
   engine::World world;
   scenes::SinglePlayerScene scene;
@@ -122,10 +116,7 @@ TEST_F(MenuScene, TheErrorBoxTakesTheTapOverTheStoreAndTheBag) {
   // their OK button must not lie under the store's window.
   world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<test_support::FakeDocumentStore>());
   world.GetServices().Provide<cloud::AuthService>(std::make_shared<test_support::FakeAuthService>());
-  {
-    engine::World::Construction scope(world);
-    scenes::BuildSinglePlayerScene(world);
-  }
+  scenes::BuildSinglePlayerScene(world);
   world.Step(kFrame);
   engine::Obj canvas = world.Find("Canvas");
   ASSERT_TRUE(canvas);

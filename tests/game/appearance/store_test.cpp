@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Store, TheWaitIndicatorCoversTheLoadAndTheWindowComesBackWithTheItemDisabled) {
   StoreWorld w;
   w.store->Put(kPlayerPath, Profile(250, 5));
+  // As for a player, the taps reach the store once the menu's loading overlay has gone.
+  ASSERT_TRUE(w.world.RunUntil([&] { return !w.world.Find("LoadingOverlay"); }, 2));
   w.Op().ShowStore();
   w.world.Step(kFrame);
   // The rosaries' button on the clothes page carries the catalog's price.

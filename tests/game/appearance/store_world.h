@@ -1,15 +1,16 @@
 #pragma once
-// A menu with the real store window, the profile controller and the run
-// manager over an in-memory document store, for tests of the store.
+// The real scene "SinglePlayer" with a signed-in player over an in-memory
+// document store, for tests of the store.
 
 #include <memory>
 
 #include "game/account/Database.h"
+#include "game/run/opritions.h"
 #include "game/scenes/single_player.h"
-#include "game/scenes/store/store_window.h"
 #include "game/shell/ErrorsMasseges.h"
 #include "game/shell/product.h"
 #include "tests/game/appearance/character_world.h"
+#include "tests/support/fakes/fake_auth_service.h"
 #include "tests/support/fakes/fake_document_store.h"
 
 namespace appearance_test {
@@ -40,23 +41,15 @@ class StoreWorld {
  public:
   StoreWorld() {
     store = std::make_shared<test_support::FakeDocumentStore>();
+    auto auth = std::make_shared<test_support::FakeAuthService>();
+    cloud::AuthUser player;
+    player.uid = kPlayer;
+    auth->SetCurrentUser(player);
     world.GetServices().Provide<cloud::DocumentStore>(store);
-    SignInInfo::IsPlayerSignIn = true;
-    SignInInfo::PlayerID = kPlayer;
+    world.GetServices().Provide<cloud::AuthService>(auth);
     SignInInfo::IsDataLoaded = true;  // no scheduled loads: each test starts its own
-    engine::World::Construction scope(world);
-    scene.canvas = world.CreateObject("Canvas");
-    engine::Obj boat = world.CreateObject("Boat");
-    scene.op = world.CreateObject("Op").AddComponent<opritions>([&](opritions& o) { o.Player = boat; });
-    scene.error_box = world.CreateObject("Error Box", scene.canvas);
-    scene.errors = scene.error_box.AddComponent<ErrorsMasseges>();
-    scene.database = world.CreateObject("Database").AddComponent<Database>([&](Database& d) {
-      d.op = scene.op;
-      d.error_box_massege = scene.errors;
-    });
-    scene.error_box.Hide();
-    window = scenes::BuildStoreWindow(world, scene);
-    window.Hide();  // as in the menu: opened by its button
+    scene = scenes::BuildSinglePlayerContent(world);
+    window = scene.store_window;
   }
 
   opritions& Op() { return *scene.op; }

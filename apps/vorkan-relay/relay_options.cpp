@@ -1,0 +1,58 @@
+#include "apps/vorkan-relay/relay_options.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+namespace vorkan::relay {
+
+std::variant<RelayOptions, int> parse_relay_options(int argc, char** argv) {
+  RelayOptions o;
+  RelayConfig& c = o.relay;
+  std::string listen = "127.0.0.1:47410";
+  std::string http;
+  CLI::App app{"vorkan-relay: the UDP room relay of online races"};
+  app.add_option("--listen", listen, "HOST:PORT (IPv4) to listen on; port 0 picks a free port (printed as 'listening on HOST:PORT')")
+      ->capture_default_str();
+  app.add_option("--id-token-public-key", o.public_key_file,
+                 "the account server's ID token public key file (id-token-public.key in its data folder)")
+      ->required();
+  app.add_option("--threads", c.threads, "ENet hosts, one thread each, sharing the port")->capture_default_str();
+  app.add_option("--peers-per-host", c.peers_per_host, "most peers on one host")->capture_default_str();
+  app.add_option("--app-id", c.app_ids, "app ids accepted in a hello (repeatable)")->capture_default_str();
+  app.add_option("--token-issuer", c.token_issuer, "the issuer an ID token must name when it names one")
+      ->capture_default_str();
+  app.add_option("--peer-timeout-ms", c.peer_timeout_ms, "a silent peer counts as gone after this")->capture_default_str();
+  app.add_option("--hello-timeout-ms", c.hello_timeout_ms, "a peer that sends no hello is dropped after this")
+      ->capture_default_str();
+  app.add_option("--reliable-rate", c.limits.reliable_per_second, "room operations and RPCs per second and peer")
+      ->capture_default_str();
+  app.add_option("--reliable-burst", c.limits.reliable_burst, "burst of room operations and RPCs")->capture_default_str();
+  app.add_option("--unreliable-rate", c.limits.unreliable_per_second, "transform states and voice frames per second and peer")
+      ->capture_default_str();
+  app.add_option("--unreliable-burst", c.limits.unreliable_burst, "burst of transform states and voice frames")
+      ->capture_default_str();
+  app.add_option("--http", http, "HOST:PORT for GET /healthz, /metrics and /relay (port 0: a free port, printed as 'http on HOST:PORT')");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  auto address = server::parse_listen_address(listen);
+  if (!address) {
+    std::cerr << "--listen: expected HOST:PORT, got '" << listen << "'\n";
+    return 2;
+  }
+  c.host = address->host;
+  c.port = address->port;
+  if (!http.empty()) {
+    o.http = server::parse_listen_address(http);
+    if (!o.http) {
+      std::cerr << "--http: expected HOST:PORT, got '" << http << "'\n";
+      return 2;
+    }
+  }
+  if (c.threads == 0) c.threads = 1;
+  return o;
+}
+
+}  // namespace vorkan::relay

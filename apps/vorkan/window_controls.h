@@ -1,0 +1,17 @@
+#pragma once
+// What the window's keyboard does in the game: Escape taps the back button
+// of the window on top (or pauses a run), and the steering keys hold the
+// run's controls of the stored control mode, as a thumb would.
+
+#include "platform/window/window.h"
+
+namespace app {
+
+// The back button a press of Escape taps now: the topmost reachable button
+// that closes or cancels a window, else the run's pause button; empty when none.
+engine::Obj BackButton(engine::World& world);
+
+// Sets `window`'s frame hook to the keyboard controls.
+void InstallWindowControls(window::Window& window);
+
+}  // namespace app

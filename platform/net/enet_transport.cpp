@@ -1,0 +1,101 @@
+#include "platform/net/enet_transport.h"
+
+namespace net {
+namespace {
+
+// A graceful close that the relay does not answer in this time is forced.
+constexpr auto kCloseTimeout = std::chrono::seconds(3);
+
+}  // namespace
+
+EnetTransport::EnetTransport(SettingsSource settings, unsigned peer_timeout_ms)
+    : settings_(std::move(settings)), peer_timeout_ms_(peer_timeout_ms) {
+  thread_ = std::thread([this] { Run(); });
+}
+
+EnetTransport::~EnetTransport() {
+  stop_ = true;
+  thread_.join();
+}
+
+void EnetTransport::Open(const std::string& game_version) { Post({Command::kOpen, game_version, {}}); }
+void EnetTransport::Send(const wire::Message& message) { Post({Command::kSend, {}, message}); }
+void EnetTransport::Close() { Post({Command::kClose, {}, {}}); }
+
+void EnetTransport::Post(Command command) {
+  std::lock_guard lock(mutex_);
+  commands_.push_back(std::move(command));
+}
+
+void EnetTransport::Run() {
+  std::vector<Command> commands;
+  while (!stop_) {
+    {
+      std::lock_guard lock(mutex_);
+      commands.swap(commands_);
+    }
+    for (auto& c : commands) Execute(c);
+    commands.clear();
+    if (!link_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      continue;
+    }
+    link_->Service(2, [this](RelayLink::Event& e) {
+      switch (e.type) {
+        case RelayLink::Event::kConnected:
+          link_->Send(wire::Hello{current_.id_token, current_.app_id, version_});
+          break;
+        case RelayLink::Event::kMessage:
+          if (auto* refused = std::get_if<wire::Refused>(&e.message)) refusal_ = refused->message;
+          if (sink_) sink_(TransportEvent{TransportEvent::kMessage, std::move(e.message), {}});
+          break;
+        case RelayLink::Event::kDisconnected: break;
+      }
+    });
+    if (link_ && !link_->IsBusy()) {
+      Closed(closing_ ? "closed" : refusal_.empty() ? "the relay stopped answering" : "refused: " + refusal_);
+    } else if (closing_ && std::chrono::steady_clock::now() > close_deadline_) {
+      link_->DisconnectNow();
+      Closed("closed");
+    }
+  }
+  if (link_) link_->DisconnectNow();
+}
+
+void EnetTransport::Execute(Command& command) {
+  switch (command.type) {
+    case Command::kOpen: {
+      if (link_) return;
+      std::string problem;
+      auto settings = settings_ ? settings_(problem) : std::nullopt;
+      if (!settings) return Closed(problem.empty() ? "no relay settings" : problem);
+      current_ = *settings;
+      version_ = command.version;
+      refusal_.clear();
+      closing_ = false;
+      link_.emplace(peer_timeout_ms_);
+      if (!link_->Connect(current_.address)) Closed("the relay address does not resolve: " + current_.address.host);
+      return;
+    }
+    case Command::kSend:
+      if (link_ && !closing_) link_->Send(command.message);
+      return;
+    case Command::kClose:
+      if (!link_ || closing_) return;
+      closing_ = true;
+      close_deadline_ = std::chrono::steady_clock::now() + kCloseTimeout;
+      if (link_->IsConnected())
+        link_->Disconnect();
+      else
+        link_->DisconnectNow();
+      return;
+  }
+}
+
+void EnetTransport::Closed(std::string reason) {
+  link_.reset();
+  closing_ = false;
+  if (sink_) sink_(TransportEvent{TransportEvent::kClosed, {}, std::move(reason)});
+}
+
+}  // namespace net

@@ -1,0 +1,68 @@
+#pragma once
+// The real relay transport: a RelayLink on a network thread of its own.
+// Calls from the main thread are queued to that thread; its events go to the
+// sink from that thread.
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/net/relay_link.h"
+#include "platform/net/relay_transport.h"
+
+namespace net {
+
+// Where the relay is and who this player is, looked up at each connect.
+struct ConnectSettings {
+  RelayAddress address;
+  std::string id_token;
+  std::string app_id = "vorkan";
+};
+// Called on the network thread; nullopt (with `problem` set) when there is
+// no relay to connect to or no signed-in player.
+using SettingsSource = std::function<std::optional<ConnectSettings>(std::string& problem)>;
+
+class EnetTransport final : public RelayTransport {
+ public:
+  explicit EnetTransport(SettingsSource settings, unsigned peer_timeout_ms = 3000);
+  // Closes at once and ends the thread.
+  ~EnetTransport() override;
+
+  void SetSink(Sink sink) override { sink_ = std::move(sink); }
+  void Open(const std::string& game_version) override;
+  void Send(const wire::Message& message) override;
+  void Close() override;
+
+ private:
+  struct Command {
+    enum Type { kOpen, kSend, kClose } type;
+    std::string version;
+    wire::Message message;
+  };
+  void Post(Command command);
+  void Run();
+  void Execute(Command& command);
+  void Closed(std::string reason);
+
+  SettingsSource settings_;
+  Sink sink_;
+  unsigned peer_timeout_ms_;
+  std::mutex mutex_;
+  std::vector<Command> commands_;
+  std::atomic<bool> stop_{false};
+  // Network thread only:
+  std::optional<RelayLink> link_;
+  ConnectSettings current_;
+  std::string version_;
+  std::string refusal_;
+  bool closing_ = false;
+  std::chrono::steady_clock::time_point close_deadline_{};
+  std::thread thread_;
+};
+
+}  // namespace net

@@ -1,0 +1,343 @@
+#include "platform/net/relay_multiplayer.h"
+
+#include <algorithm>
+
+namespace net {
+namespace {
+
+// Each player owns one networked object per room, numbered from here.
+constexpr std::uint32_t kFirstObject = 1;
+
+bool ArgumentsFit(const std::string& method, const std::vector<RpcArg>& args) {
+  if (method.empty() || method.size() > wire::kMaxMethodBytes || args.size() > wire::kMaxArgs) return false;
+  return std::all_of(args.begin(), args.end(), [](const RpcArg& a) {
+    auto* s = std::get_if<std::string>(&a);
+    return !s || s->size() <= wire::kMaxStringArgBytes;
+  });
+}
+
+}  // namespace
+
+RelayMultiplayer::RelayMultiplayer(engine::World& world, std::unique_ptr<RelayTransport> transport)
+    : world_(world), transport_(std::move(transport)) {
+  std::weak_ptr<bool> alive = alive_;
+  auto* main_thread = &world_.MainThread();
+  transport_->SetSink([this, alive, main_thread](TransportEvent event) {
+    main_thread->Post([this, alive, event = std::move(event)]() mutable {
+      if (alive.lock()) Queue(std::move(event));
+    });
+  });
+}
+
+RelayMultiplayer::~RelayMultiplayer() {
+  alive_.reset();
+  transport_.reset();  // ends the network thread before the members go
+}
+
+void RelayMultiplayer::ConnectUsingSettings() {
+  if (state_ == State::kConnected) {
+    // Announced again, in the queued pass like every notification.
+    std::weak_ptr<bool> alive = alive_;
+    world_.MainThread().Post([this, alive, uid = uid_] {
+      if (alive.lock()) Queue(TransportEvent{TransportEvent::kMessage, wire::Welcome{uid}, {}});
+    });
+    return;
+  }
+  if (state_ == State::kConnecting) return;
+  state_ = State::kConnecting;
+  transport_->Open(version_);
+}
+
+void RelayMultiplayer::Disconnect() {
+  if (state_ == State::kDisconnected) return;
+  waiting_requests_.clear();
+  state_ = State::kClosing;
+  transport_->Close();
+}
+
+void RelayMultiplayer::Request(wire::Message request) {
+  if (state_ == State::kConnected) return transport_->Send(request);
+  waiting_requests_.push_back(std::move(request));
+  if (state_ != State::kConnecting) {
+    state_ = State::kConnecting;
+    transport_->Open(version_);
+  }
+}
+
+void RelayMultiplayer::JoinRandomRoom() { Request(wire::JoinRandom{}); }
+void RelayMultiplayer::CreateRoom(const std::string& name, const RoomOptions& options) {
+  Request(wire::CreateRoom{name, options});
+}
+void RelayMultiplayer::JoinRoom(const std::string& name) { Request(wire::JoinRoom{name}); }
+void RelayMultiplayer::JoinOrCreateRoom(const std::string& name, const RoomOptions& options) {
+  Request(wire::JoinOrCreate{name, options});
+}
+
+void RelayMultiplayer::LeaveRoom() {
+  if (state_ == State::kConnected && in_room_) transport_->Send(wire::LeaveRoom{});
+}
+
+void RelayMultiplayer::RegisterTemplate(engine::Template tmpl) {
+  std::string name = tmpl.name;
+  templates_[name] = std::move(tmpl);
+}
+
+engine::Obj RelayMultiplayer::Instantiate(const std::string& template_name, engine::Vec3 position,
+                                          engine::Quat rotation) {
+  auto tmpl = templates_.find(template_name);
+  if (!in_room_ || tmpl == templates_.end()) {
+    world_.GetLog().Warning("Cannot instantiate \"" + template_name + "\": " +
+                            (in_room_ ? "no such networked template" : "not in a room"));
+    return {};
+  }
+  engine::Obj object = world_.Spawn(tmpl->second, position, rotation);
+  auto identity = object.GetComponent<NetworkIdentity>();
+  if (!identity) identity = object.AddComponent<NetworkIdentity>();
+  std::uint32_t id = actor_ * wire::kObjectsPerActor + next_object_++;
+  identity->Bind(id, actor_, true);
+  own_[id] = object;
+  transport_->Send(wire::Instantiate{id, template_name, {position.x, position.y, position.z},
+                                     {rotation.x, rotation.y, rotation.z, rotation.w}});
+  return object;
+}
+
+void RelayMultiplayer::Rpc(const NetworkIdentity& object, const std::string& method, RpcTarget target,
+                           std::vector<RpcArg> args) {
+  if (!ArgumentsFit(method, args)) {
+    world_.GetLog().Warning("RPC \"" + method.substr(0, wire::kMaxMethodBytes) + "\" not sent: too large");
+    return;
+  }
+  if (target == RpcTarget::kAll) {
+    if (object.Receive(method, args, RpcSender{actor_, uid_}) != NetworkIdentity::Dispatch::kHandled)
+      world_.GetLog().Warning("RPC \"" + method + "\" not run here: no handler takes these arguments");
+  }
+  if (state_ != State::kConnected || !in_room_) return;
+  transport_->Send(wire::Rpc{object.NetworkId(), target == RpcTarget::kAll ? wire::Target::kAll : wire::Target::kOthers,
+                             method, std::move(args)});
+}
+
+void RelayMultiplayer::SendTransform(const NetworkIdentity& object, engine::Vec3 position, engine::Quat rotation) {
+  if (state_ != State::kConnected || !in_room_ || !object.IsMine()) return;
+  auto& identity = const_cast<NetworkIdentity&>(object);
+  transport_->Send(wire::Transform{object.NetworkId(), ++identity.last_state, {position.x, position.y, position.z},
+                                   {rotation.x, rotation.y, rotation.z, rotation.w}});
+}
+
+void RelayMultiplayer::SetRecording(bool on) {
+  recording_ = on;
+  if (!on || voice_tick_posted_) return;
+  voice_tick_posted_ = true;
+  voice_sent_until_ = -1;
+  std::weak_ptr<bool> alive = alive_;
+  world_.MainThread().Post([this, alive] {
+    if (alive.lock()) TickVoice();
+  });
+}
+
+void RelayMultiplayer::TickVoice() {
+  if (!recording_) {
+    voice_tick_posted_ = false;
+    return;
+  }
+  const double now = world_.GetTime().real_time;
+  if (voice_sent_until_ < now - 5 * kVoiceFrameSeconds) voice_sent_until_ = now - kVoiceFrameSeconds;
+  if (state_ == State::kConnected && in_room_ && !own_.empty()) {
+    if (!encoder_) encoder_ = std::make_unique<VoiceEncoder>();
+    std::vector<float> frame(kVoiceFrameSamples);
+    for (; voice_sent_until_ + kVoiceFrameSeconds <= now; voice_sent_until_ += kVoiceFrameSeconds) {
+      if (!capture_->Read(frame)) continue;
+      auto packet = encoder_->Encode(frame);
+      if (!packet.empty()) transport_->Send(wire::Voice{own_.begin()->first, ++voice_sequence_, std::move(packet)});
+    }
+  } else {
+    voice_sent_until_ = now;
+  }
+  // Posted from the queued pass, it runs again in the next frame's.
+  std::weak_ptr<bool> alive = alive_;
+  world_.MainThread().Post([this, alive] {
+    if (alive.lock()) TickVoice();
+  });
+}
+
+void RelayMultiplayer::PlayVoice(const wire::VoiceEvent& voice) {
+  auto it = remote_.find(voice.voice.object_id);
+  if (it == remote_.end() || !it->second) return;
+  auto speaker = it->second.GetComponentInChildren<VoiceSpeaker>();
+  if (!speaker || !speaker->IsRunning()) return;  // a muted speaker decodes nothing
+  auto& decoder = decoders_[voice.sender];
+  if (!decoder) decoder = std::make_unique<VoiceDecoder>();
+  auto samples = decoder->Decode(voice.voice.frame);
+  speaker->Play(samples);
+}
+bool RelayMultiplayer::IsRecording() const { return recording_; }
+
+void RelayMultiplayer::AddListener(MultiplayerListener* listener) {
+  if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) listeners_.push_back(listener);
+}
+
+void RelayMultiplayer::RemoveListener(MultiplayerListener* listener) { std::erase(listeners_, listener); }
+
+template <class F>
+void RelayMultiplayer::Notify(F&& f) {
+  // A listener may add or remove listeners while it runs.
+  auto listeners = listeners_;
+  for (auto* l : listeners)
+    if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) world_.SafeCall(nullptr, "network", [&] { f(*l); });
+}
+
+void RelayMultiplayer::Queue(TransportEvent event) {
+  inbox_.push_back(std::move(event));
+  Drain();
+}
+
+void RelayMultiplayer::Drain() {
+  while (!inbox_.empty()) {
+    if (world_.GetScenes().LoadPending()) {
+      // Held until the new scene exists; queued work posted now runs next frame.
+      if (!drain_posted_) {
+        drain_posted_ = true;
+        std::weak_ptr<bool> alive = alive_;
+        world_.MainThread().Post([this, alive] {
+          if (!alive.lock()) return;
+          drain_posted_ = false;
+          Drain();
+        });
+      }
+      return;
+    }
+    if (auto* joined = std::get_if<wire::Joined>(&inbox_.front().message)) {
+      // The cached instantiations come right behind "joined": wait for all of them.
+      std::size_t ready = 0;
+      for (std::size_t i = 1; i < inbox_.size() && std::holds_alternative<wire::Instantiated>(inbox_[i].message); ++i)
+        ++ready;
+      if (ready < joined->cached_objects && inbox_.size() == ready + 1) return;
+    }
+    TransportEvent event = std::move(inbox_.front());
+    inbox_.pop_front();
+    Handle(event);
+  }
+}
+
+void RelayMultiplayer::Handle(TransportEvent& event) {
+  if (event.type == TransportEvent::kMessage) return HandleMessage(event.message);
+  bool was_in_room = in_room_;
+  state_ = State::kDisconnected;
+  waiting_requests_.clear();
+  ForgetRoom();
+  world_.GetLog().Info("Disconnected from the relay: " + event.reason);
+  if (was_in_room) Notify([](MultiplayerListener& l) { l.OnLeftRoom(); });
+  Notify([&event](MultiplayerListener& l) { l.OnDisconnected(event.reason); });
+}
+
+void RelayMultiplayer::HandleMessage(wire::Message& message) {
+  std::visit(
+      [this](auto& m) {
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<M, wire::Welcome>) {
+          if (state_ != State::kConnected) {
+            state_ = State::kConnected;
+            uid_ = m.uid;
+            auto requests = std::move(waiting_requests_);
+            waiting_requests_.clear();
+            for (auto& r : requests) transport_->Send(r);
+          }
+          Notify([](MultiplayerListener& l) { l.OnConnectedToMaster(); });
+        } else if constexpr (std::is_same_v<M, wire::Refused>) {
+          world_.GetLog().Warning("The relay refused the connection: " + m.message);
+        } else if constexpr (std::is_same_v<M, wire::Joined>) {
+          in_room_ = true;
+          actor_ = m.actor;
+          next_object_ = kFirstObject;
+          Notify([](MultiplayerListener& l) { l.OnJoinedRoom(); });
+        } else if constexpr (std::is_same_v<M, wire::OperationFailed>) {
+          int code = static_cast<int>(m.code);
+          switch (m.operation) {
+            case wire::Operation::kJoinRandom:
+              return Notify([&](MultiplayerListener& l) { l.OnJoinRandomFailed(code, m.message); });
+            case wire::Operation::kJoinRoom:
+              return Notify([&](MultiplayerListener& l) { l.OnJoinRoomFailed(code, m.message); });
+            case wire::Operation::kCreateRoom:
+              return Notify([&](MultiplayerListener& l) { l.OnCreateRoomFailed(code, m.message); });
+          }
+        } else if constexpr (std::is_same_v<M, wire::Instantiated>) {
+          SpawnRemote(m);
+        } else if constexpr (std::is_same_v<M, wire::Destroyed>) {
+          DestroyRemote(m.object_id);
+        } else if constexpr (std::is_same_v<M, wire::RpcEvent>) {
+          engine::Obj object = FindObject(m.rpc.object_id);
+          auto identity = object ? object.template GetComponent<NetworkIdentity>() : engine::Ref<NetworkIdentity>();
+          if (!identity) {
+            world_.GetLog().Warning("RPC \"" + m.rpc.method + "\" dropped: no such object");
+            return;
+          }
+          switch (identity->Receive(m.rpc.method, m.rpc.args, RpcSender{m.sender, m.sender_uid})) {
+            case NetworkIdentity::Dispatch::kHandled: break;
+            case NetworkIdentity::Dispatch::kUnknownMethod:
+              world_.GetLog().Warning("RPC \"" + m.rpc.method + "\" dropped: unknown method");
+              return;
+            case NetworkIdentity::Dispatch::kWrongArguments:
+              world_.GetLog().Warning("RPC \"" + m.rpc.method + "\" dropped: wrong argument types");
+              return;
+          }
+          Notify([&](MultiplayerListener& l) { l.OnRpcReceived(object, m.rpc.method); });
+        } else if constexpr (std::is_same_v<M, wire::TransformEvent>) {
+          auto it = remote_.find(m.state.object_id);
+          if (it == remote_.end() || !it->second) return;
+          auto identity = it->second.template GetComponent<NetworkIdentity>();
+          if (!identity || m.state.sequence <= identity->last_state) return;  // latest wins
+          identity->last_state = m.state.sequence;
+          const auto& p = m.state.position;
+          const auto& q = m.state.rotation;
+          it->second.SetPosition({p.x, p.y, p.z});
+          it->second.SetRotation(engine::Quat{q.x, q.y, q.z, q.w});
+        } else if constexpr (std::is_same_v<M, wire::VoiceEvent>) {
+          PlayVoice(m);
+        } else if constexpr (std::is_same_v<M, wire::Left>) {
+          ForgetRoom();
+          Notify([](MultiplayerListener& l) { l.OnLeftRoom(); });
+        }
+        // PlayerJoined and PlayerLeft change nothing here.
+      },
+      message);
+}
+
+engine::Obj RelayMultiplayer::FindObject(std::uint32_t object_id) const {
+  if (auto it = remote_.find(object_id); it != remote_.end()) return it->second;
+  if (auto it = own_.find(object_id); it != own_.end()) return it->second;
+  return {};
+}
+
+void RelayMultiplayer::SpawnRemote(const wire::Instantiated& created) {
+  auto tmpl = templates_.find(created.object.template_name);
+  if (tmpl == templates_.end()) {
+    world_.GetLog().Warning("Remote object \"" + created.object.template_name + "\" not spawned: no such template");
+    return;
+  }
+  const auto& p = created.object.position;
+  const auto& q = created.object.rotation;
+  engine::Obj object = world_.Spawn(tmpl->second, {p.x, p.y, p.z}, engine::Quat{q.x, q.y, q.z, q.w});
+  auto identity = object.GetComponent<NetworkIdentity>();
+  if (!identity) identity = object.AddComponent<NetworkIdentity>();
+  identity->Bind(created.object.object_id, created.owner, false);
+  remote_[created.object.object_id] = object;
+  Notify([&object](MultiplayerListener& l) { l.OnRemoteObjectCreated(object); });
+}
+
+void RelayMultiplayer::DestroyRemote(std::uint32_t object_id) {
+  auto it = remote_.find(object_id);
+  if (it == remote_.end()) return;
+  engine::Obj object = it->second;
+  remote_.erase(it);
+  Notify([&object](MultiplayerListener& l) { l.OnRemoteObjectDestroyed(object); });
+  if (object) object.Destroy();
+}
+
+void RelayMultiplayer::ForgetRoom() {
+  in_room_ = false;
+  decoders_.clear();
+  actor_ = 0;
+  while (!remote_.empty()) DestroyRemote(remote_.begin()->first);
+  own_.clear();
+}
+
+}  // namespace net

@@ -1,0 +1,37 @@
+#pragma once
+// The connection a multiplayer client talks through. The real one runs ENet
+// on a network thread of its own; game tests use an in-memory relay. Events
+// may arrive on any thread: the client queues them to its main thread.
+
+#include <functional>
+#include <string>
+
+#include "platform/net/protocol.h"
+
+namespace net {
+
+struct TransportEvent {
+  enum Type {
+    kMessage,  // a message from the relay (Welcome and Refused included)
+    kClosed,   // the connection ended (refused, lost, or closed by us)
+  } type = kMessage;
+  wire::Message message;
+  std::string reason;  // for kClosed: why, for the log
+};
+
+class RelayTransport {
+ public:
+  using Sink = std::function<void(TransportEvent)>;
+  virtual ~RelayTransport() = default;
+  // Where events go from now on (set once, before Open).
+  virtual void SetSink(Sink sink) = 0;
+  // Connects and says hello for `game_version` (the token and the relay's
+  // address come from the transport's own settings). Ignored while open.
+  virtual void Open(const std::string& game_version) = 0;
+  // Queues a message; dropped while not open.
+  virtual void Send(const wire::Message& message) = 0;
+  // Closes gracefully: queued reliable messages go out first. kClosed follows.
+  virtual void Close() = 0;
+};
+
+}  // namespace net

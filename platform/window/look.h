@@ -1,0 +1,25 @@
+#pragma once
+// How the window lights and tints what the game shows: the one light, the
+// ambient share, the water's ripples, the interface's pressed tint and the
+// letterbox bars. The colours of the game's own things are the game's.
+
+#include "platform/engine/math.h"
+
+namespace window::look {
+
+// Direction the sunlight travels (from above, behind the left shoulder).
+inline constexpr engine::Vec3 kSunDirection{0.35f, -1.0f, 0.45f};
+inline constexpr float kAmbient = 0.58f;  // light every face gets
+inline constexpr float kSun = 0.52f;      // added on faces turned to the sun
+// The water: how strong its ripples are, how dense and how fast they flow.
+inline constexpr float kRippleStrength = 0.12f;
+inline constexpr float kRippleDensity = 1.7f;
+inline constexpr float kRippleSpeed = 1.4f;
+// Buttons held down are drawn this much darker.
+inline constexpr float kPressedTint = 0.72f;
+// The bars beside a letterboxed canvas.
+inline constexpr engine::Color kBars{0.05f, 0.06f, 0.08f, 1};
+// The object name whose plane is drawn as flowing water.
+inline constexpr const char* kWaterName = "Water";
+
+}  // namespace window::look

@@ -1,0 +1,269 @@
+#include "platform/window/ui_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/widgets.h"
+#include "platform/input/joystick.h"
+#include "platform/text/shaper.h"
+#include "platform/text/utf8.h"
+#include "platform/window/gl_program.h"
+#include "platform/window/look.h"
+#include "platform/window/mat4.h"
+#include "platform/window/text_layout.h"
+
+namespace window {
+
+namespace {
+
+const char* kVertex = R"(
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in float a_mode;
+uniform mat4 u_proj;
+out vec2 v_uv;
+out vec4 v_color;
+out float v_mode;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  v_mode = a_mode;
+  gl_Position = u_proj * vec4(a_position, 0.0, 1.0);
+}
+)";
+
+// Modes: 0 a plain colour, 1 a colour times an image, 2 a colour through a glyph's coverage.
+const char* kFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+in float v_mode;
+uniform sampler2D u_texture;
+out vec4 out_color;
+void main() {
+  if (v_mode < 0.5) {
+    out_color = v_color;
+  } else if (v_mode < 1.5) {
+    out_color = v_color * texture(u_texture, v_uv);
+  } else {
+    out_color = vec4(v_color.rgb, v_color.a * texture(u_texture, v_uv).r);
+  }
+}
+)";
+
+constexpr float kImage = 1, kGlyph = 2;
+constexpr int kDiscSize = 64;
+
+// A disc (or a ring) with a soft edge, white, as RGBA.
+GLuint MakeDisc(bool ring) {
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(kDiscSize) * kDiscSize * 4, 255);
+  for (int y = 0; y < kDiscSize; ++y)
+    for (int x = 0; x < kDiscSize; ++x) {
+      float dx = x + 0.5f - kDiscSize / 2.0f, dy = y + 0.5f - kDiscSize / 2.0f;
+      float r = std::sqrt(dx * dx + dy * dy), outer = kDiscSize / 2.0f - 1;
+      float a = std::clamp(outer - r, 0.0f, 1.0f);
+      if (ring) a *= std::clamp(r - (outer - 5), 0.0f, 1.0f);
+      px[static_cast<std::size_t>((y * kDiscSize + x) * 4 + 3)] = static_cast<std::uint8_t>(a * 255);
+    }
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kDiscSize, kDiscSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  return id;
+}
+
+engine::Color Times(engine::Color a, engine::Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+}  // namespace
+
+bool UiRenderer::Init(std::string* error) {
+  program_ = BuildProgram(kVertex, kFragment, error);
+  if (!program_) return false;
+  u_proj_ = glGetUniformLocation(program_, "u_proj");
+  glUseProgram(program_);
+  glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, mode)));
+  glBindVertexArray(0);
+  disc_ = MakeDisc(false);
+  ring_ = MakeDisc(true);
+  return true;
+}
+
+UiRenderer::~UiRenderer() {
+  if (!program_) return;
+  glDeleteProgram(program_);
+  glDeleteVertexArrays(1, &vao_);
+  glDeleteBuffers(1, &vbo_);
+  glDeleteTextures(1, &disc_);
+  glDeleteTextures(1, &ring_);
+}
+
+void UiRenderer::Flush() {
+  if (vertices_.empty()) return;
+  glBindTexture(GL_TEXTURE_2D, batch_texture_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+               GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+  ++calls_;
+  vertices_.clear();
+  batch_texture_ = 0;
+}
+
+void UiRenderer::Quad(float x0, float y0, float x1, float y1, engine::Color c, GLuint texture, float mode, float u0,
+                      float v0, float u1, float v1) {
+  if (c.a <= 0) return;
+  if (mode == 0) texture = 0;
+  // Plain quads go with any batch; a textured one needs its texture bound.
+  if (texture && batch_texture_ && texture != batch_texture_) Flush();
+  if (texture) batch_texture_ = texture;
+  Vertex a{x0, y0, u0, v0, c.r, c.g, c.b, c.a, mode}, b{x1, y0, u1, v0, c.r, c.g, c.b, c.a, mode},
+      d{x1, y1, u1, v1, c.r, c.g, c.b, c.a, mode}, e{x0, y1, u0, v1, c.r, c.g, c.b, c.a, mode};
+  vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
+}
+
+void UiRenderer::Text(const std::string& utf8, float cx, float cy, float w, float h, int font_size,
+                      engine::Color color, bool field, bool caret) {
+  if (font_size <= 0) return;
+  Fonts& fonts = *fonts_;
+  const std::u32string text = text::DecodeUtf8(utf8);
+  const float pad = field ? 16 : 4;
+  // Glyphs are rendered at the window's pixel size and placed in canvas pixels.
+  auto pixels = [&](float share) { return std::max(4, static_cast<int>(std::lround(font_size * share * scale_))); };
+  auto advance = [&](char32_t cp, float share) { return fonts.Get(cp, pixels(share)).advance / scale_; };
+  TextLayout layout = LayOutText(text, w - 2 * pad, h, static_cast<float>(font_size) * 1.2f, advance);
+  const int px = pixels(layout.scale);
+  const float line_h = fonts.LineHeight(px) / scale_;
+  const float block = line_h * static_cast<float>(layout.lines.size());
+  float top = cy - block / 2;
+  Align align = layout.right_to_left ? Align::Right : field ? Align::Left : Align::Center;
+  float end_x = cx - w / 2 + pad;
+  for (const TextLine& line : layout.lines) {
+    float x = align == Align::Left ? cx - w / 2 + pad : align == Align::Right ? cx + w / 2 - pad - line.width : cx - line.width / 2;
+    const float baseline = top + fonts.Ascender(px) / scale_ - (line_h - px / scale_) / 2 + px * 0.1f / scale_;
+    for (char32_t cp : line.text) {
+      const Glyph& g = fonts.Get(cp, px);
+      if (g.width > 0 && g.height > 0) {
+        float gx = x + g.left / scale_, gy = baseline - g.top / scale_;
+        Quad(gx, gy, gx + g.width / scale_, gy + g.height / scale_, color, fonts.Atlas(), kGlyph, g.u0, g.v0, g.u1,
+             g.v1);
+      }
+      x += g.advance / scale_;
+    }
+    end_x = layout.right_to_left ? cx + w / 2 - pad - line.width : x;
+    top += line_h;
+  }
+  if (caret && std::fmod(real_time_, 1.0) < 0.6) {
+    float caret_h = px / scale_;
+    float at = text.empty() ? (align == Align::Right ? cx + w / 2 - pad : cx - w / 2 + pad) : end_x;
+    Quad(at, cy - caret_h / 2, at + std::max(2.0f, 2 / scale_), cy + caret_h / 2, color, 0, 0);
+  }
+}
+
+void UiRenderer::Joystick(engine::World& world, engine::Obj object) {
+  auto stick = object.GetComponent<input::Joystick>();
+  if (!stick) return;
+  const float base_r = stick->handle_range, handle_r = stick->handle_range * 0.45f;
+  engine::Vec2 base = stick->Held() ? stick->Base() : object.Require<engine::Widget>().Center();
+  if (!stick->Held() && dynamic_cast<input::DynamicJoystick*>(stick.Get())) {
+    // A dynamic stick appears under the thumb; idle it shows where it will be.
+    Quad(base.x - base_r, base.y - base_r, base.x + base_r, base.y + base_r, {1, 1, 1, 0.18f}, ring_, kImage);
+    return;
+  }
+  (void)world;
+  engine::Vec2 d = stick->Direction();
+  engine::Vec2 handle{base.x + d.x * base_r, base.y - d.y * base_r};
+  Quad(base.x - base_r, base.y - base_r, base.x + base_r, base.y + base_r, {1, 1, 1, 0.22f}, disc_, kImage);
+  Quad(base.x - base_r, base.y - base_r, base.x + base_r, base.y + base_r, {1, 1, 1, 0.6f}, ring_, kImage);
+  Quad(handle.x - handle_r, handle.y - handle_r, handle.x + handle_r, handle.y + handle_r, {1, 1, 1, 0.85f}, disc_,
+       kImage);
+}
+
+int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas, Fonts& fonts,
+                     TextureCache& textures) {
+  calls_ = 0;
+  fonts_ = &fonts;
+  scale_ = std::max(box.Scale(), 0.01f);
+  real_time_ = world.GetTime().real_time;
+  glViewport(canvas.x, canvas.y, canvas.width, canvas.height);
+  glUseProgram(program_);
+  Mat4 proj = Mat4::Ortho(box.canvas_width, box.canvas_height);
+  glUniformMatrix4fv(u_proj_, 1, GL_FALSE, proj.m.data());
+  glBindVertexArray(vao_);
+  glActiveTexture(GL_TEXTURE0);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_DEPTH_TEST);
+
+  struct Entry {
+    std::pair<std::uint64_t, std::uint64_t> order;
+    engine::Widget* widget;
+  };
+  std::vector<Entry> widgets;
+  for (const auto& ref : world.FindComponents<engine::Widget>())
+    if (engine::Widget* w = ref.Get()) widgets.push_back({world.StackingOrder(w->Object().Id()), w});
+  std::sort(widgets.begin(), widgets.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+
+  const engine::Obj focused = world.GetInput().Focused();
+  for (const Entry& e : widgets) {
+    engine::Obj o = e.widget->Object();
+    const engine::World::Pose pose = world.WorldPose(o.Id());
+    const float w = e.widget->width * pose.scale.x, h = e.widget->height * pose.scale.y;
+    const float cx = pose.position.x, cy = pose.position.y;
+    const float x0 = cx - w / 2, y0 = cy - h / 2, x1 = cx + w / 2, y1 = cy + h / 2;
+    if (o.GetComponent<input::Joystick>()) {
+      Joystick(world, o);
+      continue;
+    }
+    float tint = 1;
+    if (auto button = o.GetComponent<engine::Button>(); button && button->IsPressed()) tint = look::kPressedTint;
+    if (auto image = o.GetComponent<engine::Image>(); image && image->IsRunning()) {
+      engine::Color c = image->color;
+      GLuint tex = 0;
+      if (image->sprite) {
+        c = Times(c, image->sprite->color);
+        tex = textures.Get(image->sprite->texture);
+      }
+      c = {c.r * tint, c.g * tint, c.b * tint, c.a};
+      Quad(x0, y0, x1, y1, c, tex, tex ? kImage : 0);
+    }
+    if (auto raw = o.GetComponent<engine::RawImage>(); raw && raw->IsRunning()) {
+      GLuint tex = textures.Get(raw->texture);
+      engine::Color c{raw->color.r * tint, raw->color.g * tint, raw->color.b * tint, raw->color.a};
+      Quad(x0, y0, x1, y1, c, tex, tex ? kImage : 0);
+    }
+    if (auto field = o.GetComponent<engine::InputField>(); field && field->IsRunning()) {
+      // A field holds what was typed, in logical order: it is shaped to be shown.
+      std::string shown = text::Shape(field->text, true, false);
+      if (field->content_type == engine::ContentType::Password) {
+        std::size_t n = text::DecodeUtf8(field->text).size();
+        shown.clear();
+        for (std::size_t i = 0; i < n; ++i) shown += "\xE2\x80\xA2";  // a bullet per letter
+      }
+      int size = std::max(12, static_cast<int>(h * 0.42f));
+      Text(shown, cx, cy, w, h, size, {0.1f, 0.1f, 0.12f, 1}, true, o == focused);
+    }
+    if (auto label = o.GetComponent<engine::Label>(); label && label->IsRunning() && !label->text.empty())
+      Text(label->text, cx, cy, w, h, label->font_size, label->color, false, false);
+  }
+  Flush();
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+  return calls_;
+}
+
+}  // namespace window

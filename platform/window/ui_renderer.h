@@ -1,0 +1,51 @@
+#pragma once
+// The interface pass: every shown widget in stacking order (the order in
+// which a tap finds them, bottom first), on the reference canvas scaled into
+// the window: images and panels, buttons (darker while pressed), input
+// fields with their text (passwords masked) and a caret while focused,
+// labels, and the run's joysticks as a base with a handle.
+
+#include <epoxy/gl.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/world.h"
+#include "platform/window/canvas.h"
+#include "platform/window/fonts.h"
+#include "platform/window/scene_renderer.h"
+#include "platform/window/texture_cache.h"
+
+namespace window {
+
+class UiRenderer {
+ public:
+  bool Init(std::string* error);
+  ~UiRenderer();
+
+  // Draws the world's widgets on the canvas of `box`; returns the draw calls.
+  int Draw(engine::World& world, const Letterbox& box, Viewport canvas, Fonts& fonts, TextureCache& textures);
+
+ private:
+  struct Vertex {
+    float x, y, u, v, r, g, b, a, mode;
+  };
+  void Quad(float x0, float y0, float x1, float y1, engine::Color c, GLuint texture, float mode, float u0 = 0,
+            float v0 = 0, float u1 = 1, float v1 = 1);
+  void Flush();
+  void Text(const std::string& utf8, float cx, float cy, float w, float h, int font_size, engine::Color color,
+            bool field, bool caret);
+  void Joystick(engine::World& world, engine::Obj object);
+
+  GLuint program_ = 0, vao_ = 0, vbo_ = 0, disc_ = 0, ring_ = 0;
+  GLint u_proj_ = -1;
+  std::vector<Vertex> vertices_;
+  GLuint batch_texture_ = 0;
+  int calls_ = 0;
+  // Set for the frame being drawn.
+  Fonts* fonts_ = nullptr;
+  float scale_ = 1;
+  double real_time_ = 0;
+};
+
+}  // namespace window

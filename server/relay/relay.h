@@ -1,0 +1,78 @@
+#pragma once
+// The room relay: several ENet hosts on one UDP port (SO_REUSEPORT, one
+// thread each), sharing one room directory so that the two players of a room
+// may sit on different hosts. Every datagram is decoded by the protocol's
+// one reader before it touches state; a peer's identity is the uid of the ID
+// token in its hello, never anything a later message says.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/relay/relay_metrics.h"
+#include "server/relay/token_verifier.h"
+
+namespace vorkan::relay {
+
+struct RelayLimits {
+  // Room operations and RPCs per peer: sustained rate and burst (a harpoon
+  // boost sends about 150 mode messages in 3 s).
+  double reliable_per_second = 60, reliable_burst = 200;
+  // Transform states and voice frames per peer.
+  double unreliable_per_second = 120, unreliable_burst = 240;
+  // Rate-limited messages a peer may send (a bucket of its own) before it is
+  // disconnected as a flood, and undecodable ones before it is disconnected.
+  double flood_per_second = 50, flood_burst = 500;
+  double garbage_per_second = 1, garbage_burst = 20;
+  // Cross-host parcels queued per host before new ones are dropped.
+  std::size_t inbox_limit = 65536;
+};
+
+struct RelayConfig {
+  std::string host = "127.0.0.1";
+  std::uint16_t port = 0;
+  unsigned threads = 1;                 // ENet hosts
+  std::size_t peers_per_host = 4095;   // at most 4095, the most ENet can address
+  std::vector<std::string> app_ids{"vorkan"};
+  std::string token_issuer = "vorkan";
+  unsigned peer_timeout_ms = 3000;      // a silent peer is gone after this (plus one ping interval)
+  unsigned ping_interval_ms = 250;
+  unsigned hello_timeout_ms = 5000;     // a peer that sends no hello is dropped after this
+  RelayLimits limits;
+};
+
+class Relay {
+ public:
+  Relay(RelayConfig config, TokenVerifier verifier);
+  ~Relay();  // stop()
+  Relay(const Relay&) = delete;
+  Relay& operator=(const Relay&) = delete;
+
+  // Binds the hosts (throws when it cannot) and returns the port.
+  std::uint16_t bind();
+  // Starts one thread per host.
+  void start();
+  // Ends the threads and closes the hosts; idempotent.
+  void stop();
+
+  std::uint16_t port() const { return port_; }
+  const RelayConfig& config() const { return config_; }
+  RelayMetrics& metrics() { return *metrics_; }
+
+  class Host;
+
+ private:
+  RelayConfig config_;
+  TokenVerifier verifier_;
+  std::unique_ptr<RelayMetrics> metrics_;
+  std::unique_ptr<class RoomDirectory> directory_;
+  std::vector<std::unique_ptr<Host>> hosts_;
+  std::uint16_t port_ = 0;
+  bool started_ = false;
+};
+
+// Initialises ENet once per process (thread-safe).
+void ensure_enet();
+
+}  // namespace vorkan::relay

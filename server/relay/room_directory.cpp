@@ -1,0 +1,307 @@
+#include "server/relay/room_directory.h"
+
+#include <algorithm>
+
+namespace vorkan::relay {
+
+namespace wire = net::wire;
+using wire::Operation;
+using wire::RoomError;
+
+struct Member {
+  PeerRef peer;
+  std::uint32_t actor = 0;
+  std::string uid;
+};
+
+struct Room {
+  std::mutex mutex;  // members and objects
+  std::string name;
+  Partition* partition = nullptr;
+  wire::RoomOptions options;
+  std::uint64_t seq = 0;
+  std::vector<Member> members;
+  std::vector<wire::Instantiated> objects;  // in instantiation order
+  std::uint32_t next_actor = 1;
+  bool waiting = false;  // listed for random joins
+};
+
+struct Partition {
+  std::unordered_map<std::string, std::shared_ptr<Room>> by_name;
+  std::map<std::uint64_t, Room*> waiting;  // open, visible, not full; oldest first
+};
+
+namespace {
+
+const char* message_of(RoomError code) {
+  switch (code) {
+    case RoomError::kNoMatch: return "No open room is waiting for a player.";
+    case RoomError::kNameTaken: return "A room with this name already exists.";
+    case RoomError::kRoomMissing: return "No room has this name.";
+    case RoomError::kRoomFull: return "The room is full.";
+    case RoomError::kRoomClosed: return "The room is closed.";
+    case RoomError::kAlreadyInRoom: return "The player is already in a room.";
+    case RoomError::kBadName: return "Room names are 1 to 64 letters, digits, '_' or '-'.";
+    case RoomError::kNotConnected: return "The player is not connected.";
+    case RoomError::kBadOptions: return "A room holds 1 or 2 players.";
+  }
+  return "";
+}
+
+void send(Outbox& out, const PeerRef& to, const wire::Message& message) {
+  thread_local std::vector<std::uint8_t> buffer;
+  wire::Encode(message, buffer);
+  out.send(to, wire::ChannelOf(message), buffer);
+}
+
+const wire::Instantiated* find_object(const Room& room, std::uint32_t object_id) {
+  for (const auto& o : room.objects)
+    if (o.object.object_id == object_id) return &o;
+  return nullptr;
+}
+
+bool has_place(const Room& room) { return room.members.size() < room.options.max_players; }
+
+}  // namespace
+
+RoomDirectory::RoomDirectory(RelayMetrics& metrics, std::uint64_t seed) : metrics_(metrics), random_(seed) {}
+RoomDirectory::~RoomDirectory() = default;
+
+std::size_t RoomDirectory::room_count() const {
+  std::lock_guard lock(mutex_);
+  return rooms_;
+}
+
+Partition& RoomDirectory::partition_of(const Seat& seat) {
+  auto& p = partitions_[PartitionKey(seat.app_id, seat.game_version)];
+  if (!p) p = std::make_unique<Partition>();
+  return *p;
+}
+
+void RoomDirectory::fail(Seat& seat, Operation op, RoomError code, Outbox& out) {
+  send(out, seat.peer, wire::OperationFailed{op, code, message_of(code)});
+}
+
+void RoomDirectory::refresh_waiting(Room& room) {
+  bool waiting = room.options.open && room.options.visible && has_place(room) && !room.members.empty();
+  if (waiting == room.waiting) return;
+  room.waiting = waiting;
+  if (waiting)
+    room.partition->waiting.emplace(room.seq, &room);
+  else
+    room.partition->waiting.erase(room.seq);
+}
+
+std::string RoomDirectory::random_name(Partition& partition) {
+  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (;;) {
+    std::string name = "r-";
+    for (int i = 0; i < 12; ++i) name += kChars[random_() % (sizeof kChars - 1)];
+    if (!partition.by_name.contains(name)) return name;
+  }
+}
+
+std::shared_ptr<Room> RoomDirectory::make_room(Partition& partition, std::string name,
+                                               const wire::RoomOptions& options) {
+  auto room = std::make_shared<Room>();
+  room->name = std::move(name);
+  room->partition = &partition;
+  room->options = options;
+  room->seq = next_room_seq_++;
+  partition.by_name.emplace(room->name, room);
+  ++rooms_;
+  metrics_.room_opened();
+  return room;
+}
+
+void RoomDirectory::enter(Seat& seat, const std::shared_ptr<Room>& room, Outbox& out) {
+  std::lock_guard room_lock(room->mutex);
+  Member member{seat.peer, room->next_actor++, seat.uid};
+  room->members.push_back(member);
+  seat.room = room;
+  seat.actor = member.actor;
+  refresh_waiting(*room);
+  // The joiner hears Joined, then every cached instantiation in order, all
+  // before anything another member sends later (which needs this lock).
+  wire::Joined joined{room->name, member.actor, {}, static_cast<std::uint16_t>(room->objects.size())};
+  for (const auto& m : room->members) joined.players.push_back({m.actor, m.uid});
+  send(out, seat.peer, joined);
+  for (const auto& o : room->objects) send(out, seat.peer, o);
+  to_others(*room, member.actor, wire::PlayerJoined{{member.actor, member.uid}}, out);
+}
+
+void RoomDirectory::join_random(Seat& seat, Outbox& out) {
+  std::lock_guard lock(mutex_);
+  if (seat.room) return fail(seat, Operation::kJoinRandom, RoomError::kAlreadyInRoom, out);
+  auto& partition = partition_of(seat);
+  if (partition.waiting.empty()) return fail(seat, Operation::kJoinRandom, RoomError::kNoMatch, out);
+  Room* room = partition.waiting.begin()->second;
+  enter(seat, partition.by_name.at(room->name), out);
+}
+
+void RoomDirectory::create(Seat& seat, const wire::CreateRoom& request, Outbox& out) {
+  std::lock_guard lock(mutex_);
+  if (seat.room) return fail(seat, Operation::kCreateRoom, RoomError::kAlreadyInRoom, out);
+  if (request.options.max_players < 1 || request.options.max_players > wire::kMaxPlayers)
+    return fail(seat, Operation::kCreateRoom, RoomError::kBadOptions, out);
+  auto& partition = partition_of(seat);
+  std::string name = request.name;
+  if (name.empty()) {
+    name = random_name(partition);
+  } else if (!wire::IsValidRoomName(name)) {
+    return fail(seat, Operation::kCreateRoom, RoomError::kBadName, out);
+  } else if (partition.by_name.contains(name)) {
+    return fail(seat, Operation::kCreateRoom, RoomError::kNameTaken, out);
+  }
+  enter(seat, make_room(partition, std::move(name), request.options), out);
+}
+
+void RoomDirectory::join(Seat& seat, const wire::JoinRoom& request, Outbox& out) {
+  std::lock_guard lock(mutex_);
+  if (seat.room) return fail(seat, Operation::kJoinRoom, RoomError::kAlreadyInRoom, out);
+  if (!wire::IsValidRoomName(request.name)) return fail(seat, Operation::kJoinRoom, RoomError::kBadName, out);
+  join_locked(seat, request.name, out);
+}
+
+void RoomDirectory::join_locked(Seat& seat, const std::string& name, Outbox& out) {
+  auto& partition = partition_of(seat);
+  auto it = partition.by_name.find(name);
+  if (it == partition.by_name.end()) return fail(seat, Operation::kJoinRoom, RoomError::kRoomMissing, out);
+  auto room = it->second;
+  {
+    std::lock_guard room_lock(room->mutex);
+    if (!room->options.open) return fail(seat, Operation::kJoinRoom, RoomError::kRoomClosed, out);
+    if (!has_place(*room)) return fail(seat, Operation::kJoinRoom, RoomError::kRoomFull, out);
+  }
+  enter(seat, room, out);
+}
+
+void RoomDirectory::join_or_create(Seat& seat, const wire::JoinOrCreate& request, Outbox& out) {
+  // One lock over the look-up and the creation: of two players racing on one
+  // name, one creates and the other joins.
+  std::lock_guard lock(mutex_);
+  if (seat.room) return fail(seat, Operation::kJoinRoom, RoomError::kAlreadyInRoom, out);
+  if (!wire::IsValidRoomName(request.name)) return fail(seat, Operation::kJoinRoom, RoomError::kBadName, out);
+  if (request.options.max_players < 1 || request.options.max_players > wire::kMaxPlayers)
+    return fail(seat, Operation::kCreateRoom, RoomError::kBadOptions, out);
+  auto& partition = partition_of(seat);
+  if (partition.by_name.contains(request.name)) return join_locked(seat, request.name, out);
+  enter(seat, make_room(partition, request.name, request.options), out);
+}
+
+void RoomDirectory::leave(Seat& seat, Outbox& out, bool answer) {
+  std::lock_guard lock(mutex_);
+  if (!seat.room) return;
+  auto room = std::move(seat.room);
+  seat.room.reset();
+  bool empty = false;
+  {
+    std::lock_guard room_lock(room->mutex);
+    std::erase_if(room->members, [&seat](const Member& m) { return m.peer == seat.peer; });
+    if (room->options.cleanup_cache_on_leave) {
+      for (const auto& o : room->objects)
+        if (o.owner == seat.actor) to_others(*room, seat.actor, wire::Destroyed{o.object.object_id}, out);
+      std::erase_if(room->objects, [&seat](const wire::Instantiated& o) { return o.owner == seat.actor; });
+    }
+    to_others(*room, seat.actor, wire::PlayerLeft{seat.actor}, out);
+    empty = room->members.empty();
+    refresh_waiting(*room);
+  }
+  if (answer) send(out, seat.peer, wire::Left{});
+  seat.actor = 0;
+  if (empty) {
+    room->partition->by_name.erase(room->name);
+    --rooms_;
+    metrics_.room_closed();
+  }
+}
+
+void RoomDirectory::to_others(Room& room, std::uint32_t actor, const wire::Message& message, Outbox& out) {
+  thread_local std::vector<std::uint8_t> buffer;
+  bool encoded = false;
+  for (const auto& m : room.members) {
+    if (m.actor == actor) continue;
+    if (!encoded) wire::Encode(message, buffer), encoded = true;
+    out.send(m.peer, wire::ChannelOf(message), buffer);
+  }
+}
+
+std::optional<Drop> RoomDirectory::instantiate(Seat& seat, const wire::Instantiate& request, Outbox& out) {
+  auto room = seat.room;
+  if (!room) return Drop::kNotInRoom;
+  if (request.object_id / wire::kObjectsPerActor != seat.actor || request.template_name.empty())
+    return Drop::kNotOwner;
+  std::lock_guard room_lock(room->mutex);
+  for (const auto& o : room->objects)
+    if (o.owner == seat.actor) return Drop::kObjectLimit;  // one networked object per player
+  room->objects.push_back(wire::Instantiated{seat.actor, request});
+  to_others(*room, seat.actor, room->objects.back(), out);
+  return std::nullopt;
+}
+
+std::optional<Drop> RoomDirectory::rpc(Seat& seat, const wire::Rpc& request, Outbox& out) {
+  auto& room = seat.room;
+  if (!room) return Drop::kNotInRoom;
+  std::lock_guard room_lock(room->mutex);
+  const auto* object = find_object(*room, request.object_id);
+  if (!object) return Drop::kUnknownObject;
+  // Only the owner speaks for its object, except the opponent's request that
+  // the owner send its data again.
+  if (object->owner != seat.actor && request.method != "resend") return Drop::kNotOwner;
+  to_others(*room, seat.actor, wire::RpcEvent{seat.actor, seat.uid, request}, out);
+  return std::nullopt;
+}
+
+std::optional<Drop> RoomDirectory::transform(Seat& seat, const wire::Transform& state, Outbox& out) {
+  auto& room = seat.room;
+  if (!room) return Drop::kNotInRoom;
+  std::lock_guard room_lock(room->mutex);
+  const auto* object = find_object(*room, state.object_id);
+  if (!object) return Drop::kUnknownObject;
+  if (object->owner != seat.actor) return Drop::kNotOwner;
+  to_others(*room, seat.actor, wire::TransformEvent{seat.actor, state}, out);
+  return std::nullopt;
+}
+
+std::optional<Drop> RoomDirectory::voice(Seat& seat, const wire::Voice& frame, Outbox& out) {
+  auto& room = seat.room;
+  if (!room) return Drop::kNotInRoom;
+  std::lock_guard room_lock(room->mutex);
+  const auto* object = find_object(*room, frame.object_id);
+  if (!object) return Drop::kUnknownObject;
+  if (object->owner != seat.actor) return Drop::kNotOwner;
+  to_others(*room, seat.actor, wire::VoiceEvent{seat.actor, frame}, out);
+  return std::nullopt;
+}
+
+std::optional<Drop> RoomDirectory::handle(Seat& seat, const wire::Message& message, Outbox& out) {
+  return std::visit(
+      [&](const auto& m) -> std::optional<Drop> {
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<M, wire::JoinRandom>) {
+          join_random(seat, out);
+        } else if constexpr (std::is_same_v<M, wire::CreateRoom>) {
+          create(seat, m, out);
+        } else if constexpr (std::is_same_v<M, wire::JoinRoom>) {
+          join(seat, m, out);
+        } else if constexpr (std::is_same_v<M, wire::JoinOrCreate>) {
+          join_or_create(seat, m, out);
+        } else if constexpr (std::is_same_v<M, wire::LeaveRoom>) {
+          leave(seat, out, true);
+        } else if constexpr (std::is_same_v<M, wire::Instantiate>) {
+          return instantiate(seat, m, out);
+        } else if constexpr (std::is_same_v<M, wire::Rpc>) {
+          return rpc(seat, m, out);
+        } else if constexpr (std::is_same_v<M, wire::Transform>) {
+          return transform(seat, m, out);
+        } else if constexpr (std::is_same_v<M, wire::Voice>) {
+          return voice(seat, m, out);
+        } else {
+          return Drop::kUnexpected;  // a hello out of turn, or a relay-to-client message
+        }
+        return std::nullopt;
+      },
+      message);
+}
+
+}  // namespace vorkan::relay

@@ -1,0 +1,101 @@
+#include "server/relay/token_verifier.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+
+namespace vorkan::relay {
+namespace {
+
+using net::wire::RefuseReason;
+
+std::optional<std::string> from_base64url(std::string_view text) {
+  std::string out(text.size() * 3 / 4 + 3, '\0');
+  std::size_t length = 0;
+  const char* end = nullptr;
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
+                        &length, &end, sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0 ||
+      end != text.data() + text.size())
+    return std::nullopt;
+  out.resize(length);
+  return out;
+}
+
+// The only header our issuer writes, base64url-encoded.
+const std::string& expected_header() {
+  static const std::string header = [] {
+    std::string_view json = R"({"alg":"EdDSA","typ":"JWT"})";
+    std::string out(sodium_base64_ENCODED_LEN(json.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING), '\0');
+    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(json.data()), json.size(),
+                      sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+    out.resize(out.find('\0'));
+    return out;
+  }();
+  return header;
+}
+
+bool audience_matches(const nlohmann::json& aud, const std::vector<std::string>& accepted) {
+  auto ok = [&accepted](const nlohmann::json& v) {
+    return v.is_string() && std::find(accepted.begin(), accepted.end(), v.get<std::string>()) != accepted.end();
+  };
+  if (aud.is_array()) return std::any_of(aud.begin(), aud.end(), ok);
+  return ok(aud);
+}
+
+}  // namespace
+
+TokenVerifier::TokenVerifier(const PublicKey& key, std::string issuer, std::vector<std::string> audiences)
+    : key_(key), issuer_(std::move(issuer)), audiences_(std::move(audiences)) {}
+
+TokenVerifier::PublicKey TokenVerifier::decode_public_key(std::string_view base64url) {
+  while (!base64url.empty() && std::isspace(static_cast<unsigned char>(base64url.back()))) base64url.remove_suffix(1);
+  auto bytes = from_base64url(base64url);
+  if (!bytes || bytes->size() != crypto_sign_PUBLICKEYBYTES)
+    throw std::runtime_error("the ID token public key is not 32 bytes of base64url");
+  PublicKey key{};
+  std::copy(bytes->begin(), bytes->end(), key.begin());
+  return key;
+}
+
+TokenVerifier::PublicKey TokenVerifier::read_public_key_file(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read the ID token public key file " + file);
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  return decode_public_key(text);
+}
+
+std::variant<std::string, RefuseReason> TokenVerifier::verify(std::string_view token, std::int64_t now) const {
+  if (token.empty()) return RefuseReason::kMissingToken;
+  auto first = token.find('.');
+  auto second = first == std::string_view::npos ? first : token.find('.', first + 1);
+  if (second == std::string_view::npos || token.find('.', second + 1) != std::string_view::npos)
+    return RefuseReason::kBadToken;
+  if (token.substr(0, first) != expected_header()) return RefuseReason::kBadToken;
+  auto signature = from_base64url(token.substr(second + 1));
+  if (!signature || signature->size() != crypto_sign_BYTES) return RefuseReason::kBadToken;
+  auto signed_part = token.substr(0, second);
+  if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature->data()),
+                                  reinterpret_cast<const unsigned char*>(signed_part.data()), signed_part.size(),
+                                  key_.data()) != 0)
+    return RefuseReason::kBadToken;
+  auto payload_text = from_base64url(token.substr(first + 1, second - first - 1));
+  if (!payload_text) return RefuseReason::kBadToken;
+  auto payload = nlohmann::json::parse(*payload_text, nullptr, false);
+  if (!payload.is_object()) return RefuseReason::kBadToken;
+  auto sub = payload.find("sub");
+  auto exp = payload.find("exp");
+  if (sub == payload.end() || !sub->is_string() || sub->get_ref<const std::string&>().empty() ||
+      sub->get_ref<const std::string&>().size() > net::wire::kMaxIdentifierBytes)
+    return RefuseReason::kBadToken;
+  if (exp == payload.end() || !exp->is_number_integer()) return RefuseReason::kBadToken;
+  if (auto iss = payload.find("iss"); iss != payload.end() && (!iss->is_string() || *iss != issuer_))
+    return RefuseReason::kBadToken;
+  if (auto aud = payload.find("aud"); aud != payload.end() && !audience_matches(*aud, audiences_))
+    return RefuseReason::kBadToken;
+  if (now >= exp->get<std::int64_t>()) return RefuseReason::kExpiredToken;
+  return sub->get<std::string>();
+}
+
+}  // namespace vorkan::relay

@@ -1,0 +1,84 @@
+// The real menu of "SinglePlayer" drawn in a window (SDL's offscreen
+// driver) and played through real SDL events: the store opens from its
+// button and looks like its reference, and Arabic typed into the e-mail
+// sign-up form's name field is stored as its UTF-8 text.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "game/scenes/scenes.h"
+#include "game/shell/scene_names.h"
+#include "platform/window/window.h"
+#include "tests/game/account/account_world.h"
+#include "tests/platform/window/screenshots.h"
+
+namespace {
+
+class GameInWindow : public account_test::AccountWorld {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    window::WindowOptions options;
+    options.paced = false;
+    std::string error;
+    win = window::Window::Open(options, &error);
+    ASSERT_TRUE(win) << error;
+    win->Attach(world);
+    scenes::RegisterAll(world);
+    world.GetScenes().Load(kSinglePlayerScene);
+    Frames(1);
+    for (int i = 0; i < 60 * 12 && world.Find("LoadingOverlay"); ++i) Frames(1);
+    ASSERT_FALSE(world.Find("LoadingOverlay"));
+  }
+  // A mouse click, through SDL, where the widget `name` is on the screen.
+  void Click(const std::string& name) {
+    engine::Obj o = world.Find(name);
+    ASSERT_TRUE(o) << name;
+    engine::Vec2 at = win->Box().ToWindow(o.Require<engine::Widget>().Center());
+    ASSERT_TRUE(world.GetInput().WidgetAt(o.Require<engine::Widget>().Center()) == o) << name << " is covered";
+    window::events::MouseButton(at.x, at.y, true);
+    window::events::MouseButton(at.x, at.y, false);
+    Frames(3);
+  }
+  std::unique_ptr<window::Window> win;
+};
+
+TEST_F(GameInWindow, TheStoreOpensFromItsButtonAndShowsItsCards) {
+  Click("ShopButton");
+  engine::Obj close = world.Find("Close Store");
+  ASSERT_TRUE(close) << "the store window is open";
+  engine::Texture frame = win->ReadPixels();
+  EXPECT_TRUE(shots::MatchesReference(frame, REFERENCE_DIR, "store"));
+  // The close button is drawn where a tap finds it: the game's yellow with a caption.
+  engine::Vec2 c = win->Box().ToWindow(close.Require<engine::Widget>().Center());
+  shots::Rgb button = shots::At(frame, static_cast<int>(c.x) - 60, static_cast<int>(c.y));
+  EXPECT_GT(button.r, 200);
+  EXPECT_LT(button.b, 100);
+  EXPECT_GT(shots::Ink(frame, static_cast<int>(c.x) - 30, static_cast<int>(c.y) - 12, static_cast<int>(c.x) + 30,
+                       static_cast<int>(c.y) + 12, button),
+            30);
+  Click("Close Store");
+  EXPECT_FALSE(world.Find("Close Store"));
+}
+
+TEST_F(GameInWindow, ArabicTypedIntoTheSignUpNameFieldIsStoredAsUtf8) {
+  for (const char* step : {"UpSignInButton", "OpenSignUp", "TermsToggle", "SignUpWithEmail", "SignUpName"}) Click(step);
+  engine::Obj field = world.Find("SignUpName");
+  ASSERT_TRUE(world.GetInput().Focused() == field);
+  const std::string name = "\xD8\xB9\xD9\x85\xD8\xB1";  // "Omar" in Arabic letters
+  window::events::Text(name);
+  Frames(2);
+  EXPECT_EQ(field.Require<engine::InputField>().text, name);
+  // The form shows the name in the field: ink where there was none.
+  engine::Texture frame = win->ReadPixels();
+  EXPECT_TRUE(shots::MatchesReference(frame, REFERENCE_DIR, "signup_name_ar"));
+  engine::Vec2 c = win->Box().ToWindow(field.Require<engine::Widget>().Center());
+  shots::Rgb paper = shots::At(frame, static_cast<int>(c.x) - 150, static_cast<int>(c.y));
+  EXPECT_GT(shots::Ink(frame, static_cast<int>(c.x), static_cast<int>(c.y) - 15, static_cast<int>(c.x) + 170,
+                       static_cast<int>(c.y) + 15, paper),
+            20);
+}
+
+}  // namespace

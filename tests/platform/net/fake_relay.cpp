@@ -1,0 +1,65 @@
+#include "tests/platform/net/fake_relay.h"
+
+namespace net::testing {
+
+FakeTransport::FakeTransport(FakeRelay& relay, std::string uid, std::uint32_t slot)
+    : relay_(relay), uid_(std::move(uid)) {
+  seat_.peer = {0, slot, slot + 1};
+  relay_.transports_[slot] = this;
+}
+
+FakeTransport::~FakeTransport() {
+  if (open_) relay_.rooms_.leave(seat_, relay_, false);
+  relay_.transports_.erase(seat_.peer.slot);
+}
+
+void FakeTransport::Open(const std::string& game_version) {
+  if (open_) return;
+  if (uid_.empty()) {
+    Deliver({TransportEvent::kMessage, wire::Refused{wire::RefuseReason::kMissingToken, "No ID token."}, {}});
+    Deliver({TransportEvent::kClosed, {}, "refused: No ID token."});
+    return;
+  }
+  open_ = true;
+  seat_.uid = uid_;
+  seat_.app_id = "vorkan";
+  seat_.game_version = game_version;
+  Deliver({TransportEvent::kMessage, wire::Welcome{uid_}, {}});
+}
+
+void FakeTransport::Send(const wire::Message& message) {
+  if (!open_) return;
+  // Through the wire form, as the real relay sees it.
+  auto decoded = wire::Decode(wire::Encode(message));
+  if (!decoded.ok() || relay_.rooms_.handle(seat_, decoded.message, relay_)) ++dropped_;
+}
+
+void FakeTransport::Close() {
+  if (!open_) return;
+  relay_.rooms_.leave(seat_, relay_, false);
+  open_ = false;
+  Deliver({TransportEvent::kClosed, {}, "closed"});
+}
+
+void FakeTransport::Drop() {
+  if (!open_) return;
+  relay_.rooms_.leave(seat_, relay_, false);
+  open_ = false;
+  Deliver({TransportEvent::kClosed, {}, "the relay stopped answering"});
+}
+
+FakeRelay::FakeRelay() : rooms_(metrics_, 1) {}
+FakeRelay::~FakeRelay() = default;
+
+std::unique_ptr<FakeTransport> FakeRelay::Connect(std::string uid) {
+  return std::make_unique<FakeTransport>(*this, std::move(uid), next_slot_++);
+}
+
+void FakeRelay::send(const vorkan::relay::PeerRef& to, wire::Channel, std::span<const std::uint8_t> bytes) {
+  auto it = transports_.find(to.slot);
+  if (it == transports_.end()) return;
+  auto decoded = wire::Decode(bytes);
+  if (decoded.ok()) it->second->Deliver({TransportEvent::kMessage, std::move(decoded.message), {}});
+}
+
+}  // namespace net::testing

@@ -1,0 +1,320 @@
+// The multiplayer client against the in-memory relay: when notifications
+// run, what remote instantiations spawn, RPC dispatch and cleanup.
+#include "platform/net/relay_multiplayer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/platform/net/fake_relay.h"
+
+namespace net {
+namespace {
+
+using testing::FakeRelay;
+using testing::FakeTransport;
+
+constexpr RoomOptions kHidden{2, true, false, true};
+
+// Writes every notification as a line, with the frame it ran in.
+class Recorder : public MultiplayerListener {
+ public:
+  explicit Recorder(engine::World& world) : world_(world) {}
+  std::vector<std::string> lines;
+  std::function<void()> on_create_failed;
+  std::size_t Count(const std::string& line) const { return std::count(lines.begin(), lines.end(), line); }
+
+  void OnConnectedToMaster() override { Add("connected"); }
+  void OnJoinedRoom() override { Add("joined"); }
+  void OnJoinRandomFailed(int code, const std::string&) override { Add("random failed " + std::to_string(code)); }
+  void OnJoinRoomFailed(int code, const std::string&) override { Add("join failed " + std::to_string(code)); }
+  void OnCreateRoomFailed(int code, const std::string&) override {
+    Add("create failed " + std::to_string(code));
+    if (on_create_failed) on_create_failed();
+  }
+  void OnLeftRoom() override { Add("left"); }
+  void OnDisconnected(const std::string& reason) override { Add("disconnected " + reason); }
+  void OnRemoteObjectCreated(engine::Obj o) override { Add("created " + o.Name()); }
+  void OnRemoteObjectDestroyed(engine::Obj o) override { Add("destroyed " + o.Name()); }
+  void OnRpcReceived(engine::Obj, const std::string& method) override { Add("rpc " + method); }
+
+  // Frame of the first line equal to `line`; -1 when none.
+  std::int64_t FrameOf(const std::string& line) const {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i] == line) return static_cast<std::int64_t>(frames_[i]);
+    return -1;
+  }
+
+ private:
+  void Add(std::string line) {
+    lines.push_back(std::move(line));
+    frames_.push_back(world_.GetTime().frame);
+  }
+  engine::World& world_;
+  std::vector<std::uint64_t> frames_;
+};
+
+// A racer template whose identity answers a few RPCs and counts them.
+struct Calls {
+  std::vector<std::string> seen;
+};
+
+engine::Template RacerTemplate(std::shared_ptr<Calls> calls) {
+  return engine::Template{"Character", [calls](engine::World& w) {
+                            auto o = w.CreateObject("Character");
+                            auto id = o.AddComponent<NetworkIdentity>();
+                            id->OnRpc<int>("Harp", [calls](const RpcSender& s, int mode) {
+                              calls->seen.push_back("Harp " + std::to_string(mode) + " from " + s.uid);
+                            });
+                            id->OnRpc<std::string>("DubegTest", [calls](const RpcSender& s, std::string json) {
+                              calls->seen.push_back("DubegTest " + json + " from " + s.uid);
+                            });
+                            id->OnRpc<>("resend", [calls](const RpcSender& s) { calls->seen.push_back("resend from " + s.uid); });
+                            w.CreateObject("Speaker", o).AddComponent<VoiceSpeaker>();
+                            return o;
+                          }};
+}
+
+// One device: a world, its client on the fake relay, a recorder.
+struct Device {
+  Device(FakeRelay& relay, const std::string& uid) : calls(std::make_shared<Calls>()), recorder(world) {
+    auto t = relay.Connect(uid);
+    transport = t.get();
+    client = std::make_unique<RelayMultiplayer>(world, std::move(t));
+    client->SetGameVersion("1.0");
+    client->AddListener(&recorder);
+    client->RegisterTemplate(RacerTemplate(calls));
+    world.GetScenes().Register("Menu", [](engine::World&) {});
+    world.GetScenes().Register("Race", [](engine::World& w) { w.CreateObject("Online Op"); });
+  }
+  ~Device() { client->RemoveListener(&recorder); }
+  void Frames(int n = 1) {
+    for (int i = 0; i < n; ++i) world.Step(1.0 / 60);
+  }
+  engine::World world;
+  std::shared_ptr<Calls> calls;
+  Recorder recorder;
+  FakeTransport* transport;
+  std::unique_ptr<RelayMultiplayer> client;
+};
+
+class RelayMultiplayerTest : public ::testing::Test {
+ protected:
+  void Frames(int n = 1) {
+    for (int i = 0; i < n; ++i) a.Frames(), b.Frames();
+  }
+  // a and b in room "r1", a's racer spawned and known to b.
+  void Race() {
+    a.client->JoinOrCreateRoom("r1", kHidden);
+    b.client->JoinOrCreateRoom("r1", kHidden);
+    Frames(2);
+    ASSERT_TRUE(a.client->InRoom() && b.client->InRoom());
+    racer = a.client->Instantiate("Character", {0.4f, 0.15f, 0}, {});
+    ASSERT_TRUE(racer);
+    Frames(2);
+    ASSERT_EQ(b.recorder.Count("created Character"), 1u);
+  }
+  engine::Obj RemoteRacer(Device& d) { return d.world.Find("Character"); }
+
+  FakeRelay relay;
+  Device a{relay, "alice"}, b{relay, "bob"};
+  engine::Obj racer;
+};
+
+TEST_F(RelayMultiplayerTest, NotificationsRunInTheQueuedPassNeverInsideTheCall) {
+  a.client->ConnectUsingSettings();
+  EXPECT_TRUE(a.recorder.lines.empty()) << "notified inside the call";
+  a.Frames();
+  EXPECT_EQ(a.recorder.lines, std::vector<std::string>{"connected"});
+  // Again while connected: announced again, again in the next pass.
+  a.client->ConnectUsingSettings();
+  EXPECT_EQ(a.recorder.Count("connected"), 1u);
+  a.Frames();
+  EXPECT_EQ(a.recorder.Count("connected"), 2u);
+}
+
+TEST_F(RelayMultiplayerTest, ACreateRetryLoopFromTheFailureHandlerDoesNotRecurse) {
+  b.client->CreateRoom("taken", kHidden);
+  b.Frames();
+  int depth = 0, deepest = 0, retries = 0;
+  a.recorder.on_create_failed = [&] {
+    ++depth;
+    deepest = std::max(deepest, depth);
+    if (++retries < 5) a.client->CreateRoom("taken", kHidden);
+    --depth;
+  };
+  a.client->CreateRoom("taken", kHidden);
+  a.Frames(10);
+  EXPECT_EQ(retries, 5);
+  EXPECT_EQ(deepest, 1) << "a retry ran inside the handler that asked for it";
+  EXPECT_EQ(a.recorder.Count("create failed " + std::to_string(int(wire::RoomError::kNameTaken))), 5u);
+}
+
+TEST_F(RelayMultiplayerTest, ARoomRequestWhileDisconnectedConnectsFirst) {
+  a.client->JoinRandomRoom();
+  a.Frames(2);  // the welcome, then the answer to the request sent on it
+  ASSERT_EQ(a.recorder.lines.size(), 2u);
+  EXPECT_EQ(a.recorder.lines[0], "connected");
+  EXPECT_EQ(a.recorder.lines[1], "random failed " + std::to_string(int(wire::RoomError::kNoMatch)));
+}
+
+TEST_F(RelayMultiplayerTest, AJoinerSeesTheCachedInstantiationsRightAfterJoinedInOnePass) {
+  a.client->JoinOrCreateRoom("r1", kHidden);
+  a.Frames(2);
+  ASSERT_TRUE(a.client->Instantiate("Character", {0.4f, 0.15f, 0}, {}));
+  b.client->JoinRoom("r1");
+  b.Frames(2);
+  auto& lines = b.recorder.lines;
+  auto joined = std::find(lines.begin(), lines.end(), "joined");
+  ASSERT_NE(joined, lines.end());
+  ASSERT_NE(joined + 1, lines.end());
+  EXPECT_EQ(*(joined + 1), "created Character");
+  EXPECT_EQ(b.recorder.FrameOf("joined"), b.recorder.FrameOf("created Character"));
+  auto copy = RemoteRacer(b);
+  ASSERT_TRUE(copy);
+  EXPECT_FALSE(copy.Require<NetworkIdentity>().IsMine());
+  EXPECT_EQ(copy.Require<NetworkIdentity>().Owner(), 1u);
+  EXPECT_FLOAT_EQ(copy.Position().x, 0.4f);
+}
+
+TEST_F(RelayMultiplayerTest, RoomEventsWaitWhileASceneLoadIsPending) {
+  b.client->ConnectUsingSettings();
+  b.Frames();
+  b.client->JoinOrCreateRoom("r1", kHidden);  // answered before the next frame's queued pass
+  b.world.GetScenes().Load("Race");           // which comes before the load at that frame's end
+  std::string scene_when_joined;
+  struct SceneProbe : MultiplayerListener {
+    engine::World* world;
+    std::string* seen;
+    void OnJoinedRoom() override { *seen = world->Find("Online Op") ? "race" : "menu"; }
+  } probe;
+  probe.world = &b.world;
+  probe.seen = &scene_when_joined;
+  b.client->AddListener(&probe);
+  b.Frames(3);
+  b.client->RemoveListener(&probe);
+  EXPECT_EQ(scene_when_joined, "race") << "the join was handled before the new scene existed";
+}
+
+TEST_F(RelayMultiplayerTest, AnAllRpcRunsHereBeforeTheCallReturnsAndOnceOnTheOtherSide) {
+  Race();
+  a.client->Rpc(racer.Require<NetworkIdentity>(), "DubegTest", RpcTarget::kAll, {std::string("{}")});
+  ASSERT_EQ(a.calls->seen.size(), 1u) << "the local half did not run inside the call";
+  EXPECT_EQ(a.calls->seen[0], "DubegTest {} from alice");
+  Frames(2);
+  ASSERT_EQ(b.calls->seen.size(), 1u);
+  EXPECT_EQ(b.calls->seen[0], "DubegTest {} from alice");
+  EXPECT_EQ(a.calls->seen.size(), 1u) << "the relay sent the call back to its sender";
+}
+
+TEST_F(RelayMultiplayerTest, UnknownMethodsAndWrongArgumentTypesAreDroppedWithALogLine) {
+  Race();
+  auto& id = racer.Require<NetworkIdentity>();
+  a.client->Rpc(id, "NoSuchMethod", RpcTarget::kOthers, {});
+  a.client->Rpc(id, "Harp", RpcTarget::kOthers, {std::string("two")});
+  a.client->Rpc(id, "Harp", RpcTarget::kOthers, {std::int32_t{2}});
+  Frames(2);
+  EXPECT_EQ(b.calls->seen, std::vector<std::string>{"Harp 2 from alice"});
+  EXPECT_TRUE(b.world.GetLog().Contains("RPC \"NoSuchMethod\" dropped: unknown method"));
+  EXPECT_TRUE(b.world.GetLog().Contains("RPC \"Harp\" dropped: wrong argument types"));
+}
+
+TEST_F(RelayMultiplayerTest, TheNonOwnerMaySendResendOnly) {
+  Race();
+  auto copy = RemoteRacer(b);
+  b.client->Rpc(copy.Require<NetworkIdentity>(), "Harp", RpcTarget::kOthers, {std::int32_t{1}});
+  b.client->Rpc(copy.Require<NetworkIdentity>(), "resend", RpcTarget::kOthers, {});
+  Frames(2);
+  EXPECT_EQ(a.calls->seen, std::vector<std::string>{"resend from bob"});
+  EXPECT_EQ(b.transport->Dropped(), 1u);
+}
+
+TEST_F(RelayMultiplayerTest, TransformStatesMoveTheCopyAndOlderOnesAreIgnored) {
+  Race();
+  auto& id = racer.Require<NetworkIdentity>();
+  a.client->SendTransform(id, {1, 0, 5}, {});
+  a.client->SendTransform(id, {1, 0, 9}, {});
+  Frames(2);
+  EXPECT_FLOAT_EQ(RemoteRacer(b).Position().z, 9);
+  EXPECT_EQ(RemoteRacer(b).Require<NetworkIdentity>().last_state, 2u);
+}
+
+TEST_F(RelayMultiplayerTest, TheCopyIsDestroyedWhenItsOwnerLeavesOrIsLost) {
+  Race();
+  a.client->LeaveRoom();
+  Frames(2);
+  EXPECT_EQ(a.recorder.Count("left"), 1u);
+  EXPECT_EQ(b.recorder.Count("destroyed Character"), 1u);
+  EXPECT_FALSE(RemoteRacer(b));
+
+  // Back in, and this time the connection is lost.
+  a.client->JoinRoom("r1");
+  Frames(2);
+  ASSERT_TRUE(a.client->Instantiate("Character", {}, {}));
+  Frames(2);
+  ASSERT_TRUE(RemoteRacer(b));
+  a.transport->Drop();
+  Frames(2);
+  EXPECT_EQ(b.recorder.Count("destroyed Character"), 2u);
+  EXPECT_FALSE(RemoteRacer(b));
+  EXPECT_FALSE(a.client->IsConnected());
+  EXPECT_FALSE(a.client->InRoom());
+}
+
+TEST_F(RelayMultiplayerTest, VoiceArrivesWhileRecordingAndStopsWhenMutedOrStopped) {
+  Race();
+  auto speaker = RemoteRacer(b).GetComponentInChildren<VoiceSpeaker>();
+  ASSERT_TRUE(speaker);
+  a.client->SetRecording(true);
+  Frames(30);  // half a second: about 25 frames of 20 ms
+  EXPECT_GE(speaker->FramesPlayed(), 20u);
+  EXPECT_GT(speaker->Level(), 0.05f) << "the tone's energy did not arrive";
+  EXPECT_GT(b.world.GetAudio().Spectrum(128)[0], 0.05f) << "the listener does not hear the speaker";
+
+  // The opponent silenced: nothing more is played.
+  speaker->SetEnabled(false);
+  auto played = speaker->FramesPlayed();
+  Frames(10);
+  EXPECT_EQ(speaker->FramesPlayed(), played);
+  EXPECT_EQ(b.world.GetAudio().Spectrum(128)[0], 0.0f);
+
+  // Heard again, then the recorder stops: silence within a few frames.
+  speaker->SetEnabled(true);
+  Frames(10);
+  EXPECT_GT(speaker->Level(), 0.05f);
+  a.client->SetRecording(false);
+  Frames(15);
+  EXPECT_EQ(speaker->Level(), 0.0f);
+  EXPECT_EQ(b.world.GetAudio().Spectrum(128)[0], 0.0f);
+}
+
+TEST(VoiceCodecTest, AToneSurvivesEncodingAndGarbageDecodesToNothing) {
+  ToneCapture tone;
+  VoiceEncoder encoder;
+  VoiceDecoder decoder;
+  std::vector<float> frame(kVoiceFrameSamples);
+  double energy = 0;
+  for (int i = 0; i < 10; ++i) {
+    tone.Read(frame);
+    auto packet = encoder.Encode(frame);
+    ASSERT_FALSE(packet.empty());
+    EXPECT_LE(packet.size(), wire::kMaxVoiceFrameBytes);
+    auto decoded = decoder.Decode(packet);
+    ASSERT_EQ(decoded.size(), frame.size());
+    energy = 0;
+    for (float s : decoded) energy += std::fabs(s);
+  }
+  EXPECT_NEAR(energy / kVoiceFrameSamples, 0.3 * 2 / 3.14159, 0.05) << "mean magnitude of a 0.3 sine";
+  EXPECT_TRUE(decoder.Decode(std::string(3, '\xff')).empty());
+}
+
+TEST_F(RelayMultiplayerTest, ARefusedHelloEndsInDisconnected) {
+  Device nobody(relay, "");
+  nobody.client->JoinRandomRoom();
+  nobody.Frames();
+  EXPECT_EQ(nobody.recorder.lines, std::vector<std::string>{"disconnected refused: No ID token."});
+  EXPECT_TRUE(nobody.world.GetLog().Contains("The relay refused the connection: No ID token."));
+}
+
+}  // namespace
+}  // namespace net

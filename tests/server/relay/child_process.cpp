@@ -1,0 +1,56 @@
+#include "tests/server/relay/child_process.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/integration/support/process.h"
+
+namespace vorkan::relay_test {
+
+std::string AppPath(const std::string& name) { return it::AppBinary(name); }
+
+ChildProcess::ChildProcess(const std::string& binary, const std::vector<std::string>& args) {
+  auto child = it::Spawn(binary, args, {}, it::ErrorOutput::kInherited);
+  pid_ = child.pid;
+  out_ = child.out;
+}
+
+ChildProcess::~ChildProcess() { KillNow(); }
+
+std::string ChildProcess::LineAfter(const std::string& prefix, std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
+      std::string line = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (out_ < 0 || left.count() <= 0) return {};
+    pollfd p{out_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[1024];
+    ssize_t n = ::read(out_, buffer, sizeof buffer);
+    if (n <= 0) {
+      ::close(out_);
+      out_ = -1;
+      continue;
+    }
+    pending_.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+void ChildProcess::KillNow() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+  if (out_ >= 0) ::close(out_);
+  out_ = -1;
+}
+
+}  // namespace vorkan::relay_test

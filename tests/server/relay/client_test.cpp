@@ -1,0 +1,92 @@
+// Two game clients (RelayMultiplayer over the ENet transport) on the real
+// relay over loopback.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/net/enet_transport.h"
+#include "platform/net/relay_multiplayer.h"
+#include "tests/server/relay/relay_fixture.h"
+
+namespace vorkan::relay_test {
+namespace {
+
+struct GameDevice : net::MultiplayerListener {
+  GameDevice(net::RelayAddress address, std::string token) {
+    auto transport = std::make_unique<net::EnetTransport>([address, token](std::string&) {
+      return std::optional<net::ConnectSettings>(net::ConnectSettings{address, token, "vorkan"});
+    });
+    client = std::make_unique<net::RelayMultiplayer>(world, std::move(transport));
+    client->SetGameVersion("1.0");
+    client->AddListener(this);
+    client->RegisterTemplate({"Character", [this](engine::World& w) {
+                                auto o = w.CreateObject("Character");
+                                o.AddComponent<net::NetworkIdentity>()->OnRpc<int>(
+                                    "Harp", [this](const net::RpcSender& s, int mode) {
+                                      harps.push_back(s.uid + ":" + std::to_string(mode));
+                                    });
+                                return o;
+                              }});
+  }
+  ~GameDevice() override { client->RemoveListener(this); }
+  void OnJoinedRoom() override { joined = true; }
+  void OnRemoteObjectCreated(engine::Obj) override { ++created; }
+  void OnRemoteObjectDestroyed(engine::Obj) override { ++destroyed; }
+  void OnJoinRandomFailed(int, const std::string&) override { client->CreateRoom("", {2, true, true, true}); }
+  void OnLeftRoom() override { left = true; }
+
+  engine::World world;
+  std::unique_ptr<net::RelayMultiplayer> client;
+  bool joined = false, left = false;
+  int created = 0, destroyed = 0;
+  std::vector<std::string> harps;
+};
+
+class GameClientTest : public RelayFixture {
+ protected:
+  void SetUp() override {
+    RelayFixture::SetUp();
+    net::RelayAddress address{"127.0.0.1", relay_->port()};
+    a_ = std::make_unique<GameDevice>(address, Token("alice"));
+    b_ = std::make_unique<GameDevice>(address, Token("bob"));
+  }
+
+  // Steps both worlds (and lets the network threads work) until `done`, at most 5 s.
+  bool Until(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      a_->world.Step(1.0 / 60);
+      b_->world.Step(1.0 / 60);
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+  std::unique_ptr<GameDevice> a_, b_;
+};
+
+TEST_F(GameClientTest, TwoDevicesPairAtRandomSeeEachOthersRacerAndItsRpcs) {
+  auto& a = *a_;
+  auto& b = *b_;
+  a.client->JoinRandomRoom();  // fails, then creates a visible room
+  ASSERT_TRUE(Until([&] { return a.joined; }));
+  b.client->JoinRandomRoom();
+  ASSERT_TRUE(Until([&] { return b.joined; }));
+
+  auto mine = a.client->Instantiate("Character", {0.4f, 0.15f, 0}, {});
+  ASSERT_TRUE(mine);
+  ASSERT_TRUE(b.client->Instantiate("Character", {-0.4f, 0.15f, 0}, {}));
+  ASSERT_TRUE(Until([&] { return a.created == 1 && b.created == 1; }));
+
+  a.client->Rpc(mine.Require<net::NetworkIdentity>(), "Harp", net::RpcTarget::kOthers, {std::int32_t{2}});
+  ASSERT_TRUE(Until([&] { return !b.harps.empty(); }));
+  EXPECT_EQ(b.harps, std::vector<std::string>{"alice:2"});
+
+  a.client->LeaveRoom();
+  ASSERT_TRUE(Until([&] { return a.left && b.destroyed == 1; }));
+  a.client->Disconnect();
+  EXPECT_TRUE(Until([&] { return !a.client->IsConnected(); }));
+}
+
+}  // namespace
+}  // namespace vorkan::relay_test
