@@ -98,3 +98,17 @@ function(vorkan_add_folders_below)
     vorkan_add_dir(${dir})
   endforeach()
 endfunction()
+
+# vorkan_version: the generated header "vorkan_version.h" (vorkan::kVersion,
+# vorkan::VersionLine), brought up to date at every build.
+if(NOT TARGET vorkan_version)
+  set(VORKAN_VERSION_DIR ${PROJECT_BINARY_DIR}/generated)
+  add_custom_target(vorkan_version_header
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
+            -DOUT=${VORKAN_VERSION_DIR}/vorkan_version.h -P ${PROJECT_SOURCE_DIR}/cmake/write_version.cmake
+    BYPRODUCTS ${VORKAN_VERSION_DIR}/vorkan_version.h
+    COMMENT "Version header")
+  add_library(vorkan_version INTERFACE)
+  target_include_directories(vorkan_version INTERFACE ${VORKAN_VERSION_DIR})
+  add_dependencies(vorkan_version vorkan_version_header)
+endif()

@@ -13,12 +13,14 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "apps/vorkan-admin/admin_tool.h"
+#include "vorkan_version.h"
 #include "platform/cloud/config.h"
 
 namespace {
@@ -126,9 +128,32 @@ int AdsStats(const Options& o) {
 
 }  // namespace
 
+// The first word of the command line that names no command (at its place
+// among the commands), if there is one: the values of options are skipped.
+std::optional<std::string> UnknownCommand(const CLI::App& cli, int argc, char** argv) {
+  const CLI::App* level = &cli;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word.rfind('-', 0) == 0) {
+      const std::string name = word.substr(0, word.find('='));
+      const CLI::Option* option = level->get_option_no_throw(name);
+      if (option && option->get_type_size() != 0 && word.find('=') == std::string::npos) ++i;  // its value
+      continue;
+    }
+    const CLI::App* sub = nullptr;
+    for (const CLI::App* s : level->get_subcommands([](const CLI::App*) { return true; }))
+      if (s->get_name() == word) sub = s;
+    if (!sub) return level->get_subcommands([](const CLI::App*) { return true; }).empty() ? std::nullopt
+                                                                                          : std::optional(word);
+    level = sub;
+  }
+  return std::nullopt;
+}
+
 int main(int argc, char** argv) {
   Options o;
   CLI::App cli{"vorkan-admin: developers' tool for the data of a vorkan-server"};
+  cli.set_version_flag("--version", vorkan::VersionLine("vorkan-admin"), "print the version and exit");
   cli.require_subcommand(1);
   cli.add_option("--server", o.server, "server URL (default: $VORKAN_SERVER, else http://127.0.0.1:47400)")
       ->capture_default_str();
@@ -178,7 +203,13 @@ int main(int argc, char** argv) {
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return cli.exit(e);
+    if (auto unknown = UnknownCommand(cli, argc, argv)) {
+      std::fprintf(stderr, "vorkan-admin: unknown command \"%s\" (commands: gift put, export, stats)\n",
+                   unknown->c_str());
+      return 2;
+    }
+    // --help and --version end with 0; a usage error with 2.
+    return cli.exit(e) == 0 ? 0 : 2;
   }
   if (put->parsed()) return GiftPut(o);
   if (exporter->parsed()) return Export(o);

@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "vorkan_version.h"
+
 namespace vorkan::relay {
 
 std::variant<RelayOptions, int> parse_relay_options(int argc, char** argv) {
@@ -11,6 +13,7 @@ std::variant<RelayOptions, int> parse_relay_options(int argc, char** argv) {
   std::string listen = "127.0.0.1:47410";
   std::string http;
   CLI::App app{"vorkan-relay: the UDP room relay of online races"};
+  app.set_version_flag("--version", vorkan::VersionLine("vorkan-relay"), "print the version and exit");
   app.add_option("--listen", listen, "HOST:PORT (IPv4) to listen on; port 0 picks a free port (printed as 'listening on HOST:PORT')")
       ->capture_default_str();
   app.add_option("--id-token-public-key", o.public_key_file,

@@ -43,14 +43,24 @@ int AwaitResult(MenuDriver& menu) {
   menu.RunUntil([&] { return (error = menu.RaisedError()).has_value() || loaded() != nullptr; }, kResultSeconds);
   if (error) return PrintError(*error);
   if (!loaded()) return PrintError("no profile was loaded");
+  // A profile without a short ID gets one; the result waits until the
+  // profile holding it is stored (a short ID only in the working copy would
+  // be lost when the game ends).
+  using State = Database::ShortIdState;
+  auto settled = [&](Database* db) {
+    const State state = db->ShortIdStatus();
+    return state == State::Stored || state == State::Failed ||
+           (state == State::NotStarted && !db->UpdateInfo->uID.empty());
+  };
   menu.RunUntil(
       [&] {
         Database* db = loaded();
-        return !db || !db->UpdateInfo->uID.empty();
+        return !db || settled(db);
       },
       kShortIdSeconds);
   Database* db = loaded();
   if (!db) return PrintError("the profile was dropped");
+  if (!settled(db) || db->ShortIdStatus() == State::Failed) return PrintError("the short ID was not stored");
   const User& p = *db->UpdateInfo;
   const char gender = p.Gender == u'F' ? 'F' : p.Gender == u'M' ? 'M' : '?';
   std::printf("ok uid=%s uID=%s fish=%d diamonds=%d type=%s gender=%c country=%d avatar=%d name=\"%s\"\n",

@@ -2,7 +2,7 @@
 // button to the scene reload, steering with the autopilot, and prints one
 // summary line:
 //
-//   run: seconds=… distance=… fish=… diamonds=… harpoons=… revives=… end=roadblock|side|creature
+//   run: seconds=… distance=… fish=… diamonds=… harpoons=… revives=… end=roadblock|side|creature seed=…
 //
 // With --ads the rewarded ads come from the server's ad service, and with
 // --rewarded-ready from built-in house ads that always fill: the bot waits
@@ -204,8 +204,9 @@ int RunBot(const GameOptions& given, const RunFlags& flags) {
       std::fprintf(stderr, "run: the scene was not reloaded after the run\n");
       result = 1;
     }
-    std::printf("run: seconds=%.1f distance=%.1f fish=%d diamonds=%d harpoons=%d revives=%d end=%s\n",
-                end_time - start_time, end_z - start_z, fish, diamonds, harpoons, revives, end.c_str());
+    std::printf("run: seconds=%.1f distance=%.1f fish=%d diamonds=%d harpoons=%d revives=%d end=%s seed=%llu\n",
+                end_time - start_time, end_z - start_z, fish, diamonds, harpoons, revives, end.c_str(),
+                static_cast<unsigned long long>(options.seed));
   }
   return result;
 }

@@ -23,7 +23,7 @@ std::optional<cloud::AuthUser> SignedInAccount(Game& game) {
 }
 
 int PrintError(const std::string& key, const std::string& more) {
-  std::printf("error key=\"%s\"%s\n", Escaped(key).c_str(), more.c_str());
+  std::fprintf(stderr, "error key=\"%s\"%s\n", Escaped(key).c_str(), more.c_str());
   return 1;
 }
 

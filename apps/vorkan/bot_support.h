@@ -21,7 +21,7 @@ drive::MenuDriver RealTimeMenu(Game& game, drive::TapCheck check = drive::TapChe
 // The account a former run left signed in on this data folder, if any.
 std::optional<cloud::AuthUser> SignedInAccount(Game& game);
 
-// Prints `error key="<key>"<more>` and returns the exit code 1.
+// Prints `error key="<key>"<more>` on standard error and returns the exit code 1.
 int PrintError(const std::string& key, const std::string& more = "");
 // Prints the driver's last problem as the error line; returns 1.
 int PrintProblem(const drive::MenuDriver& menu);

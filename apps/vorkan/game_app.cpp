@@ -1,8 +1,12 @@
 #include "apps/vorkan/game_app.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstdio>
+#include <cstring>
 
 #include "game/account/GoogleSignInProvider.h"
 #include "game/scenes/scenes.h"
@@ -70,12 +74,35 @@ std::unique_ptr<window::Window> OpenWindow(const GameOptions& options) {
   return opened;
 }
 
-Game::Game(const GameOptions& options) : options_(options) {
+std::filesystem::path UsableDataFolder(const GameOptions& options) {
   std::filesystem::path data = options.data.empty() ? engine::DefaultDataFolder() : options.data;
-  std::filesystem::create_directories(data);
+  if (data.empty())
+    throw StartError("no data folder: HOME is not set (give --data, or set VORKAN_DATA or XDG_DATA_HOME)");
+  std::error_code ec;
+  std::filesystem::create_directories(data, ec);
+  if (ec) throw StartError("cannot make the data folder " + data.string() + ": " + ec.message());
+  if (!std::filesystem::is_directory(data, ec)) throw StartError("the data folder " + data.string() + " is not a folder");
+  // A folder the game may read but not write would lose every setting and sign-in.
+  const std::filesystem::path probe = data / ".vorkan-write-check";
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) throw StartError("cannot write in the data folder " + data.string() + ": " + std::strerror(errno));
+  ::close(fd);
+  std::filesystem::remove(probe, ec);
+  return data;
+}
+
+Game::Game(const GameOptions& options) : options_(options) {
+  const std::filesystem::path data = UsableDataFolder(options);
   cloud::CloudClientOptions client_options;
-  client_options.base_url = options.server.empty() ? cloud::ChooseServerUrl(data).url : options.server;
+  if (!options.server.empty()) {
+    client_options.base_url = options.server;
+  } else {
+    cloud::ServerUrlChoice choice = cloud::ChooseServerUrl(data);
+    if (!choice.problem.empty()) throw StartError(choice.problem);
+    client_options.base_url = choice.url;
+  }
   client_options.data_folder = data;
+  server_url_ = client_options.base_url;
   clients_ = std::make_unique<cloud::CloudClients>(client_options);
 
   engine::WorldOptions world_options;
@@ -83,6 +110,8 @@ Game::Game(const GameOptions& options) : options_(options) {
   world_options.data_folder = data;
   world_options.echo_log = !options.quiet;
   world_ = std::make_unique<engine::World>(world_options);
+  if (const std::string& problem = world_->GetSettings().LoadProblem(); !problem.empty())
+    std::fprintf(stderr, "vorkan: %s\n", problem.c_str());
   auto& device = world_->GetDevice();
   device.system_language = SystemLanguage(options.lang);
   device.interface_locale = device.system_language == "Arabic" ? "Arabic (ar)" : "English (en)";
@@ -120,6 +149,8 @@ Game::~Game() {
 }
 
 void Game::Run(double seconds) { world_->Run(seconds, options_.fps); }
+
+tasks::Task<cloud::HttpResponse> Game::CheckServer() { return clients_->Http()->Get(server_url_ + "/healthz", ""); }
 
 bool Game::RunUntil(const std::function<bool()>& done, double max_seconds) {
   return world_->RunUntil(done, max_seconds, options_.fps);

@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "platform/engine/world.h"
+#include "platform/cloud/http_client.h"
+#include "platform/tasks/task.h"
 
 namespace cloud {
 class CloudClients;
@@ -25,7 +28,7 @@ struct GameOptions {
   bool headless = true;
   double seconds = 12;         // how long a plain headless run lasts
   double fps = 60;
-  std::uint64_t seed = 1;
+  std::uint64_t seed = 1;      // main draws it from the system when --seed is not given
   std::string lang;            // "ar" or "en"; empty: from the environment
   std::filesystem::path data;  // empty: the user's data folder
   std::string server;          // empty: from the settings
@@ -40,8 +43,20 @@ struct GameOptions {
   bool exit_after_screenshot = false;
 };
 
+// A game that cannot start as asked: a data folder it cannot use, a server
+// setting that is no URL. main prints the message as one line (exit 2).
+class StartError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The data folder the options name, made when missing; throws StartError
+// when there is none or it cannot be written.
+std::filesystem::path UsableDataFolder(const GameOptions& options);
+
 class Game {
  public:
+  // Throws StartError when the game cannot start as asked.
   explicit Game(const GameOptions& options);
   ~Game();
 
@@ -55,9 +70,15 @@ class Game {
   void Run(double seconds);
   // Steps until `done` holds or `max_seconds` of game frames pass.
   bool RunUntil(const std::function<bool()>& done, double max_seconds);
+  // The server the game talks to.
+  const std::string& ServerUrl() const { return server_url_; }
+  // Starts a check that the server answers: any reply completes the task,
+  // a server that cannot be reached faults it.
+  tasks::Task<cloud::HttpResponse> CheckServer();
 
  private:
   GameOptions options_;
+  std::string server_url_;
   std::unique_ptr<cloud::CloudClients> clients_;
   std::unique_ptr<engine::World> world_;
   std::shared_ptr<ads::AdNetworkClient> ads_;

@@ -77,7 +77,13 @@ void Database::OnProfileLoaded() {
   SignInInfo::Gender = female ? 1 : 0;
   GetLog().Info(female ? "My gender is f" : "My gender is m");
 
-  if (!CheckifUID && UpdateInfo->uID.empty()) {
+  if (UpdateInfo->uID.empty() && !RegisteredShortId().empty()) {
+    // The short ID this controller registered: a read that started before
+    // its write brings the older copy, which gets it back; a profile whose
+    // write failed gets it stored again.
+    if (ShortIdStatus() == ShortIdState::Stored) UpdateInfo->uID = RegisteredShortId();
+    else engine::Guarded([this] { CreatNewUID(); });
+  } else if (!CheckifUID && UpdateInfo->uID.empty()) {
     GetLog().Warning("uID Isn't Exist! Call CreatNewUID");
     engine::Guarded([this] { CreatNewUID(); });
   }

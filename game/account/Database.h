@@ -79,7 +79,14 @@ class Database : public AdRewardProfile {
   void AddDimounds() override;
 
   // --- short player IDs (Database_uid.cpp) ---
+  // Assigns a short ID: draws, checks, registers under UIDs/ and stores it in
+  // the profile, as one flow that ends stored or failed (with a log line).
   void CreatNewUID();
+  enum class ShortIdState { NotStarted, Assigning, Stored, Failed };
+  // How this controller's assignment stands.
+  ShortIdState ShortIdStatus() const { return short_id_state_; }
+  // The short ID registered to this player by this controller, if any.
+  const std::string& RegisteredShortId() const { return short_id_; }
 
   // --- profile photo (Database_photo.cpp) ---
   void SaveProfileImage();
@@ -106,6 +113,16 @@ class Database : public AdRewardProfile {
   // Shows the error box with `key` (guarded: a box the scene did not set is skipped).
   void RaiseError(const std::string& key);
 
+  // --- the short-ID flow (Database_uid.cpp) ---
+  void StartUidAttempt(int attempt);
+  void OnUidChecked(int attempt, const std::string& candidate, const tasks::Task<std::optional<std::string>>& read);
+  void OnUidRegistered(int attempt, const std::string& candidate, const tasks::Task<tasks::Unit>& write);
+  // Stores the registered short ID in the profile (the flow's last step).
+  void StoreShortId();
+  void ShortIdFailed(const std::string& why);
+
   ProfileRoundTrip own_profile_{*this, UpdateInfo};  // the round trip of User/<PlayerID>
+  ShortIdState short_id_state_ = ShortIdState::NotStarted;
+  std::string short_id_;  // registered under UIDs/ to this player by this controller
   ShapedText gift_preview_;                          // the typed gift code as last shaped
 };

@@ -50,21 +50,35 @@ void ProfileRoundTrip::Completed(const tasks::Task<std::optional<std::string>>& 
   if (on_loaded) on_loaded();
 }
 
-void ProfileRoundTrip::Write(const User& record, const std::string& id, Guard guard, AfterWrite after) {
-  if (guard == Guard::Guarded && record.Name.empty()) return;
-  if (!IsRecordKey(id)) return;
+void ProfileRoundTrip::Write(const User& record, const std::string& id, Guard guard, AfterWrite after,
+                             WriteDone done) {
+  if (guard == Guard::Guarded && record.Name.empty()) {
+    if (done) done("the record has no name");
+    return;
+  }
+  if (!IsRecordKey(id)) {
+    if (done) done("the record has no id");
+    return;
+  }
   try {
     auto& store = owner_.GetWorld().GetServices().Require<cloud::DocumentStore>();
     auto written = store.Root().Child("User").Child(id).Write(json::Write(record));
-    if (after == AfterWrite::Reload)
+    if (after == AfterWrite::Reload || done)
       written.ContinueOn(owner_.GetWorld().MainThread(),
-                         owner_.Bound([this](const tasks::Task<tasks::Unit>&) { Load(); }));
-  } catch (const std::exception&) {
+                         owner_.Bound([this, after, done = std::move(done)](const tasks::Task<tasks::Unit>& task) {
+                           if (done) done(task.IsCompletedSuccessfully() ? "" : task.IsFaulted() ? task.Error() : "canceled");
+                           if (after == AfterWrite::Reload) Load();
+                         }));
+  } catch (const std::exception& e) {
     // A write that cannot be started is dropped, like a failed one.
+    if (done) done(e.what());
   }
 }
 
-void ProfileRoundTrip::WriteCopy(Guard guard, AfterWrite after) {
-  if (!copy_) return;
-  Write(*copy_, copy_->ID, guard, after);
+void ProfileRoundTrip::WriteCopy(Guard guard, AfterWrite after, WriteDone done) {
+  if (!copy_) {
+    if (done) done("no profile is loaded");
+    return;
+  }
+  Write(*copy_, copy_->ID, guard, after, std::move(done));
 }

@@ -23,6 +23,9 @@ class ProfileRoundTrip {
   enum class Guard { Guarded, Unguarded };
   // What follows a completed write (successful or not).
   enum class AfterWrite { Nothing, Reload };
+  // Told on the main thread how a write ended: the empty text when stored,
+  // else why not.
+  using WriteDone = std::function<void(const std::string& error)>;
 
   // `owner` runs the completions on its world's main thread and drops them
   // once it is destroyed; `working_copy` lives in the owner.
@@ -39,10 +42,11 @@ class ProfileRoundTrip {
   // reads are still on their way, so that loads scheduled while the network
   // is down do not each keep a retry loop of their own.
   void Read();
-  // Writes `record` whole to User/<id>; never to an empty id.
-  void Write(const User& record, const std::string& id, Guard guard, AfterWrite after);
+  // Writes `record` whole to User/<id>; never to an empty id. `done` (when
+  // given) hears how it ended, also when it was skipped or could not start.
+  void Write(const User& record, const std::string& id, Guard guard, AfterWrite after, WriteDone done = {});
   // Writes the working copy to User/<its own ID>.
-  void WriteCopy(Guard guard, AfterWrite after);
+  void WriteCopy(Guard guard, AfterWrite after, WriteDone done = {});
 
  private:
   void Completed(const tasks::Task<std::optional<std::string>>& read);

@@ -134,10 +134,13 @@ void CharacterScript::Collect(engine::Obj pickup, int& count, const engine::Ref<
 
 void CharacterScript::hited(engine::Obj _roadblock) {
   engine::Guarded([&] {
-    // The run's counters go into the profile's working copy (written when it has an ID).
+    // What the run collected since its last credit goes into the profile's
+    // working copy (written when it has an ID).
     if (db->_conn && db->UpdateInfo) {
-      db->UpdateInfo->Fish += FishColecte;
-      db->UpdateInfo->Diamond += DiomundColecte;
+      db->UpdateInfo->Fish += FishColecte - fish_credited_;
+      db->UpdateInfo->Diamond += DiomundColecte - diamonds_credited_;
+      fish_credited_ = FishColecte;
+      diamonds_credited_ = DiomundColecte;
       if (!db->UpdateInfo->ID.empty()) db->SaveData();
     }
     Roadblock = _roadblock;

@@ -78,4 +78,8 @@ class CharacterScript : public RevivableBoat {
   float HarpSpeedEffext = 1;
   float rotspeed = 0;
   engine::Obj Roadblock;
+  // The counters as far as they were added to the profile by an earlier hit
+  // of this run: a revived run credits only what it collected since.
+  int fish_credited_ = 0;
+  int diamonds_credited_ = 0;
 };

@@ -25,11 +25,12 @@ class PlayerSet {
   }
 
   // A candidate short player ID: 10 decimal digits, the first 1 to 8, the
-  // others 0 to 8 (the digit 9 never occurs), drawn from `random`.
-  static std::string CreateID(engine::Random& random) {
+  // others 0 to 8 (the digit 9 never occurs), drawn from the system's
+  // entropy so that no two devices draw from one sequence.
+  static std::string CreateID() {
     std::string id(10, '0');
-    id[0] = static_cast<char>('0' + random.Range(1, 9));
-    for (std::size_t i = 1; i < id.size(); ++i) id[i] = static_cast<char>('0' + random.Range(0, 9));
+    id[0] = static_cast<char>('0' + engine::EntropyRange(1, 9));
+    for (std::size_t i = 1; i < id.size(); ++i) id[i] = static_cast<char>('0' + engine::EntropyRange(0, 9));
     return id;
   }
 

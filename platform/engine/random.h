@@ -3,8 +3,23 @@
 // mapping, so a seeded run replays exactly on every machine.
 
 #include <cstdint>
+#include <random>
 
 namespace engine {
+
+// A value from the system's entropy (getrandom): for seeds of runs that are
+// not replayed on purpose, and for values other devices must not share.
+inline std::uint64_t EntropyValue() {
+  static std::random_device device;
+  return (static_cast<std::uint64_t>(device()) << 32) | device();
+}
+
+// An integer in [min, max) from the system's entropy, unbiased.
+inline int EntropyRange(int min, int max) {
+  if (max <= min) return min;
+  static std::random_device device;
+  return std::uniform_int_distribution<int>(min, max - 1)(device);
+}
 
 class Random {
  public:

@@ -17,9 +17,10 @@ namespace engine {
 
 std::filesystem::path DefaultDataFolder() {
   if (const char* d = std::getenv("VORKAN_DATA"); d && *d) return d;
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "vorkan";
+  // The base directory specification ignores a relative $XDG_DATA_HOME.
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return std::filesystem::path(x) / "vorkan";
   if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local/share/vorkan";
-  return std::filesystem::current_path() / "vorkan-data";
+  return {};
 }
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view contents, unsigned mode) {
@@ -44,6 +45,16 @@ void Settings::Load() {
   buffer << in.rdbuf();
   auto doc = nlohmann::json::parse(buffer.str(), nullptr, /*allow_exceptions=*/false);
   if (!doc.is_object()) {
+    // The unreadable file is kept beside the new one, for whoever wants to look at it.
+    in.close();
+    std::filesystem::path kept = file_;
+    kept += ".unreadable";
+    std::error_code ec;
+    std::filesystem::rename(file_, kept, ec);
+    problem_ = ec ? "the stored settings in " + file_.string() + " are unreadable (" + ec.message() +
+                        "); starting with defaults"
+                  : "the stored settings in " + file_.string() + " were unreadable; kept as " + kept.string() +
+                        ", starting with defaults";
     if (log_) log_->Warning("Stored settings are unreadable; starting with defaults");
     return;
   }

@@ -34,6 +34,9 @@ class Settings {
   bool Save();
   bool Dirty() const { return dirty_; }
   const std::filesystem::path& File() const { return file_; }
+  // What went wrong reading the stored file (empty when nothing did): an
+  // unreadable file is moved aside to "settings.json.unreadable".
+  const std::string& LoadProblem() const { return problem_; }
 
  private:
   using Value = std::variant<int, float, std::string>;
@@ -44,10 +47,12 @@ class Settings {
   Log* log_;
   std::map<std::string, Value, std::less<>> values_;
   bool dirty_ = false;
+  std::string problem_;
 };
 
 // The persistent data folder: $VORKAN_DATA when set, else
-// $XDG_DATA_HOME/vorkan, else ~/.local/share/vorkan.
+// $XDG_DATA_HOME/vorkan (when absolute), else ~/.local/share/vorkan; empty
+// when none of them is set.
 std::filesystem::path DefaultDataFolder();
 
 // Writes `contents` to `file` atomically: temp file, fsync, rename, fsync of

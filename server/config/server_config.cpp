@@ -4,12 +4,15 @@
 #include <iostream>
 #include <thread>
 
+#include "vorkan_version.h"
+
 namespace vorkan::server {
 
 ConfigOrExit parse_server_config(int argc, char** argv) {
   ServerConfig c;
   std::string listen = "127.0.0.1:47400";
   CLI::App app{"vorkan-server: document store, accounts, time service and analytics over HTTP"};
+  app.set_version_flag("--version", vorkan::VersionLine("vorkan-server"), "print the version and exit");
   app.add_option("--listen", listen, "HOST:PORT to listen on; port 0 picks a free port (printed as 'listening on HOST:PORT')")
       ->capture_default_str();
   app.add_option("--data", c.data_dir, "data folder (SQLite database in WAL mode, token keys)")->capture_default_str();

@@ -11,11 +11,10 @@ namespace extras_test {
 namespace {
 
 TEST(CreateID, EveryCandidateHasTenDigitsWithoutNineAndNoLeadingZero) {
-  engine::Random random(20261223);
   std::set<char> first_digits, other_digits;
   std::set<std::string> seen;
   for (int i = 0; i < 20000; ++i) {
-    std::string id = PlayerSet::CreateID(random);
+    std::string id = PlayerSet::CreateID();
     ASSERT_EQ(id.size(), 10u) << id;
     ASSERT_TRUE(std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '8'; })) << id;
     ASSERT_NE(id[0], '0') << id;
@@ -29,9 +28,19 @@ TEST(CreateID, EveryCandidateHasTenDigitsWithoutNineAndNoLeadingZero) {
   EXPECT_GT(seen.size(), 19990u);  // 8 x 9^9 IDs: repeats are rare
 }
 
-TEST(CreateID, SameSeedGivesSameCandidates) {
-  engine::Random a(7), b(7);
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(PlayerSet::CreateID(a), PlayerSet::CreateID(b));
+TEST(CreateID, CandidatesDoNotFollowTheWorldsSeededRandomSource) {
+  // Two fresh devices have worlds with the same seed; their candidates must
+  // not come out of one sequence (the first candidate of one device being a
+  // later candidate, or a shifted piece of the digits, of the other).
+  engine::World a, b;  // the default seed
+  std::string digits_a, digits_b;
+  for (int i = 0; i < 50; ++i) {
+    digits_a += PlayerSet::CreateID();
+    digits_b += PlayerSet::CreateID();
+  }
+  EXPECT_NE(digits_a, digits_b);
+  EXPECT_EQ(digits_b.find(digits_a.substr(0, 10)), std::string::npos);
+  EXPECT_EQ(a.GetRandom().Next(), b.GetRandom().Next()) << "drawing IDs leaves the world's stream alone";
 }
 
 class UidAssignment : public AccountTest {
@@ -156,6 +165,54 @@ TEST_F(UidAssignment, ProfileWithAShortIdNeverStartsAnAssignment) {
   EXPECT_TRUE(store->ReadsUnder("UIDs/").empty());
   EXPECT_TRUE(store->WritesUnder("UIDs/").empty());
   EXPECT_EQ(StoredProfile()->uID, "1234567801");
+}
+
+TEST_F(UidAssignment, TheFlowEndsStoredOnlyOnceTheProfileWriteIsAcknowledged) {
+  db->CreatNewUID();
+  EXPECT_EQ(db->ShortIdStatus(), Database::ShortIdState::Assigning);
+  Frames(1);  // checked; the registration is made
+  ASSERT_EQ(store->WritesUnder("UIDs/").size(), 1u);
+  store->SetHold(true);  // the profile write will stay on its way
+  Frames(3);
+  EXPECT_EQ(db->ShortIdStatus(), Database::ShortIdState::Assigning);
+  EXPECT_FALSE(world.GetLog().ContainsPart("This User ID Is Stored!"));
+  store->SetHold(false);
+  store->ReleaseHeld();
+  Frames(3);
+  EXPECT_EQ(db->ShortIdStatus(), Database::ShortIdState::Stored);
+  EXPECT_TRUE(world.GetLog().ContainsPart("This User ID Is Stored! " + db->RegisteredShortId()));
+  EXPECT_EQ(StoredProfile()->uID, db->RegisteredShortId());
+}
+
+TEST_F(UidAssignment, AFailedProfileWriteSaysSoAndTheNextLoadStoresTheSameRegisteredId) {
+  store->FailWrites("User/", 1, "connection reset");
+  db->CreatNewUID();
+  world.RunUntil([&] { return db->ShortIdStatus() == Database::ShortIdState::Failed; }, 1, 60);
+  EXPECT_TRUE(world.GetLog().ContainsPart("The User ID was not assigned: the profile write failed: connection reset"));
+  const std::string registered = db->RegisteredShortId();
+  ASSERT_FALSE(registered.empty());
+
+  // The load after the failed write finds the profile still without it.
+  Frames(10);
+  EXPECT_EQ(db->ShortIdStatus(), Database::ShortIdState::Stored);
+  EXPECT_EQ(StoredProfile()->uID, registered);
+  EXPECT_EQ(store->WritesUnder("UIDs/").size(), 1u) << "no second registration";
+}
+
+TEST_F(UidAssignment, ALoadThatStartedBeforeTheProfileWriteDoesNotTakeTheIdOutOfTheCopy) {
+  // A load is on its way with the profile as it was before the short ID.
+  store->SetHold(true);
+  db->LoadData();
+  store->SetHold(false);
+  db->CreatNewUID();
+  Frames(10);
+  ASSERT_EQ(db->ShortIdStatus(), Database::ShortIdState::Stored);
+  store->ReleaseHeld();  // the old read arrives now
+  Frames(2);
+  EXPECT_EQ(db->UpdateInfo->uID, db->RegisteredShortId());
+  db->SaveData();  // a later write of the copy (a run's credit, a purchase) keeps it
+  Frames(3);
+  EXPECT_EQ(StoredProfile()->uID, db->RegisteredShortId());
 }
 
 TEST_F(UidAssignment, ControllerDestroyedMidAssignmentStoresNoShortId) {

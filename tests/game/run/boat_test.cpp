@@ -284,21 +284,43 @@ TEST_F(Boat, ARevivedRunGoesOnAtTimeScaleOneWithoutItsRoadblock) {
   EXPECT_EQ(loads, 0);
 }
 
-TEST_F(Boat, ASecondHitAfterARevivesCreditsTheWholeRunAgain) {
+TEST_F(Boat, ASecondHitAfterARevivesCreditsOnlyWhatWasCollectedSinceTheFirst) {
   db->UpdateInfo->ID = "u1";
+  db->UpdateInfo->Fish = 10;
   op->Ad_rewoarded_Ready = true;
   StartRun();
   boat->FishColecte = 3;
+  boat->DiomundColecte = 1;
   boat->hited(Thing("Log", "roadblock", {0, 0, 30}));
   boat->AdShow();
   boat->continue_game();
   boat->FishColecte = 5;  // two more after the revive
+  boat->DiomundColecte = 1;
   op->Ad_rewoarded_Ready = false;
   boat->hited(Thing("Log2", "roadblock", {0, 0, 40}));
   EXPECT_EQ(db->writes, 2);
-  EXPECT_EQ(db->written.Fish, 3 + 5);
+  EXPECT_EQ(db->written.Fish, 10 + 5) << "the profile gains what the run collected, once";
+  EXPECT_EQ(db->written.Diamond, 1);
   world.Run(3.1, 60);
   EXPECT_EQ(loads, 1);
+}
+
+TEST_F(Boat, PickupsOfAHitThatCouldNotBeCreditedGoInWithTheNextHit) {
+  db->UpdateInfo->ID = "u1";
+  op->Ad_rewoarded_Ready = true;
+  StartRun();
+  boat->FishColecte = 3;
+  db->_conn = false;  // offline: the first hit credits nothing
+  boat->hited(Thing("Log", "roadblock", {0, 0, 30}));
+  EXPECT_EQ(db->writes, 0);
+  db->_conn = true;
+  boat->AdShow();
+  boat->continue_game();
+  boat->FishColecte = 4;
+  op->Ad_rewoarded_Ready = false;
+  boat->hited(Thing("Log2", "roadblock", {0, 0, 40}));
+  EXPECT_EQ(db->writes, 1);
+  EXPECT_EQ(db->written.Fish, 4);
 }
 
 TEST_F(Boat, DecliningTheReviveReloadsAtOnceAtTimeScaleOne) {

@@ -39,7 +39,8 @@ TEST_F(Redeem, SeededCardIsGrantedOncePerPlayer) {
   // The same player again (still signed in on that game): expired, nothing granted.
   auto second = Bot("salem-game", "winter-boat", nullptr);
   EXPECT_EQ(second.exit_code, 1);
-  EXPECT_EQ(second.OutLines(), std::vector<std::string>{"error key=\"Card ID Is Expired\""});
+  EXPECT_TRUE(second.out.empty()) << second.out;
+  EXPECT_EQ(second.ErrLines(), std::vector<std::string>{"error key=\"Card ID Is Expired\""});
   auto after_second = StoredProfile(salem.player.uid);
   ASSERT_TRUE(after_second);
   EXPECT_EQ(after_second->Fish, 2750);
@@ -94,7 +95,8 @@ TEST_F(Redeem, CodeThatWasNeverSeededIsExpired) {
   Account player = SignUpWithProfile("unseeded");
   auto r = Bot("unseeded-game", "no-such-code", &player);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.OutLines(), std::vector<std::string>{"error key=\"Card ID Is Expired\""});
+  EXPECT_TRUE(r.out.empty()) << r.out;
+  EXPECT_EQ(r.ErrLines(), std::vector<std::string>{"error key=\"Card ID Is Expired\""});
   EXPECT_TRUE(StoredProfile(player.player.uid)->Gifts.empty());
 }
 

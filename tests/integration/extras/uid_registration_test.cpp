@@ -17,18 +17,21 @@
 namespace extras_it {
 namespace {
 
-constexpr std::uint64_t kSeed = 4242;
-
-// The real store, with a hook that runs just before a registration under UIDs/ is sent.
+// The real store, with hooks that run just before a candidate under UIDs/ is
+// checked and just before its registration is sent.
 class RacingStore final : public cloud::DocumentStore {
  public:
   explicit RacingStore(std::shared_ptr<cloud::DocumentStore> real) : real_(std::move(real)) {}
+  std::function<void(const std::string& candidate)> before_check;
   std::function<void(const std::string& candidate)> before_registration;
   std::vector<std::string> checked;  // candidates read under UIDs/, in order
 
   tasks::Task<std::optional<std::string>> Read(const cloud::DocumentReference& reference) override {
     const auto& s = reference.Segments();
-    if (s.size() == 2 && s[0] == "UIDs") checked.push_back(s[1]);
+    if (s.size() == 2 && s[0] == "UIDs") {
+      checked.push_back(s[1]);
+      if (before_check) before_check(s[1]);
+    }
     return real_->Read(reference);
   }
   tasks::Task<tasks::Unit> Write(const cloud::DocumentReference& reference, std::string json) override {
@@ -69,7 +72,6 @@ class UidRegistration : public ExtrasServerTest {
     other = vorkan::test::sign_up(*http, "other");
     store = std::make_shared<RacingStore>(clients->Store());
     engine::WorldOptions world_options;
-    world_options.seed = kSeed;
     world = std::make_unique<engine::World>(world_options);
     world->GetServices().Provide<cloud::DocumentStore>(store);
     SignInInfo::IsPlayerSignIn = true;
@@ -89,8 +91,8 @@ class UidRegistration : public ExtrasServerTest {
                            vorkan::test::bearer(other.id_token));
     ASSERT_EQ(reply.status, 200) << reply.body;
   }
-  // Starts the menu's profile controller and steps it in real time until
-  // the stored profile has a short ID (bounded).
+  // Starts the menu's profile controller and steps it in real time until its
+  // short-ID flow has stored the ID in the profile (bounded); the stored profile.
   std::optional<User> RunMenuUntilShortId() {
     db = world->CreateObject("Database").AddComponent<Database>();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -98,7 +100,7 @@ class UidRegistration : public ExtrasServerTest {
     while (std::chrono::steady_clock::now() < deadline) {
       world->Step(1.0 / 60);
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      if (db->UpdateInfo && !db->UpdateInfo->uID.empty()) {
+      if (db->ShortIdStatus() == Database::ShortIdState::Stored) {
         stored = StoredProfile(uid);
         if (stored && !stored->uID.empty()) break;
       }
@@ -109,13 +111,6 @@ class UidRegistration : public ExtrasServerTest {
     auto reply = http->get(DbPath({"UIDs", candidate}), Admin());
     auto record = json::ReadOrNone<uID>(reply.body);
     return record ? record->OrignalID : "";
-  }
-  // The candidates the controller will draw, in order, from the world's seeded random source.
-  static std::vector<std::string> Draws(int n) {
-    engine::Random random(kSeed);
-    std::vector<std::string> out;
-    for (int i = 0; i < n; ++i) out.push_back(PlayerSet::CreateID(random));
-    return out;
   }
 
   std::unique_ptr<cloud::CloudClients> clients;
@@ -129,17 +124,21 @@ class UidRegistration : public ExtrasServerTest {
 TEST_F(UidRegistration, FreeCandidateIsRegisteredAndStored) {
   auto stored = RunMenuUntilShortId();
   ASSERT_TRUE(stored);
-  EXPECT_EQ(store->checked, std::vector<std::string>{Draws(1)[0]});
-  EXPECT_EQ(stored->uID, Draws(1)[0]);
+  ASSERT_EQ(store->checked.size(), 1u);
+  EXPECT_EQ(stored->uID, store->checked[0]);
   EXPECT_EQ(MappedTo(stored->uID), uid);
+  EXPECT_EQ(db->ShortIdStatus(), Database::ShortIdState::Stored);
 }
 
 TEST_F(UidRegistration, TakenCandidateIsSkippedWithoutAWrite) {
-  const auto draws = Draws(2);
-  RegisterForOther(draws[0]);
+  // Another player holds the first candidate by the time it is checked.
+  store->before_check = [&](const std::string& candidate) {
+    if (store->checked.size() == 1) RegisterForOther(candidate);
+  };
   auto stored = RunMenuUntilShortId();
   ASSERT_TRUE(stored);
-  EXPECT_EQ(store->checked, draws);
+  const auto draws = store->checked;
+  ASSERT_EQ(draws.size(), 2u);
   EXPECT_TRUE(world->GetLog().Contains("This User ID Is Exist"));
   EXPECT_EQ(stored->uID, draws[1]);
   EXPECT_EQ(MappedTo(draws[0]), other.uid);  // untouched
@@ -148,14 +147,14 @@ TEST_F(UidRegistration, TakenCandidateIsSkippedWithoutAWrite) {
 
 TEST_F(UidRegistration, RegistrationRefusedWith409DrawsAgainAndStoresOnlyTheMappedId) {
   // Both games find the first candidate free; the other one registers first.
-  const auto draws = Draws(2);
   int raced = 0;
   store->before_registration = [&](const std::string& candidate) {
     if (raced++ == 0) RegisterForOther(candidate);
   };
   auto stored = RunMenuUntilShortId();
   ASSERT_TRUE(stored);
-  EXPECT_EQ(store->checked, draws);
+  const auto draws = store->checked;
+  ASSERT_EQ(draws.size(), 2u);
   EXPECT_TRUE(world->GetLog().Contains("This User ID Isn't Registered: The entry already exists."));
   EXPECT_EQ(stored->uID, draws[1]);
   EXPECT_EQ(MappedTo(draws[0]), other.uid);

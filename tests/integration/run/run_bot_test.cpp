@@ -37,13 +37,13 @@ GameResult RunGame(const std::vector<std::string>& args) {
 struct Summary {
   double seconds = 0, distance = 0;
   int fish = 0, diamonds = 0, harpoons = 0, revives = 0;
-  std::string end;
+  std::string end, seed;
 };
 
 // Parses the one summary line; fails the test when the output is anything else.
 Summary Parse(const GameResult& r) {
   static const std::regex line(
-      R"(^run: seconds=(\d+\.\d) distance=(\d+\.\d) fish=(\d+) diamonds=(\d+) harpoons=(\d+) revives=(\d+) end=(roadblock|side|creature)$)");
+      R"(^run: seconds=(\d+\.\d) distance=(\d+\.\d) fish=(\d+) diamonds=(\d+) harpoons=(\d+) revives=(\d+) end=(roadblock|side|creature) seed=(\d+)$)");
   Summary s;
   const auto& lines = r.lines;
   EXPECT_EQ(r.exit_code, 0) << r.output;
@@ -51,7 +51,7 @@ Summary Parse(const GameResult& r) {
   if (lines.size() != 1) return s;
   std::smatch m;
   EXPECT_TRUE(std::regex_match(lines[0], m, line)) << lines[0];
-  if (m.size() != 8) return s;
+  if (m.size() != 9) return s;
   s.seconds = std::stod(m[1]);
   s.distance = std::stod(m[2]);
   s.fish = std::stoi(m[3]);
@@ -59,6 +59,7 @@ Summary Parse(const GameResult& r) {
   s.harpoons = std::stoi(m[5]);
   s.revives = std::stoi(m[6]);
   s.end = m[7];
+  s.seed = m[8];
   return s;
 }
 
@@ -103,6 +104,15 @@ TEST(RunBot, TheSameSeedReplaysTheSameRun) {
   const std::string a = PlaySeed(5), b = PlaySeed(5);
   EXPECT_EQ(a, b);
   EXPECT_NE(a, PlaySeed(6));
+}
+
+TEST(RunBot, WithoutASeedEachRunDrawsItsOwnAndPrintsItSoThatItCanBeReplayed) {
+  const GameResult first = RunGame({"--headless", "--bot", "run"});
+  const GameResult second = RunGame({"--headless", "--bot", "run"});
+  const Summary a = Parse(first), b = Parse(second);
+  ASSERT_FALSE(a.seed.empty());
+  EXPECT_NE(a.seed, b.seed) << "every player gets a river of its own";
+  EXPECT_EQ(PlaySeed(std::stoull(a.seed)), first.output);
 }
 
 TEST(RunBot, WithARewardedAdReadyTheFirstRevivableHitIsRevived) {

@@ -28,8 +28,9 @@ const scenes::CatalogEntry& Product(int item) {
 
 class StoreWithServer : public vorkan::it::GameServerTest {
  protected:
-  // Only the game's standard output is read (its result line is the last one there).
-  StoreWithServer() { game_errors_ = vorkan::it::ErrorOutput::kDropped; }
+  // A bot's ok line is the last one of its standard output, its error line
+  // the last one of its standard error.
+  StoreWithServer() { game_errors_ = vorkan::it::ErrorOutput::kSeparate; }
 
   GameResult Buy(const Device& device, int item) { return Bot(device, {"buy", "--item", std::to_string(item)}); }
   GameResult Wear(const Device& device, int item) { return Bot(device, {"wear", "--item", std::to_string(item)}); }
@@ -136,7 +137,7 @@ TEST_F(StoreWithServer, ShortOfFishOrOfDiamondsIsRefusedAndPaysNothing) {
     ASSERT_NO_FATAL_FAILURE(Seed(device.uid, c.fish, c.diamonds));
     const GameResult r = Buy(device, 13);
     EXPECT_EQ(r.exit_code, 1) << r.out;
-    EXPECT_EQ(r.LastLine(), "error key=\"ForDNot\" fish=" + std::to_string(c.fish) +
+    EXPECT_EQ(r.LastErrLine(), "error key=\"ForDNot\" fish=" + std::to_string(c.fish) +
                             " diamonds=" + std::to_string(c.diamonds) + " pending=0");
     const nlohmann::json stored = Profile(device.uid);
     EXPECT_EQ(stored["Fish"], c.fish);
@@ -164,7 +165,7 @@ TEST_F(StoreWithServer, SignedOutBuyingAsksToSignInAndReadsNoProfile) {
   const long reads_before = DocumentReads();
   const GameResult r = Buy(device, 11);
   EXPECT_EQ(r.exit_code, 1) << r.out;
-  EXPECT_EQ(r.LastLine(), "error key=\"ShouldSignIn\" pending=0");
+  EXPECT_EQ(r.LastErrLine(), "error key=\"ShouldSignIn\" pending=0");
   EXPECT_EQ(DocumentReads(), reads_before);
 }
 
@@ -184,7 +185,7 @@ TEST_F(StoreWithServer, TheBagPutsOnAnOwnedBoatAndSkipsPurchasesItCannotShow) {
 
   const GameResult unowned = Wear(device, 13);
   EXPECT_EQ(unowned.exit_code, 1);
-  EXPECT_EQ(unowned.LastLine(), "error key=\"item 13 is not in the bag\"") << unowned.out;
+  EXPECT_EQ(unowned.LastErrLine(), "error key=\"item 13 is not in the bag\"") << unowned.err;
 
   // The profile is untouched by showing the bag.
   EXPECT_EQ(Profile(device.uid)["Purchases"], nlohmann::json::array({"3", "not a number", "3", "99", "19"}));

@@ -11,24 +11,32 @@
 
 namespace vorkan::it {
 
-std::vector<std::string> ProcessResult::OutLines() const {
+namespace {
+
+std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t at = 0;
-  while (at < out.size()) {
-    auto end = out.find('\n', at);
-    if (end == std::string::npos) end = out.size();
-    lines.push_back(out.substr(at, end - at));
+  while (at < text.size()) {
+    auto end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
     at = end + 1;
   }
   return lines;
 }
 
-std::string ProcessResult::LastLine() const {
-  std::string text = out;
+std::string LastLineOf(std::string text) {
   while (!text.empty() && text.back() == '\n') text.pop_back();
   const std::size_t at = text.rfind('\n');
   return at == std::string::npos ? text : text.substr(at + 1);
 }
+
+}  // namespace
+
+std::vector<std::string> ProcessResult::OutLines() const { return LinesOf(out); }
+std::vector<std::string> ProcessResult::ErrLines() const { return LinesOf(err); }
+std::string ProcessResult::LastLine() const { return LastLineOf(out); }
+std::string ProcessResult::LastErrLine() const { return LastLineOf(err); }
 
 std::string AppBinary(const std::string& name) { return std::string(VORKAN_BIN_DIR) + "/" + name + "/" + name; }
 

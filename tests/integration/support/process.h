@@ -42,8 +42,13 @@ struct ProcessResult {
   std::string out, err;
   // The lines of `out`.
   std::vector<std::string> OutLines() const;
-  // The last line of `out`: a bot's result line.
+  // The lines of `err` (collected apart only).
+  std::vector<std::string> ErrLines() const;
+  // The last line of `out`: a bot's result line (its ok line; with the
+  // standard error merged, also its error line).
   std::string LastLine() const;
+  // The last line of `err`: a failed bot's error line when collected apart.
+  std::string LastErrLine() const;
 };
 
 // The binary `name` of the build's apps folder (apps/<name>/<name>).

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/engine/engine.h"
 #include "tests/support/temp_folder.h"
@@ -62,13 +63,17 @@ TEST(Settings, TypesDefaultsAndDeleteKey) {
   EXPECT_FALSE(s.HasKey("n"));
 }
 
-TEST(Settings, AnUnreadableFileStartsEmptyWithAWarning) {
+TEST(Settings, AnUnreadableFileStartsEmptyWithAWarningAndIsKeptBesideTheNewOne) {
   TempFolder dir;
   std::ofstream(dir.path() / "settings.json") << "{ not json";
   Log log;
   Settings s(dir.path(), &log);
   EXPECT_FALSE(s.HasKey("Mode"));
   EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1u);
+  EXPECT_NE(s.LoadProblem().find("kept as " + (dir.path() / "settings.json.unreadable").string()), std::string::npos)
+      << s.LoadProblem();
+  std::ifstream kept(dir.path() / "settings.json.unreadable");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "{ not json");
   s.SetInt("Mode", 1);
   EXPECT_TRUE(s.Save());
   Settings again(dir.path());
@@ -84,8 +89,14 @@ TEST(Settings, DataFolderComesFromTheEnvironment) {
   ::unsetenv("VORKAN_DATA");
   ::setenv("XDG_DATA_HOME", "/tmp/xdg", 1);
   EXPECT_EQ(DefaultDataFolder(), fs::path("/tmp/xdg/vorkan"));
+  ::setenv("XDG_DATA_HOME", "relative/xdg", 1);  // not absolute: ignored
+  EXPECT_EQ(DefaultDataFolder(), fs::path(std::getenv("HOME")) / ".local/share/vorkan");
   ::unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(DefaultDataFolder(), fs::path(std::getenv("HOME")) / ".local/share/vorkan");
+  const std::string home = std::getenv("HOME");
+  ::unsetenv("HOME");
+  EXPECT_EQ(DefaultDataFolder(), fs::path()) << "no folder is made up";
+  ::setenv("HOME", home.c_str(), 1);
   if (old_data) ::setenv("VORKAN_DATA", keep_data.c_str(), 1);
   if (old_xdg) ::setenv("XDG_DATA_HOME", keep_xdg.c_str(), 1);
 }
