@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -21,8 +22,11 @@
 #include "server/metrics/metrics.h"
 #include "server/relay/relay.h"
 #include "server/relay/relay_routes.h"
+#include "server/store/data_folder.h"
+#include "server/store/database_file.h"
 #include "server/store/db_handlers.h"
 #include "server/store/document_store.h"
+#include "server/store/event_log.h"
 #include "server/store/group_commit_writer.h"
 #include "server/time/time_handler.h"
 #include "server/time/zone_name.h"
@@ -33,19 +37,6 @@ namespace vorkan::server {
 namespace {
 
 constexpr const char* kDevAudience = "vorkan-dev";
-
-std::string prepare_database(const std::string& data_dir) {
-  std::filesystem::create_directories(data_dir);
-  std::filesystem::permissions(data_dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
-  std::string file = (std::filesystem::path(data_dir) / "vorkan.db").string();
-  SqliteDb db(file, true);
-  // A new database gets 1 KB pages: a write puts its whole pages in the WAL,
-  // and a profile document of under 1 KB then costs one such page instead of
-  // 4 KB in every sync (an existing database keeps its page size).
-  db.exec_or_throw("PRAGMA page_size=1024");
-  db.exec_or_throw("PRAGMA journal_mode=WAL");
-  return file;
-}
 
 // The room relay on its own thread, checking ID tokens with this server's public key.
 std::unique_ptr<relay::Relay> start_relay(const ListenAddress& address, const IdTokenSigner& signer) {
@@ -68,15 +59,23 @@ int run_server(const ServerConfig& config) {
     return 1;
   }
   try {
-    std::string database = prepare_database(config.data_dir);
+    DataFolder folder(config.data_dir);
+    std::string database = open_database_file(
+        folder, DatabaseStartOptions{config.start_empty, config.allow_damaged_database});
     std::string admin_key = config.admin_key_file.empty() ? std::string() : read_admin_key_file(config.admin_key_file);
     const WallClock clock;
     Metrics metrics;
-    create_analytics_table(database);
-    GroupCommitWriter writer(database, config.write_queue_limit, metrics, config.max_batch_writes);
+    GroupCommitWriter writer(database, config.write_queue_limit,
+                             CommitObserver{[&metrics](std::size_t writes, double seconds) {
+                                              metrics.record_commit(writes, seconds);
+                                            },
+                                            [&metrics] { metrics.record_commit_failure(); }},
+                             config.max_batch_writes);
+    EventLog events(database, writer, clock);
     DocumentStore documents(database, writer, config.cache_entries);
     AccountStore accounts(database, writer, clock);
     IdTokenSigner signer = IdTokenSigner::load_or_create(config.data_dir);
+    folder.mark_store();
     Authenticator authenticator(signer, admin_key, clock);
     std::string audience = config.google_client_id;
     if (audience.empty() && config.dev_google) audience = kDevAudience;
@@ -103,12 +102,14 @@ int run_server(const ServerConfig& config) {
 
     Router router;
     if (room_relay) relay::add_relay_routes(router, *room_relay, false);
-    add_observability_routes(router, metrics, writer, authenticator);
+    add_observability_routes(router, metrics, events, authenticator);
     add_auth_routes(router, AuthDependencies{accounts, hasher, signer, authenticator, google, dev_google.get(),
                                              by_account_and_address, by_account, by_address, clock,
                                              config.token_lifetime_seconds,
                                              static_cast<std::int64_t>(config.refresh_lifetime_days) * 86400});
-    add_db_routes(router, documents, authenticator);
+    ForeignWriteLimits foreign;
+    foreign.max_record_bytes = std::min(foreign.max_record_bytes, config.max_body_bytes);
+    add_db_routes(router, documents, authenticator, foreign);
     add_time_routes(router, zones, clock, config.allow_time_override);
     std::vector<std::string> creative_problems;
     AdService ads({config.ads_fill, config.ads_latency_ms, config.ads_fail_show, config.ads_creatives_dir},
@@ -119,7 +120,9 @@ int run_server(const ServerConfig& config) {
 
     HttpServer http(config, router, metrics);
     std::uint16_t port = http.bind();
-    std::cout << "listening on " << format_listen_address(config.listen.host, port) << std::endl;
+    const std::string address = format_listen_address(config.listen.host, port);
+    folder.publish_address(address);
+    std::cout << "listening on " << address << std::endl;
     http.run();
     // Let work in flight finish while the I/O loops still exist to take the replies.
     hasher.stop();
@@ -127,6 +130,7 @@ int run_server(const ServerConfig& config) {
     ads.delay().stop();
     return 0;
   } catch (const std::exception& e) {
+    std::cerr << "vorkan-server: " << e.what() << "\n";
     log_failure("start_failed", {{"error", e.what()}});
     return 1;
   }

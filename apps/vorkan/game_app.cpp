@@ -19,7 +19,7 @@
 #include "platform/cloud/dev_google.h"
 #include "platform/engine/settings.h"
 #include "platform/window/window.h"
-#include "apps/vorkan/window_controls.h"
+#include "apps/controls/window_controls.h"
 
 namespace app {
 
@@ -133,7 +133,7 @@ Game::Game(const GameOptions& options) : options_(options) {
   window_ = OpenWindow(options);
   if (window_) {
     window_->Attach(*world_);
-    InstallWindowControls(*window_);
+    InstallWindowControls(*window_, options.pause_on_focus_loss);
   }
 
   scenes::RegisterAll(*world_);

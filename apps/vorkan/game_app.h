@@ -41,6 +41,7 @@ struct GameOptions {
   std::filesystem::path screenshot;
   double screenshot_at = 0;
   bool exit_after_screenshot = false;
+  bool pause_on_focus_loss = false;  // a run pauses when the window loses the focus (not while a bot plays)
 };
 
 // A game that cannot start as asked: a data folder it cannot use, a server

@@ -174,6 +174,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vorkan: --bot needs a bot name (bots: %s)\n", bot_names.c_str());
       return 2;
     }
+    options.pause_on_focus_loss = true;  // a person plays
     return PlainGame(options, seconds_option->count() > 0);
   } catch (const window::EndOfGame& end) {
     std::printf("vorkan: %s\n", end.what());

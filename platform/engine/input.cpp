@@ -66,22 +66,24 @@ void Input::Deliver() {
     queue_.pop_front();
     if (auto* p = std::get_if<PointerAction>(&action)) {
       pointer_ = p->position;
-      PointerEvent e{p->position, press_position_, p->pointer_id, false};
+      auto press = presses_.find(p->pointer_id);
       if (p->kind == PointerAction::Down) {
-        held_ = true;
         went_down_ = true;
-        press_position_ = p->position;
-        e.press_position = p->position;
-        pressed_ = WidgetAt(p->position);
+        Obj target = WidgetAt(p->position);
+        presses_[p->pointer_id] = Press{target, p->position};
+        PointerEvent e{p->position, p->position, p->pointer_id, false};
         // A tap on an input field focuses it; a tap elsewhere drops the focus.
-        focused_ = (pressed_ && pressed_.GetComponent<InputField>()) ? pressed_ : Obj();
-        Dispatch(pressed_, e, 0);
+        focused_ = (target && target.GetComponent<InputField>()) ? target : Obj();
+        Dispatch(target, e, 0);
+      } else if (press == presses_.end()) {
+        // A move or release of a pointer that is not down reaches nothing.
       } else if (p->kind == PointerAction::Move) {
-        if (held_ && pressed_) Dispatch(pressed_, e, 2);
+        PointerEvent e{p->position, press->second.position, p->pointer_id, false};
+        if (press->second.widget) Dispatch(press->second.widget, e, 2);
       } else {
-        held_ = false;
-        Obj target = pressed_;
-        pressed_ = Obj();
+        PointerEvent e{p->position, press->second.position, p->pointer_id, false};
+        Obj target = press->second.widget;
+        presses_.erase(press);
         Dispatch(target, e, 1);
       }
     } else if (auto* t = std::get_if<TextAction>(&action)) {

@@ -2,9 +2,11 @@
 // Input from the pointer and the keyboard. Events are queued (by the window,
 // a test or a bot) and delivered at the start of the next frame: a pointer
 // press goes to the topmost shown widget under it, typed text to the focused
-// input field.
+// input field. Several pointers (fingers) may be down at once: each one's
+// moves and release go to the widget it went down on.
 
 #include <deque>
+#include <map>
 #include <string>
 #include <variant>
 
@@ -36,8 +38,8 @@ class Input {
   void TypeInto(Obj field_object, const std::string& utf8);
 
   // State read by components this frame.
-  Vec2 PointerPosition() const { return pointer_; }
-  bool PointerHeld() const { return held_; }
+  Vec2 PointerPosition() const { return pointer_; }  // of the last pointer event
+  bool PointerHeld() const { return !presses_.empty(); }  // some pointer is down
   bool PointerWentDown() const { return went_down_; }  // this frame
   bool AnyKeyWentDown() const { return any_key_down_; }
   bool KeyHeld(Key key) const;
@@ -68,13 +70,15 @@ class Input {
 
   World& world_;
   std::deque<Action> queue_;
+  struct Press {
+    Obj widget;  // the widget the pointer went down on (empty: none)
+    Vec2 position;
+  };
   Vec2 pointer_{};
-  Vec2 press_position_{};
-  bool held_ = false;
+  std::map<int, Press> presses_;  // by pointer id, while it is down
   bool went_down_ = false;
   bool any_key_down_ = false;
   unsigned keys_held_ = 0;
-  Obj pressed_;   // the widget the pointer went down on
   Obj focused_;   // the focused input field
 };
 

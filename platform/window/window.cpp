@@ -250,13 +250,14 @@ void Window::Frame(engine::World& world) {
     SDL_WaitEventTimeout(nullptr, 200);
     InputBridge::Result more = m.input.Poll(world, m.Box());
     r.back_presses += more.back_presses;
+    r.focus_lost = r.focus_lost || more.focus_lost;
     r.steering = more.steering;
     r.minimised = more.minimised;
     if (more.quit) throw EndOfGame(0, "the window was closed");
     m.minimised = r.minimised;
     m.next_frame = std::chrono::steady_clock::now();
   }
-  if (m.hook) m.hook(world, Keys{r.back_presses, r.steering});
+  if (m.hook) m.hook(world, Keys{r.back_presses, r.steering, r.focus_lost});
   if (m.audio) m.audio->Update(world);
   m.Draw(world);
   if (!m.options.screenshot.empty() && !m.screenshot_taken && world.GetTime().time + 1e-9 >= m.options.screenshot_at)
@@ -339,6 +340,14 @@ void Text(const std::string& utf8) {
   e.text.windowID = WindowId();
   std::size_t n = std::min(utf8.size(), sizeof e.text.text - 1);
   std::copy_n(utf8.data(), n, e.text.text);
+  Push(e);
+}
+
+void FocusLost() {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  e.window.windowID = WindowId();
   Push(e);
 }
 

@@ -77,6 +77,7 @@ class Window {
   struct Keys {
     int back_presses = 0;  // Escape went down this often
     int steering = 0;      // -1 left, 1 right, 0 neither (or both) held
+    bool focus_lost = false;  // the window lost the keyboard focus this frame
   };
   // Called in each frame before drawing, after the window's events are queued.
   void SetFrameHook(std::function<void(engine::World&, const Keys&)> hook);
@@ -112,6 +113,7 @@ void Finger(long long finger_id, float x, float y, int width, int height, int ki
 void KeyDown(int engine_key_or_letter, bool down);  // an SDL keycode such as 'a' or one of the codes below
 void Text(const std::string& utf8);
 void Quit();
+void FocusLost();
 int KeyCodeLeft();
 int KeyCodeRight();
 int KeyCodeEscape();

@@ -16,6 +16,10 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
   app.add_option("--listen", listen, "HOST:PORT to listen on; port 0 picks a free port (printed as 'listening on HOST:PORT')")
       ->capture_default_str();
   app.add_option("--data", c.data_dir, "data folder (SQLite database in WAL mode, token keys)")->capture_default_str();
+  app.add_flag("--start-empty", c.start_empty,
+               "start on a missing or empty database although the data folder held a store (its data is gone)");
+  app.add_flag("--allow-damaged-database", c.allow_damaged_database,
+               "start although the database fails its integrity check (damaged documents are refused)");
   app.add_option("--admin-key-file", c.admin_key_file,
                  "file holding the admin key; requests with 'Authorization: Admin <key>' may read and write anything");
   app.add_flag("--dev-google", c.dev_google,

@@ -13,6 +13,8 @@ namespace vorkan::server {
 struct ServerConfig {
   ListenAddress listen{"127.0.0.1", 47400};
   std::string data_dir = "./vorkan-data";
+  bool start_empty = false;             // start on an empty database although the folder held a store
+  bool allow_damaged_database = false;  // start although the integrity check found damage
   std::string admin_key_file;
   bool dev_google = false;
   std::string google_keys_file;

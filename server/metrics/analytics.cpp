@@ -1,11 +1,10 @@
 #include "server/metrics/analytics.h"
 
-#include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "server/http/router.h"
 #include "server/metrics/metrics.h"
-#include "server/store/group_commit_writer.h"
+#include "server/store/event_log.h"
 #include "server/store/json_check.h"
 #include "server/tokens/authenticator.h"
 
@@ -18,22 +17,14 @@ bool is_valid_event_name(std::string_view name) {
   return true;
 }
 
-void create_analytics_table(const std::string& database_file) {
-  SqliteDb db(database_file, false);
-  db.exec_or_throw(
-      "CREATE TABLE IF NOT EXISTS analytics_events(id INTEGER PRIMARY KEY, uid TEXT NOT NULL, name TEXT NOT NULL, "
-      "params TEXT NOT NULL, at INTEGER NOT NULL)");
-}
-
-void add_observability_routes(Router& router, Metrics& metrics, GroupCommitWriter& writer,
-                              const Authenticator& authenticator) {
+void add_observability_routes(Router& router, Metrics& metrics, EventLog& events, const Authenticator& authenticator) {
   router.add("GET", "/healthz", [](const Request&) { return json_response(R"({"status":"ok"})"); });
   router.add("GET", "/metrics", [&metrics](const Request&) {
     Response r = json_response(metrics.render());
     r.content_type = "text/plain; version=0.0.4; charset=utf-8";
     return r;
   });
-  router.add("POST", "/analytics/event", [&metrics, &writer, &authenticator](const Request& request) -> Outcome {
+  router.add("POST", "/analytics/event", [&metrics, &events, &authenticator](const Request& request) -> Outcome {
     Identity id = authenticator.identify(request.authorization);
     if (id.kind != Identity::Player) return error_response(401, kUnauthorized);
     auto body = parse_json(request.body);
@@ -44,27 +35,19 @@ void add_observability_routes(Router& router, Metrics& metrics, GroupCommitWrite
     auto params = body->find("params");
     if (params != body->end() && !params->is_object())
       return error_response(400, "The event parameters must be an object.");
-    std::string params_text = params == body->end() ? "{}" : params->dump();
-    return Deferred([&metrics, &writer, uid = id.claims.uid, name = name->get<std::string>(),
-                     params_text = std::move(params_text)](Reply reply) {
-      auto stored = std::make_shared<bool>(false);
-      GroupCommitWriter::Write write;
-      write.apply = [uid, name, params_text, stored](sqlite3* db) {
-        Statement q(db, "INSERT INTO analytics_events(uid, name, params, at) VALUES(?1, ?2, ?3, ?4)");
-        q.bind(1, uid);
-        q.bind(2, name);
-        q.bind(3, params_text);
-        q.bind(4, static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
-                                              std::chrono::system_clock::now().time_since_epoch())
-                                              .count()));
-        return *stored = q.step() == SQLITE_DONE;
-      };
-      write.finish = [&metrics, name, stored, reply](bool committed) {
-        if (!committed || !*stored) return reply(error_response(500, kInternalError));
-        metrics.record_event(name);
-        reply(json_response("{}"));
-      };
-      if (!writer.submit(std::move(write))) reply(error_response(503, "The server is busy. Try again later."));
+    EventLog::Event event{id.claims.uid, name->get<std::string>(), params == body->end() ? "{}" : params->dump()};
+    return Deferred([&metrics, &events, event = std::move(event)](Reply reply) mutable {
+      std::string counted = event.name;
+      events.record(std::move(event), [&metrics, counted = std::move(counted), reply](EventLog::Outcome outcome) {
+        switch (outcome) {
+          case EventLog::Outcome::Stored:
+            metrics.record_event(counted);
+            return reply(json_response("{}"));
+          case EventLog::Outcome::Busy: return reply(error_response(503, "The server is busy. Try again later."));
+          case EventLog::Outcome::Failed: break;
+        }
+        reply(error_response(500, kInternalError));
+      });
     });
   });
 }

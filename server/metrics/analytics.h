@@ -1,23 +1,18 @@
 #pragma once
-#include <string>
 #include <string_view>
 
 namespace vorkan::server {
 
 class Router;
 class Metrics;
-class GroupCommitWriter;
+class EventLog;
 class Authenticator;
 
 // True for event names of 1 to 40 letters, digits and '_'.
 bool is_valid_event_name(std::string_view name);
 
-// Creates the events table when missing.
-void create_analytics_table(const std::string& database_file);
-
 // Adds POST /analytics/event: stores {"name","params"} of a signed-in player
 // durably and counts it by name in the metrics; GET /metrics and GET /healthz.
-void add_observability_routes(Router& router, Metrics& metrics, GroupCommitWriter& writer,
-                              const Authenticator& authenticator);
+void add_observability_routes(Router& router, Metrics& metrics, EventLog& events, const Authenticator& authenticator);
 
 }  // namespace vorkan::server

@@ -75,7 +75,7 @@ bool is_own_short_id_entry(std::string_view body, const std::string& uid) {
 }
 
 MergeResult merge_foreign_write(std::string_view stored_text, std::string_view proposed_text,
-                                const std::string& writer_uid) {
+                                const std::string& writer_uid, const ForeignWriteLimits& limits) {
   MergeResult forbidden;
   auto members = split_object(stored_text);
   auto stored = parse_json(stored_text);
@@ -92,6 +92,8 @@ MergeResult merge_foreign_write(std::string_view stored_text, std::string_view p
     auto wanted_count = std::count(wanted->begin(), wanted->end(), writer_uid);
     auto stored_count = std::count(list.begin(), list.end(), writer_uid);
     if (wanted_count == stored_count) continue;
+    if (wanted_count > stored_count && static_cast<std::size_t>(wanted_count) > limits.own_entries_per_list)
+      return forbidden;
     for (; stored_count < wanted_count; ++stored_count) list.push_back(writer_uid);
     for (; stored_count > wanted_count; --stored_count) list.erase(std::find(list.begin(), list.end(), writer_uid));
     replacements.emplace_back(std::string(key), Json(list).dump());
@@ -118,7 +120,9 @@ MergeResult merge_foreign_write(std::string_view stored_text, std::string_view p
     if (*proposed == *stored) return {MergeResult::Unchanged, {}};
     return forbidden;
   }
-  return {MergeResult::Applied, join_object(*members, replacements)};
+  std::string document = join_object(*members, replacements);
+  if (document.size() > stored_text.size() && document.size() > limits.max_record_bytes) return forbidden;
+  return {MergeResult::Applied, std::move(document)};
 }
 
 }  // namespace vorkan::server

@@ -36,14 +36,27 @@ struct MergeResult {
   std::string document;  // the new stored text when Applied
 };
 
+// How far another player's write may grow a profile. Together they keep a
+// profile that others write to small enough for its owner to read and write
+// back whole (the owner's write is limited by the request body limit only).
+struct ForeignWriteLimits {
+  // Most entries of the writer's own that a write may leave in one list: the
+  // game adds one at a time, a duplicate now and then.
+  std::size_t own_entries_per_list = 4;
+  // Largest profile a write may leave when it makes the profile longer.
+  std::size_t max_record_bytes = 64 * 1024;
+};
+
 // Applies a write by writer_uid to someone else's stored profile. Only the
 // writer's own entries in "FriendsRequsts" and "Friends" change (added at the
 // end or first occurrences removed, to match the writer's count), and
 // "InvitePlayers" changes only to an invitation from the writer (or the
 // writer's own invitation being withdrawn). Every other member keeps its
 // stored bytes; stale copies of other entries are ignored. Forbidden when
-// either text is not an object, a social field has the wrong type, or the
-// write differs from the stored profile without any such change.
-MergeResult merge_foreign_write(std::string_view stored, std::string_view proposed, const std::string& writer_uid);
+// either text is not an object, a social field has the wrong type, the
+// write differs from the stored profile without any such change, or it goes
+// past the limits.
+MergeResult merge_foreign_write(std::string_view stored, std::string_view proposed, const std::string& writer_uid,
+                                const ForeignWriteLimits& limits = {});
 
 }  // namespace vorkan::server

@@ -58,7 +58,8 @@ Response handle_get(const Request& request, DocumentStore& store, const Authenti
 }
 
 // Takes the request's body into the write.
-Outcome handle_put(Request& request, DocumentStore& store, const Authenticator& authenticator) {
+Outcome handle_put(Request& request, DocumentStore& store, const Authenticator& authenticator,
+                   const ForeignWriteLimits& foreign) {
   auto caller_or_refusal = caller_of(request, authenticator);
   if (auto* refused = std::get_if<Response>(&caller_or_refusal)) return std::move(*refused);
   const Caller caller = std::get<Caller>(caller_or_refusal);
@@ -86,12 +87,12 @@ Outcome handle_put(Request& request, DocumentStore& store, const Authenticator& 
             [reply](WriteStatus s) { reply(status_response(s)); });
       });
     case WriteRule::ForeignMerge:
-      return Deferred([&store, key, body = std::move(request.body), uid = caller.uid](Reply reply) mutable {
+      return Deferred([&store, key, body = std::move(request.body), uid = caller.uid, foreign](Reply reply) mutable {
         store.transform(
             key,
-            [body = std::move(body), uid = std::move(uid)](const std::string* current) {
+            [body = std::move(body), uid = std::move(uid), foreign](const std::string* current) {
               if (!current) return TransformResult{WriteStatus::Forbidden, false, {}};
-              MergeResult merged = merge_foreign_write(*current, body, uid);
+              MergeResult merged = merge_foreign_write(*current, body, uid, foreign);
               switch (merged.kind) {
                 case MergeResult::Applied: return TransformResult{WriteStatus::Ok, true, std::move(merged.document)};
                 case MergeResult::Unchanged: return TransformResult{WriteStatus::Ok, false, {}};
@@ -107,11 +108,12 @@ Outcome handle_put(Request& request, DocumentStore& store, const Authenticator& 
 
 }  // namespace
 
-void add_db_routes(Router& router, DocumentStore& store, const Authenticator& authenticator) {
+void add_db_routes(Router& router, DocumentStore& store, const Authenticator& authenticator,
+                   const ForeignWriteLimits& foreign) {
   router.add_prefix("GET", std::string(kPrefix),
                     [&store, &authenticator](const Request& r) { return handle_get(r, store, authenticator); });
   router.add_prefix("PUT", std::string(kPrefix),
-                    [&store, &authenticator](Request& r) { return handle_put(r, store, authenticator); });
+                    [&store, &authenticator, foreign](Request& r) { return handle_put(r, store, authenticator, foreign); });
 }
 
 }  // namespace vorkan::server

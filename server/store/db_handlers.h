@@ -1,4 +1,5 @@
 #pragma once
+#include "server/store/access_rules.h"
 
 namespace vorkan::server {
 
@@ -6,7 +7,9 @@ class Router;
 class DocumentStore;
 class Authenticator;
 
-// Adds GET and PUT /db/<path>: authenticated document reads and durable writes.
-void add_db_routes(Router& router, DocumentStore& store, const Authenticator& authenticator);
+// Adds GET and PUT /db/<path>: authenticated document reads and durable
+// writes; other players' writes to a profile within `foreign`.
+void add_db_routes(Router& router, DocumentStore& store, const Authenticator& authenticator,
+                   const ForeignWriteLimits& foreign);
 
 }  // namespace vorkan::server

@@ -3,14 +3,51 @@
 #include <nlohmann/json.hpp>
 
 #include "server/log/log.h"
+#include "server/store/checksum.h"
 
 namespace vorkan::server {
+namespace {
+
+// The body of the current row of a statement selecting (body, sum) when its
+// checksum matches; nullopt (logged with the document's path, never its
+// bytes) when it does not.
+std::optional<std::string> verified_body(const Statement& q, int column, const std::string& key) {
+  std::string body = q.text(column);
+  if (!q.is_null(column + 1) && q.integer(column + 1) == document_checksum(body)) return body;
+  log_failure("document_damaged", {{"path", key}});
+  return std::nullopt;
+}
+
+// Adds the checksum column to a database from before it, and fills it for
+// the documents stored without one.
+void add_checksums(SqliteDb& db) {
+  bool has_sum = false;
+  {
+    Statement columns(db.handle(), "SELECT name FROM pragma_table_info('docs')");
+    while (columns.step() == SQLITE_ROW) has_sum = has_sum || columns.text(0) == "sum";
+  }
+  if (!has_sum) db.exec_or_throw("ALTER TABLE docs ADD COLUMN sum INTEGER");
+  db.exec_or_throw("BEGIN IMMEDIATE");
+  {
+    Statement missing(db.handle(), "SELECT path, body FROM docs WHERE sum IS NULL");
+    Statement fill(db.handle(), "UPDATE docs SET sum = ?2 WHERE path = ?1");
+    while (missing.step() == SQLITE_ROW) {
+      fill.reset();
+      fill.bind(1, missing.text(0));
+      fill.bind(2, document_checksum(missing.text(1)));
+      if (fill.step() != SQLITE_DONE) throw std::runtime_error("cannot store checksums: " + db.last_error());
+    }
+  }
+  db.exec_or_throw("COMMIT");
+}
+
+}  // namespace
 
 struct DocumentStore::ReadConnection {
   explicit ReadConnection(const std::string& file)
       : db(file, false),
-        select(db.handle(), "SELECT body FROM docs WHERE path = ?1"),
-        children(db.handle(), "SELECT path, body FROM docs WHERE path > ?1 AND path < ?2 ORDER BY path") {}
+        select(db.handle(), "SELECT body, sum FROM docs WHERE path = ?1"),
+        children(db.handle(), "SELECT path, body, sum FROM docs WHERE path > ?1 AND path < ?2 ORDER BY path") {}
   SqliteDb db;
   Statement select;
   Statement children;
@@ -18,8 +55,10 @@ struct DocumentStore::ReadConnection {
 
 struct DocumentStore::WriterStatements {
   explicit WriterStatements(sqlite3* db)
-      : select(db, "SELECT body FROM docs WHERE path = ?1"),
-        upsert(db, "INSERT INTO docs(path, body) VALUES(?1, ?2) ON CONFLICT(path) DO UPDATE SET body = excluded.body"),
+      : select(db, "SELECT body, sum FROM docs WHERE path = ?1"),
+        upsert(db,
+               "INSERT INTO docs(path, body, sum) VALUES(?1, ?2, ?3) "
+               "ON CONFLICT(path) DO UPDATE SET body = excluded.body, sum = excluded.sum"),
         remove(db, "DELETE FROM docs WHERE path = ?1") {}
   Statement select, upsert, remove;
 };
@@ -27,7 +66,9 @@ struct DocumentStore::WriterStatements {
 DocumentStore::DocumentStore(const std::string& file, GroupCommitWriter& writer, std::size_t cache_entries)
     : file_(file), writer_(writer), cache_(cache_entries) {
   SqliteDb db(file, false);
-  db.exec_or_throw("CREATE TABLE IF NOT EXISTS docs(path TEXT PRIMARY KEY, body TEXT NOT NULL) WITHOUT ROWID");
+  db.exec_or_throw(
+      "CREATE TABLE IF NOT EXISTS docs(path TEXT PRIMARY KEY, body TEXT NOT NULL, sum INTEGER) WITHOUT ROWID");
+  add_checksums(db);
 }
 
 DocumentStore::~DocumentStore() = default;
@@ -59,10 +100,12 @@ std::shared_ptr<const std::string> DocumentStore::get(const std::string& key, bo
     reader->select.reset();
     reader->select.bind(1, key);
     int rc = reader->select.step();
-    if (rc == SQLITE_ROW) {
-      text = std::make_shared<const std::string>(reader->select.text(0));
+    std::optional<std::string> body;
+    if (rc == SQLITE_ROW) body = verified_body(reader->select, 0, key);
+    if (rc == SQLITE_ROW && body) {
+      text = std::make_shared<const std::string>(std::move(*body));
     } else if (rc != SQLITE_DONE) {
-      log_failure("read_failed", {{"error", reader->db.last_error()}});
+      if (rc != SQLITE_ROW) log_failure("read_failed", {{"error", reader->db.last_error()}});
       reader->select.reset();
       release_reader(std::move(reader));
       if (failed) *failed = true;
@@ -93,13 +136,15 @@ std::optional<std::string> DocumentStore::get_children(const std::string& key, b
       std::string path = q.text(0);
       std::string child = path.substr(key.size() + 1);
       if (child.find('/') != std::string::npos) continue;
+      auto body = verified_body(q, 1, path);
+      if (!body) break;
       if (out.size() > 1) out += ',';
       out += nlohmann::json(child).dump();
       out += ':';
-      out += q.text(1);
+      out += *body;
     }
     if (rc != SQLITE_DONE) {
-      log_failure("read_failed", {{"error", reader->db.last_error()}});
+      if (rc != SQLITE_ROW) log_failure("read_failed", {{"error", reader->db.last_error()}});
       q.reset();
       release_reader(std::move(reader));
       if (failed) *failed = true;
@@ -145,9 +190,10 @@ void DocumentStore::submit(const std::string& key, bool needs_current, Transform
       st.select.reset();
       st.select.bind(1, key);
       int rc = st.select.step();
-      if (rc == SQLITE_ROW) current = st.select.text(0);
+      if (rc == SQLITE_ROW) current = verified_body(st.select, 0, key);
       st.select.reset();
-      if (rc != SQLITE_ROW && rc != SQLITE_DONE) return false;
+      // A damaged document is not merged into: the write fails.
+      if ((rc == SQLITE_ROW && !current) || (rc != SQLITE_ROW && rc != SQLITE_DONE)) return false;
     }
     TransformResult result = transform(current ? &*current : nullptr);
     state->status = result.status;
@@ -156,7 +202,10 @@ void DocumentStore::submit(const std::string& key, bool needs_current, Transform
     Statement& q = result.value ? st.upsert : st.remove;
     q.reset();
     q.bind(1, key);
-    if (result.value) q.bind(2, *result.value);
+    if (result.value) {
+      q.bind(2, *result.value);
+      q.bind(3, document_checksum(*result.value));
+    }
     int rc = q.step();
     q.reset();
     if (rc != SQLITE_DONE) {

@@ -4,9 +4,20 @@
 
 namespace vorkan::server {
 
+namespace {
+
+// SQLite's Unix VFS that takes one exclusive lock on the database file for the
+// whole process: its connections coordinate among themselves in memory, no
+// other process can open the database meanwhile, and the WAL index lives in
+// the process's heap instead of a memory-mapped -shm file (a mapped file whose
+// disk fails kills the process with SIGBUS; the heap only sees I/O errors).
+constexpr const char* kVfs = "unix-excl";
+
+}  // namespace
+
 SqliteDb::SqliteDb(const std::string& file, bool create) {
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-  if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(file.c_str(), &db_, flags, kVfs) != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
     db_ = nullptr;

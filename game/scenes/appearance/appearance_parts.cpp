@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "game/scenes/palette.h"
+
 namespace scenes {
 
 namespace {
@@ -47,60 +49,60 @@ std::shared_ptr<engine::Texture> SolidTexture(const std::string& name, std::arra
 
 // Boat models by model index; item numbers reach them through the item table.
 constexpr std::array<PartLook, 11> kBoats{{
-    {"Boat 0 Plain", ShapeKind::Box, {0.9f, 0.25f, 2.2f}, {0.55f, 0.38f, 0.22f, 1}, {0, 0, 0}},
-    {"Boat 1 Reed", ShapeKind::Capsule, {0.8f, 0.3f, 2.4f}, {0.78f, 0.72f, 0.38f, 1}, {0, 0, 0}},
-    {"Boat 2 Skiff", ShapeKind::Box, {0.8f, 0.3f, 2.6f}, {0.2f, 0.45f, 0.75f, 1}, {0, 0, 0}},
-    {"Boat 3 Canoe", ShapeKind::Capsule, {0.7f, 0.25f, 2.8f}, {0.8f, 0.15f, 0.12f, 1}, {0, 0, 0}},
-    {"Boat 4 Twin hull", ShapeKind::Cylinder, {1.3f, 0.3f, 2.4f}, {0.95f, 0.95f, 0.9f, 1}, {0, 0, 0}},
-    {"Boat 5 Raft", ShapeKind::Plane, {1.4f, 0.15f, 2.0f}, {0.6f, 0.5f, 0.3f, 1}, {0, 0, 0}},
-    {"Boat 6 Golden", ShapeKind::Capsule, {0.9f, 0.35f, 2.5f}, {0.95f, 0.78f, 0.2f, 1}, {0, 0, 0}},
-    {"Boat 7 Barge", ShapeKind::Box, {1.5f, 0.45f, 3.0f}, {0.3f, 0.3f, 0.32f, 1}, {0, 0, 0}},
-    {"Boat 8 Gift", ShapeKind::Cone, {1.0f, 0.4f, 2.6f}, {0.85f, 0.3f, 0.7f, 1}, {0, 0, 0}},
-    {"Boat 9 Moon", ShapeKind::Sphere, {1.1f, 0.4f, 2.4f}, {0.7f, 0.75f, 0.95f, 1}, {0, 0, 0}},
-    {"Boat 10 Royal", ShapeKind::Cylinder, {1.2f, 0.5f, 3.2f}, {0.45f, 0.1f, 0.55f, 1}, {0, 0, 0}},
+    {"Boat 0 Plain", ShapeKind::Box, {0.9f, 0.25f, 2.2f}, palette::kBoatPlain, {0, 0, 0}},
+    {"Boat 1 Reed", ShapeKind::Capsule, {0.8f, 0.3f, 2.4f}, palette::kBoatReed, {0, 0, 0}},
+    {"Boat 2 Skiff", ShapeKind::Box, {0.8f, 0.3f, 2.6f}, palette::kBoatSkiff, {0, 0, 0}},
+    {"Boat 3 Canoe", ShapeKind::Capsule, {0.7f, 0.25f, 2.8f}, palette::kBoatCanoe, {0, 0, 0}},
+    {"Boat 4 Twin hull", ShapeKind::Cylinder, {1.3f, 0.3f, 2.4f}, palette::kBoatTwinHull, {0, 0, 0}},
+    {"Boat 5 Raft", ShapeKind::Plane, {1.4f, 0.15f, 2.0f}, palette::kBoatRaft, {0, 0, 0}},
+    {"Boat 6 Golden", ShapeKind::Capsule, {0.9f, 0.35f, 2.5f}, palette::kBoatGolden, {0, 0, 0}},
+    {"Boat 7 Barge", ShapeKind::Box, {1.5f, 0.45f, 3.0f}, palette::kBoatBarge, {0, 0, 0}},
+    {"Boat 8 Gift", ShapeKind::Cone, {1.0f, 0.4f, 2.6f}, palette::kBoatGift, {0, 0, 0}},
+    {"Boat 9 Moon", ShapeKind::Sphere, {1.1f, 0.4f, 2.4f}, palette::kBoatMoon, {0, 0, 0}},
+    {"Boat 10 Royal", ShapeKind::Cylinder, {1.2f, 0.5f, 3.2f}, palette::kBoatRoyal, {0, 0, 0}},
 }};
 
 constexpr std::array<PartLook, 2> kManHead{{
-    {"Beard", ShapeKind::Box, {0.16f, 0.1f, 0.06f}, {0.15f, 0.1f, 0.05f, 1}, {0, -0.08f, 0.09f}},
-    {"Short hair", ShapeKind::Sphere, {0.24f, 0.08f, 0.24f}, {0.1f, 0.07f, 0.05f, 1}, {0, 0.1f, 0}},
+    {"Beard", ShapeKind::Box, {0.16f, 0.1f, 0.06f}, palette::kBeard, {0, -0.08f, 0.09f}},
+    {"Short hair", ShapeKind::Sphere, {0.24f, 0.08f, 0.24f}, palette::kShortHair, {0, 0.1f, 0}},
 }};
 constexpr std::array<PartLook, 2> kWomanHead{{
-    {"Long hair", ShapeKind::Capsule, {0.26f, 0.4f, 0.12f}, {0.12f, 0.08f, 0.06f, 1}, {0, -0.05f, -0.1f}},
-    {"Earrings", ShapeKind::Sphere, {0.28f, 0.03f, 0.03f}, {0.95f, 0.8f, 0.25f, 1}, {0, -0.05f, 0}},
+    {"Long hair", ShapeKind::Capsule, {0.26f, 0.4f, 0.12f}, palette::kLongHair, {0, -0.05f, -0.1f}},
+    {"Earrings", ShapeKind::Sphere, {0.28f, 0.03f, 0.03f}, palette::kEarrings, {0, -0.05f, 0}},
 }};
 
 // Head cloth 0 is the plain white cloth of a new player.
 constexpr std::array<PartLook, 7> kHeadCloths{{
-    {"HeadCloth 0 Plain", ShapeKind::Cylinder, {0.27f, 0.08f, 0.27f}, {0.92f, 0.92f, 0.88f, 1}, {0, 0.12f, 0}},
-    {"HeadCloth 1 White", ShapeKind::Cylinder, {0.28f, 0.1f, 0.28f}, {1, 1, 1, 1}, {0, 0.12f, 0}},
-    {"HeadCloth 2 Red", ShapeKind::Cylinder, {0.28f, 0.1f, 0.28f}, {0.85f, 0.1f, 0.1f, 1}, {0, 0.12f, 0}},
-    {"HeadCloth 3 Green", ShapeKind::Sphere, {0.3f, 0.14f, 0.3f}, {0.1f, 0.6f, 0.25f, 1}, {0, 0.13f, 0}},
-    {"HeadCloth 4 Black", ShapeKind::Cylinder, {0.3f, 0.12f, 0.3f}, {0.05f, 0.05f, 0.05f, 1}, {0, 0.12f, 0}},
-    {"HeadCloth 5 Checked", ShapeKind::Box, {0.3f, 0.1f, 0.3f}, {0.75f, 0.2f, 0.2f, 1}, {0, 0.12f, 0}},
-    {"HeadCloth 6 Golden", ShapeKind::Cone, {0.3f, 0.2f, 0.3f}, {0.95f, 0.8f, 0.2f, 1}, {0, 0.15f, 0}},
+    {"HeadCloth 0 Plain", ShapeKind::Cylinder, {0.27f, 0.08f, 0.27f}, palette::kHeadClothPlain, {0, 0.12f, 0}},
+    {"HeadCloth 1 White", ShapeKind::Cylinder, {0.28f, 0.1f, 0.28f}, palette::kHeadClothWhite, {0, 0.12f, 0}},
+    {"HeadCloth 2 Red", ShapeKind::Cylinder, {0.28f, 0.1f, 0.28f}, palette::kHeadClothRed, {0, 0.12f, 0}},
+    {"HeadCloth 3 Green", ShapeKind::Sphere, {0.3f, 0.14f, 0.3f}, palette::kHeadClothGreen, {0, 0.13f, 0}},
+    {"HeadCloth 4 Black", ShapeKind::Cylinder, {0.3f, 0.12f, 0.3f}, palette::kHeadClothBlack, {0, 0.12f, 0}},
+    {"HeadCloth 5 Checked", ShapeKind::Box, {0.3f, 0.1f, 0.3f}, palette::kHeadClothChecked, {0, 0.12f, 0}},
+    {"HeadCloth 6 Golden", ShapeKind::Cone, {0.3f, 0.2f, 0.3f}, palette::kHeadClothGolden, {0, 0.15f, 0}},
 }};
 
 constexpr std::array<PartLook, 3> kMustaches{{
-    {"Mostoch 0 Thin", ShapeKind::Box, {0.1f, 0.015f, 0.02f}, {0.1f, 0.07f, 0.05f, 1}, {0, -0.04f, 0.11f}},
-    {"Mostoch 1 Thick", ShapeKind::Box, {0.14f, 0.03f, 0.03f}, {0.1f, 0.07f, 0.05f, 1}, {0, -0.04f, 0.11f}},
-    {"Mostoch 2 Grey", ShapeKind::Capsule, {0.16f, 0.03f, 0.03f}, {0.6f, 0.6f, 0.6f, 1}, {0, -0.04f, 0.11f}},
+    {"Mostoch 0 Thin", ShapeKind::Box, {0.1f, 0.015f, 0.02f}, palette::kMostochThin, {0, -0.04f, 0.11f}},
+    {"Mostoch 1 Thick", ShapeKind::Box, {0.14f, 0.03f, 0.03f}, palette::kMostochThick, {0, -0.04f, 0.11f}},
+    {"Mostoch 2 Grey", ShapeKind::Capsule, {0.16f, 0.03f, 0.03f}, palette::kMostochGrey, {0, -0.04f, 0.11f}},
 }};
 
 constexpr std::array<PartLook, 3> kRosaries{{
-    {"Rosaries 0 Black", ShapeKind::Cylinder, {0.3f, 0.02f, 0.3f}, {0.08f, 0.08f, 0.08f, 1}, {0, -0.25f, 0.05f}},
-    {"Rosaries 1 Wooden", ShapeKind::Cylinder, {0.3f, 0.03f, 0.3f}, {0.5f, 0.3f, 0.15f, 1}, {0, -0.25f, 0.05f}},
-    {"Rosaries 2 Amber", ShapeKind::Cylinder, {0.32f, 0.03f, 0.32f}, {0.95f, 0.6f, 0.1f, 1}, {0, -0.25f, 0.05f}},
+    {"Rosaries 0 Black", ShapeKind::Cylinder, {0.3f, 0.02f, 0.3f}, palette::kRosariesBlack, {0, -0.25f, 0.05f}},
+    {"Rosaries 1 Wooden", ShapeKind::Cylinder, {0.3f, 0.03f, 0.3f}, palette::kRosariesWooden, {0, -0.25f, 0.05f}},
+    {"Rosaries 2 Amber", ShapeKind::Cylinder, {0.32f, 0.03f, 0.32f}, palette::kRosariesAmber, {0, -0.25f, 0.05f}},
 }};
 
 // The glasses' positions are set by the body for the face of the gender.
 constexpr std::array<PartLook, 2> kGlasses{{
-    {"Glass 0 Reading", ShapeKind::Box, {0.18f, 0.04f, 0.01f}, {0.6f, 0.8f, 0.9f, 1}, {0, 0, 0}},
-    {"Glass 1 Sun", ShapeKind::Box, {0.2f, 0.05f, 0.01f}, {0.05f, 0.05f, 0.05f, 1}, {0, 0, 0}},
+    {"Glass 0 Reading", ShapeKind::Box, {0.18f, 0.04f, 0.01f}, palette::kGlassReading, {0, 0, 0}},
+    {"Glass 1 Sun", ShapeKind::Box, {0.2f, 0.05f, 0.01f}, palette::kGlassSun, {0, 0, 0}},
 }};
 
 constexpr std::array<PartLook, 2> kMenThings{{
-    {"Pipe", ShapeKind::Cylinder, {0.02f, 0.02f, 0.12f}, {0.4f, 0.25f, 0.1f, 1}, {0.05f, 0.85f, 0.2f}},
-    {"Fishing rod", ShapeKind::Cylinder, {0.02f, 1.6f, 0.02f}, {0.3f, 0.2f, 0.1f, 1}, {0.4f, 1.0f, 0}},
+    {"Pipe", ShapeKind::Cylinder, {0.02f, 0.02f, 0.12f}, palette::kPipe, {0.05f, 0.85f, 0.2f}},
+    {"Fishing rod", ShapeKind::Cylinder, {0.02f, 1.6f, 0.02f}, palette::kFishingRod, {0.4f, 1.0f, 0}},
 }};
 
 std::vector<std::shared_ptr<engine::Texture>> SkinTextures() {
@@ -119,13 +121,13 @@ std::vector<std::shared_ptr<engine::Texture>> ClothTextures() {
 engine::Ref<Character1_Skinning> BuildBody(engine::World& world, Obj parent, bool online) {
   Obj rider = world.CreateObject("Rider", parent);
   rider.SetLocalPosition({0, 0.3f, 0});
-  Obj body = ShapeObject(world, rider, {"Body", ShapeKind::Capsule, {0.4f, 0.9f, 0.3f}, {1, 1, 1, 1}, {0, 0.45f, 0}});
+  Obj body = ShapeObject(world, rider, {"Body", ShapeKind::Capsule, {0.4f, 0.9f, 0.3f}, palette::kBody, {0, 0.45f, 0}});
   auto mesh = body.AddComponent<SkinnedMesh>();
   Obj body2 =
-      ShapeObject(world, rider, {"Body2", ShapeKind::Cone, {0.5f, 0.95f, 0.4f}, {0.9f, 0.65f, 0.15f, 1}, {0, 0.45f, 0}});
+      ShapeObject(world, rider, {"Body2", ShapeKind::Cone, {0.5f, 0.95f, 0.4f}, palette::kBody2, {0, 0.45f, 0}});
   body2.Hide();
   Obj head_object =
-      ShapeObject(world, rider, {"Head", ShapeKind::Sphere, {0.24f, 0.26f, 0.24f}, {1, 1, 1, 1}, {0, 1.05f, 0}});
+      ShapeObject(world, rider, {"Head", ShapeKind::Sphere, {0.24f, 0.26f, 0.24f}, palette::kHead, {0, 1.05f, 0}});
   Obj face = world.CreateObject("Face", head_object);
   auto man_head = ShapeList(world, head_object, kManHead);
   auto woman_head = ShapeList(world, head_object, kWomanHead);

@@ -5,6 +5,7 @@
 #include "game/scenes/run/run_config.h"
 #include "game/scenes/run/run_pieces.h"
 #include "game/scenes/run/run_scene.h"
+#include "game/scenes/palette.h"
 #include "game/scenes/ui_builder.h"
 
 namespace scenes::run {
@@ -37,7 +38,7 @@ engine::Ref<CharacterScript> BuildBoat(World& world, const RunHud& hud, engine::
   hull.AddComponent<engine::Shape>([](engine::Shape& s) {
     s.kind = engine::ShapeKind::Box;
     s.size = {0.8f, 0.4f, 1.4f};
-    s.color = {0.6f, 0.35f, 0.2f, 1};
+    s.color = palette::kHull;
   });
   auto boat_animator = hull.AddComponent<engine::Animator>();
   Piece(world, hull, "Point1", {0, 0, 0.6f});

@@ -115,16 +115,17 @@ RunObjects FindRunObjects(World& world) {
   return r;
 }
 
-std::shared_ptr<input::Steering> ThumbForMode(World& world, int mode) {
+std::shared_ptr<input::Steering> ThumbForMode(World& world, int mode, int pointer_id) {
   RunObjects r = FindRunObjects(world);
   switch (mode) {
     case 0:
-      return std::make_shared<input::JoystickThumb>(world, r.Part(kDynamicJoystick));
+      return std::make_shared<input::JoystickThumb>(world, r.Part(kDynamicJoystick), pointer_id);
     case 2:
-      return std::make_shared<input::JoystickThumb>(world, r.Part(kFixedJoystick));
+      return std::make_shared<input::JoystickThumb>(world, r.Part(kFixedJoystick), pointer_id);
     case 1: {
       Obj arrows = r.Part(kArrows);
-      return std::make_shared<input::ButtonThumb>(world, arrows.Child(kRightButton), arrows.Child(kLeftButton));
+      return std::make_shared<input::ButtonThumb>(world, arrows.Child(kRightButton), arrows.Child(kLeftButton), 0.25f,
+                                                  pointer_id);
     }
     default:
       return nullptr;

@@ -1,5 +1,7 @@
 #include "game/scenes/run/run_pieces.h"
 
+#include "game/scenes/palette.h"
+
 #include "game/run/CreateSecne.h"
 #include "game/run/Flamingo_Script.h"
 #include "game/run/Hit_Trigger.h"
@@ -22,13 +24,6 @@ namespace cfg = scenes::run_config;
 
 namespace {
 
-const engine::Color kWater{0.2f, 0.45f, 0.6f, 1};
-const engine::Color kBank{0.35f, 0.5f, 0.2f, 1};
-const engine::Color kLog{0.45f, 0.3f, 0.15f, 1};
-const engine::Color kRock{0.4f, 0.4f, 0.42f, 1};
-const engine::Color kFish{1.0f, 0.55f, 0.1f, 1};
-const engine::Color kDiamond{0.3f, 0.9f, 1.0f, 1};
-const engine::Color kHarp{0.8f, 0.8f, 0.85f, 1};
 
 void Looks(Obj o, engine::ShapeKind kind, Vec3 size, engine::Color color) {
   o.AddComponent<engine::Shape>([&](engine::Shape& s) {
@@ -60,12 +55,12 @@ void RiverBase(World& world, Obj segment) {
   const float length = cfg::kSegmentLength - back;
   const float middle = back + length / 2;
   Looks(Piece(world, segment, "Water", {0, -0.05f, middle}), engine::ShapeKind::Plane,
-        {cfg::kRiverHalfWidth * 2, 0.1f, length}, kWater);
+        {cfg::kRiverHalfWidth * 2, 0.1f, length}, palette::kWater);
   for (float side : {-1.0f, 1.0f}) {
     Obj bank = Piece(world, segment, side < 0 ? "LeftBank" : "RightBank",
                      {side * (cfg::kRiverHalfWidth + 0.6f), 0.5f, middle}, "side");
     Box(bank, {1.2f, 3, length});
-    Looks(bank, engine::ShapeKind::Box, {1.2f, 1, length}, kBank);
+    Looks(bank, engine::ShapeKind::Box, {1.2f, 1, length}, palette::kBank);
   }
   Obj trigger = Piece(world, segment, "SegmentTrigger", {0, 0.5f, cfg::kTriggerZ});
   Box(trigger, {cfg::kRiverHalfWidth * 2, 3, 0.4f});
@@ -79,10 +74,10 @@ void RiverBase(World& world, Obj segment) {
     float z = -12 + i * 8.0f;
     float x = (i % 2 ? 1 : -1) * (cfg::kRiverHalfWidth + 2);
     Obj tree = Piece(world, plants, "Tree", {x, 1, z});
-    Looks(tree, engine::ShapeKind::Cone, {1.5f, 3, 1.5f}, {0.1f, 0.4f, 0.15f, 1});
+    Looks(tree, engine::ShapeKind::Cone, {1.5f, 3, 1.5f}, palette::kTree);
   }
   Obj reeds = Piece(world, plants, "Reeds", {cfg::kRiverHalfWidth + 0.2f, 0, 4});
-  Looks(reeds, engine::ShapeKind::Cylinder, {0.3f, 1, 0.3f}, {0.5f, 0.6f, 0.2f, 1});
+  Looks(reeds, engine::ShapeKind::Cylinder, {0.3f, 1, 0.3f}, palette::kReeds);
   reeds.AddComponent<engine::Animator>();
   reeds.AddComponent<chose_r_speed>();
   holder.AddComponent<set_all_enabile>([&](set_all_enabile& s) { s.plants = plants; });
@@ -91,7 +86,7 @@ void RiverBase(World& world, Obj segment) {
 Obj Fish(World& world, Obj parent, Vec3 at) {
   Obj fish = Piece(world, parent, "Fish", {at.x, at.y + 0.4f, at.z}, "Fish");
   Box(fish, {0.6f, 0.6f, 0.6f});
-  Looks(fish, engine::ShapeKind::Sphere, {0.4f, 0.25f, 0.6f}, kFish);
+  Looks(fish, engine::ShapeKind::Sphere, {0.4f, 0.25f, 0.6f}, palette::kFish);
   return fish;
 }
 
@@ -102,7 +97,7 @@ void FishRow(World& world, Obj parent, Vec3 at, int count, float spacing) {
 Obj Roadblock(World& world, Obj parent, Vec3 at, float width) {
   Obj log = Piece(world, parent, "Roadblock", at, "roadblock");
   Box(log, {width, 1.5f, 0.8f}, {0, 0.75f, 0});
-  Looks(log, engine::ShapeKind::Cylinder, {width, 0.8f, 0.8f}, kLog);
+  Looks(log, engine::ShapeKind::Cylinder, {width, 0.8f, 0.8f}, palette::kLog);
   return log;
 }
 
@@ -110,7 +105,7 @@ Obj RoadRock(World& world, Obj parent, Vec3 at) {
   // Its top stays 0.15 under the surface: the hull passes over, the keel does not.
   Obj rock = Piece(world, parent, "RoadRock", {at.x, -0.5f, at.z}, "roadblock");
   Box(rock, {1.2f, 0.7f, 1.2f});
-  Looks(rock, engine::ShapeKind::Sphere, {1.2f, 0.7f, 1.2f}, kRock);
+  Looks(rock, engine::ShapeKind::Sphere, {1.2f, 0.7f, 1.2f}, palette::kRock);
   return rock;
 }
 
@@ -118,9 +113,9 @@ Obj DiamondSpot(World& world, Obj parent, Vec3 at) {
   Obj spot = Piece(world, parent, "DiamondSpot", at);
   Obj diamond = Piece(world, spot, "Dimound", {0, 0.5f, 0}, "Dimound");
   auto col = Box(diamond, {0.6f, 0.6f, 0.6f});
-  Looks(diamond, engine::ShapeKind::Cone, {0.4f, 0.5f, 0.4f}, kDiamond);
+  Looks(diamond, engine::ShapeKind::Cone, {0.4f, 0.5f, 0.4f}, palette::kDiamond);
   Obj marker = Piece(world, spot, "Marker", {0, 0.02f, 0});
-  Looks(marker, engine::ShapeKind::Cylinder, {0.9f, 0.02f, 0.9f}, {1, 1, 1, 0.6f});
+  Looks(marker, engine::ShapeKind::Cylinder, {0.9f, 0.02f, 0.9f}, palette::kDiamondMarker);
   spot.AddComponent<IsThereADimound>([&](IsThereADimound& d) {
     d._objects = {diamond, marker};
     d._col = col;
@@ -134,7 +129,7 @@ engine::Template HarpPickup() {
             harp.SetTag("Harp");
             harp.SetLocalPosition({0, 0.5f, 0});
             Box(harp, {0.6f, 0.8f, 1.2f});
-            Looks(harp, engine::ShapeKind::Cylinder, {0.15f, 0.15f, 1.2f}, kHarp);
+            Looks(harp, engine::ShapeKind::Cylinder, {0.15f, 0.15f, 1.2f}, palette::kHarp);
             return harp;
           }};
 }
@@ -149,7 +144,7 @@ Obj Buffalo(World& world, Obj parent, Vec3 at, float heading_degrees) {
   Obj animal = Piece(world, parent, "Buffalo", at, "roadblock");
   animal.SetLocalRotation(engine::Quat::Euler(0, heading_degrees, 0));
   Box(animal, {1.0f, 1.6f, 2.0f}, {0, 0.8f, 0}, true);
-  Looks(animal, engine::ShapeKind::Box, {1.0f, 1.4f, 2.0f}, {0.25f, 0.2f, 0.15f, 1});
+  Looks(animal, engine::ShapeKind::Box, {1.0f, 1.4f, 2.0f}, palette::kBuffalo);
   animal.AddComponent<engine::Animator>();
   auto walker = animal.AddComponent<buffalo>();
   // The boat coming near wakes its walking animation.
@@ -165,7 +160,7 @@ Obj Buffalo(World& world, Obj parent, Vec3 at, float heading_degrees) {
 
 Obj Flamingo(World& world, Obj parent, Vec3 at) {
   Obj bird = Piece(world, parent, "Flamingo", at);
-  Looks(bird, engine::ShapeKind::Capsule, {0.4f, 1.2f, 0.4f}, {1.0f, 0.5f, 0.7f, 1});
+  Looks(bird, engine::ShapeKind::Capsule, {0.4f, 1.2f, 0.4f}, palette::kFlamingo);
   auto an = bird.AddComponent<engine::Animator>();
   auto script = bird.AddComponent<Flamingo_Script>([&](Flamingo_Script& f) { f.an = an; });
   Obj sense = Piece(world, parent, "FlamingoSense", {0, 1, at.z - 4});
@@ -177,7 +172,7 @@ Obj Flamingo(World& world, Obj parent, Vec3 at) {
 Obj Creature(World& world, Obj parent, Vec3 at, float gate_speed) {
   Obj creature = Piece(world, parent, "Vorkan", {at.x, -0.82f, at.z});
   creature.SetLocalRotation(engine::Quat::Euler(0, 180, 0));  // faces the coming boat
-  Looks(creature, engine::ShapeKind::Capsule, {1.2f, 0.8f, 2.4f}, {0.15f, 0.3f, 0.2f, 1});
+  Looks(creature, engine::ShapeKind::Capsule, {1.2f, 0.8f, 2.4f}, palette::kCreature);
   auto body = creature.AddComponent<engine::Animator>();
   Obj voice = Piece(world, creature, "Voice", {});
   auto sound = voice.AddComponent<engine::Animator>();

@@ -51,6 +51,6 @@ struct RunObjects {
 RunObjects FindRunObjects(engine::World& world);
 // A thumb on the controls of control mode `mode`: the dynamic joystick (0),
 // the arrows (1) or the fixed joystick (2); none for other modes.
-std::shared_ptr<input::Steering> ThumbForMode(engine::World& world, int mode);
+std::shared_ptr<input::Steering> ThumbForMode(engine::World& world, int mode, int pointer_id = 0);
 
 }  // namespace scenes::run

@@ -7,7 +7,11 @@
 
 #include <cstdlib>
 
+#include "apps/controls/window_controls.h"
+#include "game/scenes/run/run_scene.h"
 #include "game/scenes/scenes.h"
+#include "game/shell/PlayerSet.h"
+#include "game/shell/setting_keys.h"
 #include "game/shell/scene_names.h"
 #include "platform/window/window.h"
 #include "tests/game/account/account_world.h"
@@ -26,6 +30,7 @@ class GameInWindow : public account_test::AccountWorld {
     win = window::Window::Open(options, &error);
     ASSERT_TRUE(win) << error;
     win->Attach(world);
+    app::InstallWindowControls(*win, true);
     scenes::RegisterAll(world);
     world.GetScenes().Load(kSinglePlayerScene);
     Frames(1);
@@ -80,5 +85,48 @@ TEST_F(GameInWindow, ArabicTypedIntoTheSignUpNameFieldIsStoredAsUtf8) {
                        static_cast<int>(c.y) + 15, paper),
             20);
 }
+
+TEST_F(GameInWindow, EscapeClosesTheWindowOnTopAndLeavingTheWindowPausesARun) {
+  Click("ShopButton");
+  ASSERT_TRUE(world.Find("Close Store"));
+  window::events::KeyDown(window::events::KeyCodeEscape(), true);
+  window::events::KeyDown(window::events::KeyCodeEscape(), false);
+  Frames(3);
+  EXPECT_FALSE(world.Find("Close Store")) << "Escape is the store's back button";
+
+  Click(scenes::run::kStartButton);
+  ASSERT_TRUE(PlayerSet::GameStart);
+  window::events::FocusLost();
+  Frames(3);
+  EXPECT_EQ(world.TimeScale(), 0) << "the run waits while the player is away";
+  ASSERT_TRUE(world.Find("Resume")) << "the pause window is open";
+  window::events::KeyDown(window::events::KeyCodeEscape(), true);
+  window::events::KeyDown(window::events::KeyCodeEscape(), false);
+  Frames(3);
+  EXPECT_EQ(world.TimeScale(), 1) << "Escape resumes the paused run";
+  EXPECT_TRUE(PlayerSet::GameStart);
+}
+
+class SteeringKeys : public GameInWindow, public testing::WithParamInterface<int> {};
+
+TEST_P(SteeringKeys, TurnTheBoatThroughTheControlOfTheMode) {
+  world.GetSettings().SetInt(setting_keys::kMode, GetParam());
+  Click(scenes::run::kStartButton);
+  ASSERT_TRUE(PlayerSet::GameStart);
+  scenes::run::RunObjects run = scenes::run::FindRunObjects(world);
+  window::events::KeyDown(window::events::KeyCodeLeft(), true);
+  Frames(20);
+  EXPECT_LT(run.boat->dir_boat, -0.3f) << "the left arrow steers left";
+  window::events::KeyDown(window::events::KeyCodeLeft(), false);
+  window::events::KeyDown('d', true);
+  Frames(40);
+  EXPECT_GT(run.boat->dir_boat, 0.3f) << "D steers right";
+  window::events::KeyDown('d', false);
+  Frames(40);
+  EXPECT_NEAR(run.boat->dir_boat, 0, 0.2f) << "released, the boat runs straight again";
+}
+
+// 0 the dynamic joystick, 1 the arrow buttons, 2 the fixed joystick.
+INSTANTIATE_TEST_SUITE_P(Modes, SteeringKeys, testing::Values(0, 1, 2));
 
 }  // namespace

@@ -156,6 +156,7 @@ void ServerProcess::Start(std::vector<std::string> args) {
   if (!text.empty()) problem_ += "; its output: '" + Tail(text) + "'";
   End(false);
   ::close(fd);
+  if (const std::string errors = Errors(); !errors.empty()) problem_ += "; its errors: '" + Tail(errors) + "'";
 }
 
 ServerProcess::~ServerProcess() { Stop(); }

@@ -50,6 +50,8 @@ class ServerProcess {
   const std::string& BaseUrl() const { return base_url_; }
   const std::string& Problem() const { return problem_; }
   const std::filesystem::path& DataFolder() const { return data_; }
+  // The server's pid while it runs, else -1.
+  pid_t Pid() const { return pid_; }
 
   // Ends the server: SIGTERM, then SIGKILL when it has not ended within the
   // stop timeout. Does nothing once it has ended.

@@ -46,6 +46,45 @@ TEST(Widgets, AButtonIsPressedThroughThePointerPath) {
   EXPECT_EQ(clicks, 1);
 }
 
+// Records the pointer events its object receives.
+class Drags : public Component {
+ public:
+  void OnPointerDown(PointerEvent& e) override { log.push_back("down " + std::to_string(e.pointer_id)); }
+  void OnDrag(PointerEvent& e) override { log.push_back("drag " + std::to_string(e.pointer_id)); }
+  void OnPointerUp(PointerEvent& e) override { log.push_back("up " + std::to_string(e.pointer_id)); }
+  std::vector<std::string> log;
+};
+
+TEST(Widgets, TwoFingersHoldAStickAndTapAButtonAtOnce) {
+  World w;
+  int clicks = 0;
+  MakeButton(w, "Pause", {900, 100}, &clicks);
+  Obj stick = w.CreateObject("Stick");
+  stick.SetPosition({500, 1400, 0});
+  stick.AddComponent<Widget>([](Widget& wd) {
+    wd.width = 1000;
+    wd.height = 800;
+  });
+  auto drags = stick.AddComponent<Drags>();
+  Input& in = w.GetInput();
+  in.PointerDown({500, 1400}, 1);  // the thumb on the stick
+  in.PointerDown({900, 100}, 2);   // another finger on the button
+  in.PointerMove({560, 1400}, 1);  // the thumb drags on
+  in.PointerUp({900, 100}, 2);
+  in.PointerMove({600, 1400}, 1);
+  w.Step(0.016);
+  EXPECT_EQ(clicks, 1) << "the second finger's tap clicks the button";
+  EXPECT_EQ(drags->log, (std::vector<std::string>{"down 1", "drag 1", "drag 1"}))
+      << "the thumb's drags stay with the stick";
+  EXPECT_TRUE(in.PointerHeld()) << "the thumb is still down";
+  in.PointerUp({600, 1400}, 1);
+  in.PointerUp({600, 1400}, 3);  // a finger that never went down releases nothing
+  w.Step(0.016);
+  EXPECT_EQ(drags->log.back(), "up 1");
+  EXPECT_EQ(drags->log.size(), 4u);
+  EXPECT_FALSE(in.PointerHeld());
+}
+
 TEST(Widgets, TheTopmostWidgetTakesThePress) {
   World w;
   int below = 0, above = 0;

@@ -340,6 +340,17 @@ TEST_F(WindowInput, FingersArePointersAndTapButtons) {
   Frame(2);
   EXPECT_EQ(clicks, 1);
   EXPECT_FALSE(world.GetInput().PointerHeld());
+  // One finger held elsewhere while another taps the button.
+  engine::Vec2 elsewhere = Px({200, 1700});
+  window::events::Finger(1, elsewhere.x, elsewhere.y, 540, 960, 0);
+  window::events::Finger(2, p.x, p.y, 540, 960, 0);
+  window::events::Finger(2, p.x, p.y, 540, 960, 2);
+  Frame(2);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_TRUE(world.GetInput().PointerHeld()) << "the first finger is still down";
+  window::events::Finger(1, elsewhere.x, elsewhere.y, 540, 960, 2);
+  Frame(2);
+  EXPECT_FALSE(world.GetInput().PointerHeld());
 }
 
 TEST_F(WindowInput, TypedTextGoesToTheFocusedFieldAsUtf8) {

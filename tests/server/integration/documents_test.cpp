@@ -107,6 +107,36 @@ TEST_F(DocumentsTest, AcceptAndInviteWriteTheWritersOwnUidOnly) {
   EXPECT_EQ(http.get("/db/User/" + owner.uid, bearer(owner.id_token)).body, profile(owner.uid));
 }
 
+TEST_F(DocumentsTest, OtherPlayersCannotGrowAProfilePastWhatItsOwnerCanWriteBack) {
+  const std::string stored = profile(owner.uid);
+  ASSERT_EQ(http.put("/db/User/" + owner.uid, stored, bearer(owner.id_token)).status, 200);
+  // Just under the body limit of copies of the writer's uid: refused whole.
+  auto flood = nlohmann::ordered_json::parse(stored);
+  const std::size_t copies = (1000 * 1000 - stored.size()) / (other.uid.size() + 3);
+  for (std::size_t i = 0; i < copies; ++i) flood["FriendsRequsts"].push_back(other.uid);
+  EXPECT_EQ(http.put("/db/User/" + owner.uid, flood.dump(), bearer(other.id_token)).status, 403);
+  EXPECT_TRUE(http.get("/db/User/" + owner.uid, bearer(owner.id_token)).body == stored);
+  // The game's own request, sent twice, passes.
+  auto request = nlohmann::ordered_json::parse(stored);
+  for (int i = 1; i <= 2; ++i) {
+    request["FriendsRequsts"].push_back(other.uid);
+    EXPECT_EQ(http.put("/db/User/" + owner.uid, request.dump(), bearer(other.id_token)).status, 200) << i;
+  }
+  EXPECT_EQ(http.get("/db/User/" + owner.uid, bearer(owner.id_token)).json()["FriendsRequsts"], request["FriendsRequsts"]);
+
+  // Many writers each within their share: the profile stops growing at a size
+  // far below the body limit, and its owner writes back what it read.
+  auto crowded = nlohmann::ordered_json::parse(stored);
+  crowded["Name"] = std::string(64 * 1024 - crowded.dump().size() - 10, 'n');
+  ASSERT_EQ(http.put("/db/User/" + owner.uid, crowded.dump(), admin).status, 200);
+  auto one_more = nlohmann::ordered_json::parse(crowded.dump());
+  one_more["FriendsRequsts"].push_back(other.uid);
+  EXPECT_EQ(http.put("/db/User/" + owner.uid, one_more.dump(), bearer(other.id_token)).status, 403);
+  const std::string read_back = http.get("/db/User/" + owner.uid, bearer(owner.id_token)).body;
+  EXPECT_TRUE(read_back == crowded.dump());
+  EXPECT_EQ(http.put("/db/User/" + owner.uid, read_back, bearer(owner.id_token)).status, 200);
+}
+
 TEST_F(DocumentsTest, ShortIdsAreCreatedOnceByTheirOwner) {
   const std::string entry = nlohmann::json{{"OrignalID", owner.uid}}.dump();
   EXPECT_EQ(http.put("/db/UIDs/0123456789", nlohmann::json{{"OrignalID", other.uid}}.dump(), bearer(owner.id_token)).status,

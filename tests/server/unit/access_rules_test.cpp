@@ -166,6 +166,33 @@ TEST(ForeignMerge, InvitationOnlyFromTheWriter) {
   EXPECT_EQ(withdrawn.document, kStored);
 }
 
+TEST(ForeignMerge, WritersEntriesAndGrowthAreBounded) {
+  const ForeignWriteLimits limits{.own_entries_per_list = 2, .max_record_bytes = kStored.size() + 20};
+  const auto requests = [](int copies) {
+    nlohmann::ordered_json list = {"x"};
+    for (int i = 0; i < copies; ++i) list.push_back("other");
+    return stored_with({{"FriendsRequsts", list}}).dump();
+  };
+  EXPECT_EQ(merge_foreign_write(kStored, requests(2), "other", limits).kind, MergeResult::Applied);
+  EXPECT_EQ(merge_foreign_write(kStored, requests(3), "other", limits).kind, MergeResult::Forbidden);
+  EXPECT_EQ(merge_foreign_write(kStored, requests(30000), "other", limits).kind, MergeResult::Forbidden);
+  // Stored before the limit: removing some is allowed, adding is not.
+  const std::string crowded = expected_text(kStored, "FriendsRequsts", R"(["x","other","other","other"])");
+  EXPECT_EQ(merge_foreign_write(crowded, requests(1), "other", limits).kind, MergeResult::Applied);
+  EXPECT_EQ(merge_foreign_write(crowded, requests(4), "other", limits).kind, MergeResult::Forbidden);
+
+  // Growth: an invitation whose time makes the profile too long is refused,
+  // as is any growth of a profile already past the limit; shrinking is not.
+  const auto invite = [](const std::string& time) {
+    return stored_with({{"InvitePlayers", {{"ID", "other"}, {"InviteTime", time}}}}).dump();
+  };
+  EXPECT_EQ(merge_foreign_write(kStored, invite("12:00"), "other", limits).kind, MergeResult::Applied);
+  EXPECT_EQ(merge_foreign_write(kStored, invite(std::string(100, '1')), "other", limits).kind, MergeResult::Forbidden);
+  const ForeignWriteLimits tight{.own_entries_per_list = 4, .max_record_bytes = 100};
+  EXPECT_EQ(merge_foreign_write(kStored, requests(1), "other", tight).kind, MergeResult::Forbidden);
+  EXPECT_EQ(merge_foreign_write(crowded, requests(2), "other", tight).kind, MergeResult::Applied);
+}
+
 TEST(ForeignMerge, RefusesWritesWithoutAPermittedChange) {
   EXPECT_EQ(merge_foreign_write(kStored, stored_with({{"Fish", 1}}).dump(), "other").kind, MergeResult::Forbidden);
   EXPECT_EQ(merge_foreign_write(kStored, stored_with({{"Friends", {"third"}}}).dump(), "other").kind,

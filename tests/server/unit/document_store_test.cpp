@@ -7,7 +7,6 @@
 #include <future>
 #include <vector>
 
-#include "server/metrics/metrics.h"
 #include "server/store/group_commit_writer.h"
 #include "server/store/sqlite_db.h"
 
@@ -38,8 +37,7 @@ class DocumentStoreTest : public ::testing::Test {
   std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("vorkan-docstore-" + std::to_string(::getpid()));
   std::string file = prepared_database(dir);
-  Metrics metrics;
-  GroupCommitWriter writer{file, 10000, metrics};
+  GroupCommitWriter writer{file, 10000};
   DocumentStore store{file, writer, 100};
 };
 
@@ -67,6 +65,48 @@ TEST_F(DocumentStoreTest, ReadFailureIsReportedAsSuch) {
   failed = false;
   EXPECT_FALSE(store.get_children("User", &failed));
   EXPECT_TRUE(failed);
+}
+
+TEST_F(DocumentStoreTest, DocumentWhoseChecksumDoesNotMatchIsAReadFailure) {
+  ASSERT_EQ(put("User/a", std::string(R"({"Fish":1})")), WriteStatus::Ok);
+  // Bytes changed behind the store's back, in a document it has not read yet.
+  SqliteDb(file, false)
+      .exec_or_throw(R"(INSERT INTO docs(path, body, sum) SELECT 'User/b', '{"Fish":9}', sum FROM docs)");
+  bool failed = false;
+  EXPECT_EQ(store.get("User/b", &failed), nullptr);
+  EXPECT_TRUE(failed);
+  failed = false;
+  EXPECT_FALSE(store.get_children("User", &failed));
+  EXPECT_TRUE(failed);
+  // A write that merges into it fails instead of carrying the damage on.
+  std::promise<WriteStatus> merged;
+  store.transform(
+      "User/b", [](const std::string*) { return TransformResult{WriteStatus::Ok, true, std::string("{}")}; },
+      [&merged](WriteStatus s) { merged.set_value(s); });
+  EXPECT_EQ(merged.get_future().get(), WriteStatus::Failed);
+  // A plain write replaces it.
+  ASSERT_EQ(put("User/b", std::string(R"({"Fish":2})")), WriteStatus::Ok);
+  DocumentStore fresh{file, writer, 100};
+  EXPECT_EQ(*fresh.get("User/b", &failed), R"({"Fish":2})");
+  EXPECT_FALSE(failed);
+}
+
+TEST_F(DocumentStoreTest, DocumentsOfADatabaseWithoutChecksumsGetThemAtStart) {
+  const std::string old_file = (dir / "old.db").string();
+  {
+    SqliteDb old(old_file, true);
+    old.exec_or_throw("PRAGMA journal_mode=WAL");
+    old.exec_or_throw("CREATE TABLE docs(path TEXT PRIMARY KEY, body TEXT NOT NULL) WITHOUT ROWID");
+    old.exec_or_throw(R"(INSERT INTO docs VALUES('User/a', '{"Fish":1}'), ('User/b', '[]'))");
+  }
+  GroupCommitWriter old_writer{old_file, 100};
+  DocumentStore upgraded{old_file, old_writer, 100};
+  bool failed = true;
+  EXPECT_EQ(*upgraded.get("User/a", &failed), R"({"Fish":1})");
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(*upgraded.get_children("User", &failed), R"({"a":{"Fish":1},"b":[]})");
+  EXPECT_FALSE(failed);
+  old_writer.stop();
 }
 
 TEST_F(DocumentStoreTest, WriteAheadLogStartsOverInsteadOfGrowing) {

@@ -6,10 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <regex>
+#include <atomic>
 #include <vector>
 
-#include "server/metrics/metrics.h"
 #include "server/store/sqlite_db.h"
 
 namespace vorkan::server {
@@ -52,23 +51,22 @@ class GroupCommitWriterTest : public ::testing::Test {
     return keys;
   }
 
-  long long metric(const std::string& name) {
-    std::smatch m;
-    std::string text = metrics.render();
-    std::string pattern = "\n";
-    pattern += name;
-    pattern += " ([0-9]+)";
-    if (!std::regex_search(text, m, std::regex(pattern))) return -1;
-    return std::stoll(m[1]);
+  // Counts what the writer reports.
+  CommitObserver counting() {
+    return {[this](std::size_t writes, double) {
+              ++syncs;
+              synced_writes += static_cast<long long>(writes);
+            },
+            [this] { ++failures; }};
   }
 
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vorkan-writer-" + std::to_string(::getpid()));
   std::string file = (dir / "vorkan.db").string();
-  Metrics metrics;
+  std::atomic<long long> syncs{0}, synced_writes{0}, failures{0};
 };
 
 TEST_F(GroupCommitWriterTest, AFailedWriteIsRolledBackAloneAndEveryOutcomeIsReported) {
-  GroupCommitWriter writer(file, 100, metrics);
+  GroupCommitWriter writer(file, 100, counting());
   std::vector<std::promise<bool>> done(3);
   ASSERT_TRUE(writer.submit(insert("a", 1, [&](bool ok) { done[0].set_value(ok); })));
   ASSERT_TRUE(writer.submit(insert("b", 2, [&](bool ok) { done[1].set_value(ok); }, /*fail=*/true)));
@@ -81,7 +79,7 @@ TEST_F(GroupCommitWriterTest, AFailedWriteIsRolledBackAloneAndEveryOutcomeIsRepo
 }
 
 TEST_F(GroupCommitWriterTest, WritesQueuedByCompletionsWhileStoppingStillRun) {
-  GroupCommitWriter writer(file, 100, metrics);
+  GroupCommitWriter writer(file, 100, counting());
   std::promise<bool> last;
   // Each completion queues the next write: a chain of five that must all run
   // even though stop() is called while the first is still on its way.
@@ -107,32 +105,32 @@ TEST_F(GroupCommitWriterTest, WritesQueuedByCompletionsWhileStoppingStillRun) {
 TEST_F(GroupCommitWriterTest, MaxBatchOfOneSyncsEveryWriteAlone) {
   constexpr int kWrites = 40;
   {
-    GroupCommitWriter writer(file, 100, metrics, /*max_batch=*/1);
+    GroupCommitWriter writer(file, 100, counting(), /*max_batch=*/1);
     std::vector<std::promise<bool>> done(kWrites);
     for (int i = 0; i < kWrites; ++i)
       ASSERT_TRUE(writer.submit(insert(key(i), i, [&done, i](bool ok) { done[i].set_value(ok); })));
     for (auto& d : done) ASSERT_TRUE(d.get_future().get());
   }
-  EXPECT_EQ(metric("vorkan_store_commits_total"), kWrites);
-  EXPECT_EQ(metric("vorkan_store_batch_size_sum"), kWrites);
+  EXPECT_EQ(syncs.load(), kWrites);
+  EXPECT_EQ(synced_writes.load(), kWrites);
 }
 
 TEST_F(GroupCommitWriterTest, WritesQueuedTogetherShareSyncs) {
   constexpr int kWrites = 200;
   {
-    GroupCommitWriter writer(file, 1000, metrics);
+    GroupCommitWriter writer(file, 1000, counting());
     std::vector<std::promise<bool>> done(kWrites);
     for (int i = 0; i < kWrites; ++i)
       ASSERT_TRUE(writer.submit(insert(key(i), i, [&done, i](bool ok) { done[i].set_value(ok); })));
     for (auto& d : done) ASSERT_TRUE(d.get_future().get());
   }
-  EXPECT_EQ(metric("vorkan_store_batch_size_sum"), kWrites);
-  EXPECT_LT(metric("vorkan_store_commits_total"), kWrites / 2);
+  EXPECT_EQ(synced_writes.load(), kWrites);
+  EXPECT_LT(syncs.load(), kWrites / 2);
   EXPECT_EQ(stored_keys().size(), static_cast<std::size_t>(kWrites));
 }
 
 TEST_F(GroupCommitWriterTest, NothingIsReportedDurableOnceTheWalCannotBeSynced) {
-  GroupCommitWriter writer(file, 100, metrics);
+  GroupCommitWriter writer(file, 100, counting());
   std::promise<bool> first, second;
   ASSERT_TRUE(writer.submit(insert("a", 1, [&](bool ok) { first.set_value(ok); })));
   ASSERT_TRUE(first.get_future().get());
@@ -142,7 +140,7 @@ TEST_F(GroupCommitWriterTest, NothingIsReportedDurableOnceTheWalCannotBeSynced) 
   { std::ofstream(file + "-wal") << "not the log"; }
   ASSERT_TRUE(writer.submit(insert("b", 2, [&](bool ok) { second.set_value(ok); })));
   EXPECT_FALSE(second.get_future().get());
-  EXPECT_EQ(metric("vorkan_store_commit_failures_total"), 1);
+  EXPECT_EQ(failures.load(), 1);
   writer.stop();
 }
 

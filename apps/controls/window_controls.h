@@ -1,7 +1,8 @@
 #pragma once
 // What the window's keyboard does in the game: Escape taps the back button
 // of the window on top (or pauses a run), and the steering keys hold the
-// run's controls of the stored control mode, as a thumb would.
+// run's controls of the stored control mode, as a thumb would; a run
+// pauses when the window loses the focus.
 
 #include "platform/window/window.h"
 
@@ -11,7 +12,9 @@ namespace app {
 // that closes or cancels a window, else the run's pause button; empty when none.
 engine::Obj BackButton(engine::World& world);
 
-// Sets `window`'s frame hook to the keyboard controls.
-void InstallWindowControls(window::Window& window);
+// Sets `window`'s frame hook to the keyboard controls. With
+// `pause_on_focus_loss` a run pauses when the window loses the focus, as a
+// phone game does when the player leaves it (bots that play leave it off).
+void InstallWindowControls(window::Window& window, bool pause_on_focus_loss);
 
 }  // namespace app

@@ -1,15 +1,19 @@
-#include "apps/vorkan/window_controls.h"
+#include "apps/controls/window_controls.h"
 
 #include <memory>
 #include <string_view>
 
 #include "game/scenes/run/run_scene.h"
 #include "game/shell/PlayerSet.h"
+#include "game/shell/setting_keys.h"
 #include "platform/engine/widgets.h"
 
 namespace app {
 
 namespace {
+
+// The steering keys hold the controls as a finger of their own, so the mouse stays free.
+constexpr int kKeysPointer = 90;
 
 bool ClosesAWindow(std::string_view name) {
   return name.starts_with("Close") || name.starts_with("Cancel") || name.ends_with("Close") || name == "Resume";
@@ -43,13 +47,17 @@ engine::Obj BackButton(engine::World& world) {
   return {};
 }
 
-void InstallWindowControls(window::Window& window) {
+void InstallWindowControls(window::Window& window, bool pause_on_focus_loss) {
   struct State {
     std::shared_ptr<input::Steering> thumb;
     int steering = 0;
   };
   auto state = std::make_shared<State>();
-  window.SetFrameHook([state](engine::World& world, const window::Window::Keys& keys) {
+  window.SetFrameHook([state, pause_on_focus_loss](engine::World& world, const window::Window::Keys& keys) {
+    if (keys.focus_lost && pause_on_focus_loss && PlayerSet::GameStart) {
+      engine::Obj pause = world.Find("PauseButton");
+      if (pause && Reachable(world, pause)) world.GetInput().Tap(pause);
+    }
     for (int i = 0; i < keys.back_presses; ++i)
       if (engine::Obj back = BackButton(world)) world.GetInput().Tap(back);
     // The keys steer only while a run goes on, through the control on screen.
@@ -59,7 +67,7 @@ void InstallWindowControls(window::Window& window) {
       state->thumb.reset();
       state->steering = steering;
       if (steering != 0)
-        state->thumb = scenes::run::ThumbForMode(world, world.GetSettings().GetInt("Mode"));
+        state->thumb = scenes::run::ThumbForMode(world, world.GetSettings().GetInt(setting_keys::kMode), kKeysPointer);
     }
     if (state->thumb && steering != 0) state->thumb->Steer(static_cast<float>(steering));
   });
