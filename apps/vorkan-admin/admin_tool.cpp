@@ -17,6 +17,7 @@
 #include "platform/cloud/config.h"
 #include "platform/cloud/server_reply.h"
 #include "platform/cloud/url.h"
+#include "platform/engine/settings.h"
 
 namespace admin {
 
@@ -67,7 +68,19 @@ long long Occurrences(std::string_view text, std::string_view pattern) {
 
 std::string DefaultServerUrl() {
   if (const char* env = std::getenv("VORKAN_SERVER"); env && *env) return env;
-  return cloud::kDefaultServerUrl;
+  return RunningLocalServerOfThisUser().value_or(cloud::kDefaultServerUrl);
+}
+
+std::optional<std::string> RunningLocalServerOfThisUser() {
+  const std::filesystem::path data = engine::DefaultDataFolder();
+  if (data.empty()) return std::nullopt;
+  return cloud::RunningLocalServer(cloud::LocalServerFolder(data));
+}
+
+std::filesystem::path LocalAdminKeyFile() {
+  const std::filesystem::path data = engine::DefaultDataFolder();
+  if (data.empty()) return {};
+  return cloud::LocalServerFolder(data) / "admin.key";
 }
 
 std::optional<std::string> ReadAdminKeyFile(const std::filesystem::path& file, std::string* error) {

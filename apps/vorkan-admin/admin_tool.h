@@ -18,8 +18,15 @@
 
 namespace admin {
 
-// Where the server is when --server is not given: $VORKAN_SERVER, else the local server.
+// Where the server is when --server is not given: $VORKAN_SERVER, else the
+// local server (the one scripts/play runs on the user's data folder, else the
+// fixed local address).
 std::string DefaultServerUrl();
+// The address of the local server running on the user's data folder, if one runs.
+std::optional<std::string> RunningLocalServerOfThisUser();
+// The admin key file of that local server (<data folder>/server/admin.key);
+// empty when there is no data folder.
+std::filesystem::path LocalAdminKeyFile();
 
 // The admin key in `file`, with surrounding white space dropped, as the
 // server reads its own key file. Absent (with the reason in `error`) when the

@@ -55,7 +55,10 @@ int Fail(const std::string& message) {
 
 // The store with the admin key, or the reason there is none.
 std::unique_ptr<admin::AdminStore> OpenStore(const Options& o, const char* command, std::string* error) {
-  if (o.admin_key_file.empty()) {
+  std::filesystem::path key_file = o.admin_key_file;
+  // The local server of scripts/play keeps its key beside its data.
+  if (key_file.empty() && o.server == admin::RunningLocalServerOfThisUser()) key_file = admin::LocalAdminKeyFile();
+  if (key_file.empty()) {
     *error = std::string(command) + " needs --admin-key-file FILE (the key file the server was started with)";
     return nullptr;
   }
@@ -63,7 +66,7 @@ std::unique_ptr<admin::AdminStore> OpenStore(const Options& o, const char* comma
     *error = "--server: expected an http:// or https:// URL, got " + Quoted(o.server);
     return nullptr;
   }
-  auto key = admin::ReadAdminKeyFile(o.admin_key_file, error);
+  auto key = admin::ReadAdminKeyFile(key_file, error);
   if (!key) return nullptr;
   auto timeout = std::chrono::milliseconds(static_cast<long long>(o.timeout_seconds * 1000));
   return std::make_unique<admin::AdminStore>(o.server, std::move(*key), timeout);
@@ -155,11 +158,13 @@ int main(int argc, char** argv) {
   CLI::App cli{"vorkan-admin: developers' tool for the data of a vorkan-server"};
   cli.set_version_flag("--version", vorkan::VersionLine("vorkan-admin"), "print the version and exit");
   cli.require_subcommand(1);
-  cli.add_option("--server", o.server, "server URL (default: $VORKAN_SERVER, else http://127.0.0.1:47400)")
+  cli.add_option("--server", o.server,
+                 "server URL (default: $VORKAN_SERVER, else the local server of scripts/play when it runs, else "
+                 "http://127.0.0.1:47400)")
       ->capture_default_str();
   cli.add_option("--admin-key-file", o.admin_key_file,
                  "file holding the admin key, the same file as the server's --admin-key-file (needed by gift put and "
-                 "export; the key is never printed)");
+                 "export; default for the local server of scripts/play: its admin.key; the key is never printed)");
   cli.add_option("--timeout", o.timeout_seconds, "seconds to wait for each reply of the server")
       ->check(CLI::Range(0.1, 3600.0))
       ->capture_default_str();

@@ -40,8 +40,11 @@ using drive::MenuDriver;
 bool WaitMenu(MenuDriver& menu) {
   if (!menu.WaitOverlay()) return false;
   if (!SignInInfo::IsPlayerSignIn) return true;
-  const bool loaded = menu.RunUntil([&] { return menu.Loaded() != nullptr; }, kLoadSeconds);
-  if (!loaded) menu.SetProblem("the profile was not loaded");
+  // A stored profile the game cannot read is never bought with (nor written over).
+  auto unreadable = [&] { return menu.World().GetLog().ContainsPart("is not a record"); };
+  const bool loaded = menu.RunUntil([&] { return menu.Loaded() != nullptr || unreadable(); }, kLoadSeconds) &&
+                      menu.Loaded() != nullptr;
+  if (!loaded) menu.SetProblem(unreadable() ? "the stored profile cannot be read" : "the profile was not loaded");
   // An error left over from the start (such as a slow first load) is closed first.
   if (loaded && menu.World().Find("ErrorBox")) menu.Tap("ErrorClose");
   return loaded;

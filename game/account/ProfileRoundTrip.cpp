@@ -22,13 +22,13 @@ void ProfileRoundTrip::Read() {
     auto read = store.Root().Child("User").Child(id).Read();
     ++reads_on_their_way_;
     read.ContinueOn(owner_.GetWorld().MainThread(),
-                    owner_.Bound([this](const tasks::Task<std::optional<std::string>>& done) { Completed(done); }));
+                    owner_.Bound([this, id](const tasks::Task<std::optional<std::string>>& done) { Completed(id, done); }));
   } catch (const std::exception&) {
     // A read that cannot be started ends the round trip without a message.
   }
 }
 
-void ProfileRoundTrip::Completed(const tasks::Task<std::optional<std::string>>& read) {
+void ProfileRoundTrip::Completed(const std::string& id, const tasks::Task<std::optional<std::string>>& read) {
   --reads_on_their_way_;
   if (read.IsFaulted()) {
     // The store's client waits between connection attempts, so restarting
@@ -43,10 +43,18 @@ void ProfileRoundTrip::Completed(const tasks::Task<std::optional<std::string>>& 
     copy_.reset();
   } else {
     auto parsed = json::Read<User>(*text);
-    if (!parsed.error.empty())
-      owner_.GetLog().Warning("The stored profile is not a record: " + parsed.error.substr(0, 200));
+    if (!parsed.error.empty()) {
+      // A stored text the game cannot read is a failed read: nothing is
+      // taken from it, no flow goes on with it, and nothing is written over
+      // it until a read of it succeeds. The scheduled loads try again.
+      owner_.GetLog().Error("The stored profile User/" + id + " is not a record: " + parsed.error.substr(0, 200));
+      copy_.reset();
+      unreadable_.insert(id);
+      return;
+    }
     copy_ = std::move(parsed.record);
   }
+  unreadable_.erase(id);
   if (on_loaded) on_loaded();
 }
 
@@ -58,6 +66,11 @@ void ProfileRoundTrip::Write(const User& record, const std::string& id, Guard gu
   }
   if (!IsRecordKey(id)) {
     if (done) done("the record has no id");
+    return;
+  }
+  if (unreadable_.count(id)) {
+    owner_.GetLog().Warning("The stored profile User/" + id + " could not be read; it is not written over");
+    if (done) done("the stored profile could not be read");
     return;
   }
   try {

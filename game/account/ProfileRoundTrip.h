@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "game/shell/records.h"
@@ -40,7 +41,10 @@ class ProfileRoundTrip {
   void Load();
   // Performs the read; a faulted read starts a new load at once unless other
   // reads are still on their way, so that loads scheduled while the network
-  // is down do not each keep a retry loop of their own.
+  // is down do not each keep a retry loop of their own. A stored text that is
+  // no record fails the read too (logged as an error; the working copy is
+  // dropped, on_loaded does not run) and blocks every write to that id until
+  // a read of it succeeds.
   void Read();
   // Writes `record` whole to User/<id>; never to an empty id. `done` (when
   // given) hears how it ended, also when it was skipped or could not start.
@@ -49,9 +53,10 @@ class ProfileRoundTrip {
   void WriteCopy(Guard guard, AfterWrite after, WriteDone done = {});
 
  private:
-  void Completed(const tasks::Task<std::optional<std::string>>& read);
+  void Completed(const std::string& id, const tasks::Task<std::optional<std::string>>& read);
 
   engine::Component& owner_;
   std::optional<User>& copy_;
   int reads_on_their_way_ = 0;
+  std::set<std::string> unreadable_;  // ids whose last read brought a text that is no record
 };

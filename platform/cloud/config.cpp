@@ -1,5 +1,10 @@
 #include "platform/cloud/config.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 
@@ -70,8 +75,27 @@ ServerUrlChoice ChooseServerUrl(const std::filesystem::path& data_folder, const 
     }
     if (choice.problem.empty()) choice.problem = file.string() + ": server is not an http(s) URL: " + *from_file;
   }
-  choice.url = kDefaultServerUrl;
+  choice.url = RunningLocalServer(LocalServerFolder(data_folder)).value_or(kDefaultServerUrl);
   return choice;
+}
+
+std::filesystem::path LocalServerFolder(const std::filesystem::path& data_folder) { return data_folder / "server"; }
+
+std::optional<std::string> RunningLocalServer(const std::filesystem::path& server_folder) {
+  const std::filesystem::path lock = server_folder / "vorkan-server.lock";
+  const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return std::nullopt;
+  // The server holds the lock exclusively for its whole life: a shared lock
+  // that can be taken means nobody runs there.
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  if (!held) return std::nullopt;
+  std::ifstream in(server_folder / "vorkan-server.address");
+  std::string address;
+  if (!std::getline(in, address) || address.size() > kLongestConfigLine) return std::nullopt;
+  const std::string url = "http://" + Trim(address);
+  if (!IsServerUrl(url)) return std::nullopt;
+  return url;
 }
 
 ServerUrlChoice ChooseServerUrl(const std::filesystem::path& data_folder) {

@@ -1,6 +1,8 @@
 #pragma once
 // Where the game's server is: $VORKAN_SERVER when set, else the line
-// "server = URL" of server.conf in the data folder, else the local server.
+// "server = URL" of server.conf in the data folder, else the local server:
+// the one running on <data folder>/server (scripts/play's), else the fixed
+// local address.
 
 #include <filesystem>
 #include <functional>
@@ -28,5 +30,13 @@ ServerUrlChoice ChooseServerUrl(const std::filesystem::path& data_folder);
 
 // True for "http://…" and "https://…" URLs with a host.
 bool IsServerUrl(const std::string& url);
+
+// Where the local server of a game keeps its data: <data folder>/server.
+std::filesystem::path LocalServerFolder(const std::filesystem::path& data_folder);
+
+// "http://HOST:PORT" of the vorkan-server running on `server_folder`: the one
+// that holds the lock of that folder and published its address there. Absent
+// when none runs (an address file whose lock nobody holds is stale).
+std::optional<std::string> RunningLocalServer(const std::filesystem::path& server_folder);
 
 }  // namespace cloud

@@ -17,6 +17,10 @@ inline constexpr float kRippleDensity = 1.7f;
 inline constexpr float kRippleSpeed = 1.4f;
 // Buttons held down are drawn this much darker.
 inline constexpr float kPressedTint = 0.72f;
+// A label whose colour is this close in lightness to the plain panel under it
+// is drawn in white (on dark panels) or near-black (on light ones) instead,
+// so that text stays readable whatever panel a window puts it on.
+inline constexpr float kLeastTextContrast = 0.3f;
 // The bars beside a letterboxed canvas.
 inline constexpr engine::Color kBars{0.05f, 0.06f, 0.08f, 1};
 // The object name whose plane is drawn as flowing water.

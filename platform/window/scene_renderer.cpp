@@ -192,6 +192,12 @@ int SceneRenderer::Draw(engine::World& world, Viewport viewport, TextureCache& t
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
+  // Faces turned away are not drawn. The meshes wind counter-clockwise seen
+  // from outside in the world's axes; the view's flip of z makes that
+  // clockwise on the screen.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   int calls = DrawItems(opaque_, 0, opaque_.size());
@@ -203,6 +209,7 @@ int SceneRenderer::Draw(engine::World& world, Viewport viewport, TextureCache& t
     glDepthMask(GL_TRUE);
   }
   glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
   glBindVertexArray(0);
   return calls;
 }

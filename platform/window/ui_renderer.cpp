@@ -77,6 +77,16 @@ GLuint MakeDisc(bool ring) {
 
 engine::Color Times(engine::Color a, engine::Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
+float Lightness(engine::Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+// `text` as drawn on `behind`: itself, unless the two are too alike to read.
+engine::Color Readable(engine::Color text, const engine::Color* behind) {
+  if (!behind) return text;
+  float bg = Lightness(*behind);
+  if (std::fabs(Lightness(text) - bg) >= look::kLeastTextContrast) return text;
+  return bg < 0.5f ? engine::Color{1, 1, 1, text.a} : engine::Color{0.08f, 0.08f, 0.1f, text.a};
+}
+
 }  // namespace
 
 bool UiRenderer::Init(std::string* error) {
@@ -174,6 +184,12 @@ void UiRenderer::Text(const std::string& utf8, float cx, float cy, float w, floa
   }
 }
 
+const engine::Color* UiRenderer::Behind(engine::Vec2 p) const {
+  for (auto it = panels_.rbegin(); it != panels_.rend(); ++it)
+    if (p.x >= it->x0 && p.x <= it->x1 && p.y >= it->y0 && p.y <= it->y1) return &it->color;
+  return nullptr;
+}
+
 void UiRenderer::Joystick(engine::World& world, engine::Obj object) {
   auto stick = object.GetComponent<input::Joystick>();
   if (!stick) return;
@@ -219,6 +235,7 @@ int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas
   std::sort(widgets.begin(), widgets.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
 
   const engine::Obj focused = world.GetInput().Focused();
+  panels_.clear();
   for (const Entry& e : widgets) {
     engine::Obj o = e.widget->Object();
     const engine::World::Pose pose = world.WorldPose(o.Id());
@@ -240,6 +257,7 @@ int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas
       }
       c = {c.r * tint, c.g * tint, c.b * tint, c.a};
       Quad(x0, y0, x1, y1, c, tex, tex ? kImage : 0);
+      if (!tex && c.a >= 0.5f) panels_.push_back({x0, y0, x1, y1, c});
     }
     if (auto raw = o.GetComponent<engine::RawImage>(); raw && raw->IsRunning()) {
       GLuint tex = textures.Get(raw->texture);
@@ -258,7 +276,7 @@ int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas
       Text(shown, cx, cy, w, h, size, {0.1f, 0.1f, 0.12f, 1}, true, o == focused);
     }
     if (auto label = o.GetComponent<engine::Label>(); label && label->IsRunning() && !label->text.empty())
-      Text(label->text, cx, cy, w, h, label->font_size, label->color, false, false);
+      Text(label->text, cx, cy, w, h, label->font_size, Readable(label->color, Behind({cx, cy})), false, false);
   }
   Flush();
   glDisable(GL_BLEND);

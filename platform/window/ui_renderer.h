@@ -36,6 +36,14 @@ class UiRenderer {
   void Text(const std::string& utf8, float cx, float cy, float w, float h, int font_size, engine::Color color,
             bool field, bool caret);
   void Joystick(engine::World& world, engine::Obj object);
+  // The colour of the panel drawn last under the canvas point, if an opaque enough one is.
+  const engine::Color* Behind(engine::Vec2 point) const;
+
+  struct Panel {
+    float x0, y0, x1, y1;
+    engine::Color color;
+  };
+  std::vector<Panel> panels_;  // this frame's plain panels, in drawing order
 
   GLuint program_ = 0, vao_ = 0, vbo_ = 0, disc_ = 0, ring_ = 0;
   GLint u_proj_ = -1;

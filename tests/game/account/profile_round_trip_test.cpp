@@ -69,18 +69,46 @@ TEST_F(RoundTrip, StoredRecordWithoutSomeKeysLoadsWithTheirEmptyValues) {
   EXPECT_EQ(holder->copy->InvitePlayers, Invite{});
 }
 
-TEST_F(RoundTrip, AStoredTextThatIsNoRecordIsNotTakenAndNotOverwritten) {
-  const std::string broken = R"({"ID":"uid-player","Name":"Sal)";
-  store->Put(kPlayerPath, broken);
+TEST_F(RoundTrip, AStoredTextThatIsNoRecordFailsTheReadAndIsNeverWrittenOver) {
+  // A good read first: the controller holds a working copy of the profile.
+  store->Put(kPlayerPath, json::Write(NamedProfile()));
   holder->trip.Load();
   Frames(1);
-  EXPECT_FALSE(holder->copy.has_value());
-  EXPECT_EQ(holder->loaded, 1);
-  EXPECT_TRUE(world.GetLog().ContainsPart("The stored profile is not a record"));
-  // With no copy there is nothing to write back over the stored text.
-  holder->trip.WriteCopy(ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Nothing);
+  ASSERT_TRUE(holder->copy.has_value());
+  ASSERT_EQ(holder->loaded, 1);
+
+  // Then the stored text turns into something the game cannot read (too deep, too long, cut off).
+  const std::string deep = std::string(R"({"ID":"uid-player","Name":"Salem","Deep":)") + std::string(100, '[') +
+                           std::string(100, ']') + "}";
+  for (const std::string& unreadable : {deep, std::string(R"({"ID":"uid-player","Name":"Sal)")}) {
+    SCOPED_TRACE(unreadable.substr(0, 40));
+    store->Put(kPlayerPath, unreadable);
+    holder->trip.Load();
+    Frames(1);
+    EXPECT_FALSE(holder->copy.has_value()) << "nothing is taken from it";
+    EXPECT_EQ(holder->loaded, 1) << "no flow goes on with it";
+    EXPECT_GE(world.GetLog().CountLevel(engine::LogLevel::Error), 1u);
+    EXPECT_TRUE(world.GetLog().ContainsPart("The stored profile User/uid-player is not a record"));
+
+    // A record this controller still holds (an older copy, a fresh one) is not written over it.
+    std::string why;
+    holder->trip.Write(NamedProfile(), "uid-player", ProfileRoundTrip::Guard::Unguarded,
+                       ProfileRoundTrip::AfterWrite::Nothing, [&](const std::string& error) { why = error; });
+    Frames(1);
+    EXPECT_EQ(why, "the stored profile could not be read");
+    EXPECT_EQ(store->Get(kPlayerPath), unreadable);
+  }
+
+  // Once the stored record reads again, writes go through again.
+  store->Put(kPlayerPath, json::Write(NamedProfile()));
+  holder->trip.Load();
   Frames(1);
-  EXPECT_EQ(store->Get(kPlayerPath), broken);
+  EXPECT_EQ(holder->loaded, 2);
+  std::string why = "not told";
+  holder->trip.Write(NamedProfile(), "uid-player", ProfileRoundTrip::Guard::Unguarded,
+                     ProfileRoundTrip::AfterWrite::Nothing, [&](const std::string& error) { why = error; });
+  Frames(1);
+  EXPECT_EQ(why, "");
 }
 
 TEST_F(RoundTrip, AFaultedReadStartsANewLoadAtOnceUntilOneSucceeds) {

@@ -107,6 +107,28 @@ TEST_F(GameInWindow, EscapeClosesTheWindowOnTopAndLeavingTheWindowPausesARun) {
   EXPECT_TRUE(PlayerSet::GameStart);
 }
 
+TEST_F(GameInWindow, TheBagTheSignInWindowAndASignInErrorAreDrawnWhereTapsFindThem) {
+  Click("BagButton");
+  EXPECT_TRUE(shots::MatchesReference(win->ReadPixels(), REFERENCE_DIR, "bag"));
+  Click("Close Bag");
+  Click("UpSignInButton");
+  EXPECT_TRUE(shots::MatchesReference(win->ReadPixels(), REFERENCE_DIR, "sign_in"));
+  Click("LoginEmail");
+  window::events::Text("nobody@river.test");
+  Click("LoginPassword");
+  window::events::Text("wrong-password");
+  Frames(2);
+  Click("LoginButton");
+  for (int i = 0; i < 120 && !(world.Find("ErrorBox") && world.Find("ErrorBox").IsShownInHierarchy()); ++i) Frames(1);
+  engine::Obj box = world.Find("ErrorBox");
+  ASSERT_TRUE(box && box.IsShownInHierarchy()) << "the failed sign-in raises the error box";
+  engine::Texture frame = win->ReadPixels();
+  EXPECT_TRUE(shots::MatchesReference(frame, REFERENCE_DIR, "sign_in_error"));
+  // The password is drawn masked: no letters of it, a row of dots.
+  engine::Obj password = world.Find("LoginPassword");
+  EXPECT_EQ(password.Require<engine::InputField>().text, "wrong-password");
+}
+
 class SteeringKeys : public GameInWindow, public testing::WithParamInterface<int> {};
 
 TEST_P(SteeringKeys, TurnTheBoatThroughTheControlOfTheMode) {

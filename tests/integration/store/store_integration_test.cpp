@@ -89,6 +89,24 @@ std::string OkLine(int item, int fish, int diamonds, const std::string& purchase
          std::to_string(diamonds) + " button=disabled purchases=" + purchases;
 }
 
+// A stored profile the game cannot read (here nested deeper than the game
+// reads) is neither bought with nor written over: the purchase fails and the
+// stored text stays as it was, byte for byte.
+TEST_F(StoreWithServer, AProfileTheGameCannotReadIsNeitherUsedNorWrittenOver) {
+  Device device;
+  ASSERT_NO_FATAL_FAILURE(SignUp(device, "unreadable"));
+  std::string text = Profile(device.uid).dump();
+  text.pop_back();
+  text += R"(,"Deep":)" + std::string(100, '[') + std::string(100, ']') + "}";
+  auto write = admin_->Store()->Root().Child("User/" + device.uid).Write(text);
+  ASSERT_TRUE(write.Wait(kCallTimeout) && write.IsCompletedSuccessfully()) << write.Error();
+
+  const GameResult r = Buy(device, 11);
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_EQ(r.LastErrLine(), "error key=\"the stored profile cannot be read\"") << r.err;
+  EXPECT_EQ(StoredText("User/" + device.uid), text);
+}
+
 // Glasses cost fish and diamonds: the exact price leaves an empty purse, the
 // item is stored, its button stays disabled in a later game, and the bag puts it on.
 TEST_F(StoreWithServer, ExactPriceSellsLeavesNothingAndTheItemIsOwnedAfterwards) {

@@ -184,6 +184,37 @@ TEST_F(WindowTest, LabelsHaveInkInTheirBoxAndArabicStartsAtTheRightEnd) {
   EXPECT_NEAR((latin_left + latin_right) / 2.0, 270, 12);
 }
 
+TEST_F(WindowTest, ALabelTooDarkForItsPanelIsDrawnLight) {
+  Open();
+  Obj panel = world.CreateObject("Panel");
+  panel.SetPosition({540, 960, 0});
+  panel.AddComponent<engine::Widget>([](engine::Widget& w) {
+    w.width = 900;
+    w.height = 600;
+  });
+  panel.AddComponent<engine::Image>([](engine::Image& i) { i.color = {0.1f, 0.12f, 0.2f, 1}; });
+  Obj dark = Label("Bag", {540, 800}, 600, 120);
+  dark.Require<engine::Label>().color = {0, 0, 0, 1};
+  Obj light_panel = world.CreateObject("Light");
+  light_panel.SetPosition({540, 1500, 0});
+  light_panel.AddComponent<engine::Widget>([](engine::Widget& w) {
+    w.width = 900;
+    w.height = 300;
+  });
+  light_panel.AddComponent<engine::Image>([](engine::Image& i) { i.color = {0.95f, 0.75f, 0.2f, 1}; });
+  Obj on_yellow = Label("Start", {540, 1500}, 600, 120);
+  on_yellow.Require<engine::Label>().color = {0, 0, 0, 1};
+  engine::Texture f = Frame();
+  engine::Vec2 a = Px({240, 740}), b = Px({840, 860});
+  EXPECT_GT(shots::Ink(f, int(a.x), int(a.y), int(b.x), int(b.y), {26, 31, 51}, 120), 100) << "light letters";
+  engine::Vec2 c = Px({240, 1440}), d = Px({840, 1560});
+  Rgb yellow = shots::At(f, int(c.x) + 2, int(c.y) + 2);
+  int dark_ink = 0;
+  for (int y = int(c.y); y < int(d.y); ++y)
+    for (int x = int(c.x); x < int(d.x); ++x) dark_ink += shots::At(f, x, y).r < 80 ? 1 : 0;
+  EXPECT_GT(dark_ink, 100) << "black on the yellow panel stays black (" << yellow.r << ")";
+}
+
 TEST_F(WindowTest, MissingGlyphsAndAMissingFontAreBoxesAndALogLine) {
   window::WindowOptions options;
   options.latin_font = "/nonexistent/font.ttf";

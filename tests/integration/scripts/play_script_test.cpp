@@ -1,0 +1,236 @@
+// scripts/play as a newcomer meets it: the README's examples run as written,
+// in the order printed, in a copy of the repository's root whose build
+// folder is this build (VORKAN_PLAY_BUILD: nothing is set up or built) and
+// whose data folder is fresh: `scripts/play --server` keeps the local server
+// up until Ctrl-C, and every other scripts/play and vorkan-admin uses that
+// server. A build that fails is shown with its failing output.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/integration/support/process.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vorkan::it::ErrorOutput;
+using vorkan::it::ProcessResult;
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+constexpr auto kCommandLimit = std::chrono::seconds(120);  // the longest one example may take
+constexpr auto kServerStartLimit = std::chrono::seconds(30);
+
+std::string Contents(const fs::path& file) {
+  std::ifstream in(file);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The command lines of the code blocks of `text` between the headings
+// `from` and `to` (a line ending in a backslash goes on in the next one).
+// Lines that are no command (a program's printed answer) are left out.
+std::vector<std::string> Commands(const std::string& text, const std::string& from, const std::string& to) {
+  std::vector<std::string> out;
+  const std::size_t begin = text.find(from);
+  const std::size_t end = to.empty() ? text.size() : text.find(to, begin);
+  bool in_block = false;
+  std::string pending;
+  std::size_t at = begin;
+  while (at < end) {
+    std::size_t eol = text.find('\n', at);
+    if (eol == std::string::npos) eol = text.size();
+    std::string line = text.substr(at, eol - at);
+    at = eol + 1;
+    if (line.rfind("```", 0) == 0) {
+      in_block = !in_block;
+      continue;
+    }
+    if (!in_block) continue;
+    if (!pending.empty() || line.rfind("scripts/", 0) == 0 || line.rfind("build/", 0) == 0) {
+      const bool goes_on = !line.empty() && line.back() == '\\';
+      pending += goes_on ? line.substr(0, line.size() - 1) : line;
+      if (!goes_on) {
+        out.push_back(pending);
+        pending.clear();
+      }
+    }
+  }
+  return out;
+}
+
+// A copy of the repository's root: its scripts, this build as build/release,
+// a fresh data folder and home.
+class PlaySandbox {
+ public:
+  PlaySandbox() {
+    fs::create_directory_symlink(fs::path(VORKAN_SOURCE_DIR) / "scripts", root() / "scripts");
+    fs::create_directories(root() / "build");
+    fs::create_directory_symlink(VORKAN_BUILD_DIR, root() / "build" / "release");
+    fs::create_directories(root() / "home");
+  }
+  const fs::path& root() const { return folder_.path(); }
+  fs::path Data() const { return root() / "data"; }
+  Env Environment() const {
+    return {{"VORKAN_PLAY_BUILD", "build/release"}, {"VORKAN_DATA", Data().string()}, {"VORKAN_SERVER", ""},
+            {"XDG_DATA_HOME", ""}, {"HOME", (root() / "home").string()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+  }
+  // Runs `command` with bash in the root, bounded in time.
+  ProcessResult Run(const std::string& command) const {
+    return vorkan::it::RunProcess("/bin/bash", {"-c", "cd '" + root().string() + "' && " + command}, Environment(),
+                                  kCommandLimit, ErrorOutput::kSeparate);
+  }
+
+ private:
+  test_support::TempFolder folder_{"vorkan-play"};
+};
+
+// `scripts/play --server` in the background until it is stopped with Ctrl-C (SIGINT).
+class BackgroundServer {
+ public:
+  explicit BackgroundServer(const PlaySandbox& box, const std::string& command) : box_(box) {
+    spawned_ = vorkan::it::Spawn("/bin/bash", {"-c", "cd '" + box.root().string() + "' && exec " + command},
+                                 box.Environment(), ErrorOutput::kSeparate);
+    const auto deadline = std::chrono::steady_clock::now() + kServerStartLimit;
+    while (spawned_.pid > 0 && told_.find("serving until Ctrl-C") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      if (!ReadSome(200)) break;
+    }
+  }
+  ~BackgroundServer() {
+    if (spawned_.pid > 0 && !ended_) Interrupt();
+    // Whatever happened, no server of this test outlives it.
+    const std::string holder = Contents(box_.Data() / "server" / "vorkan-server.lock");
+    if (!holder.empty()) ::kill(static_cast<pid_t>(std::stol(holder)), SIGKILL);
+    if (spawned_.out >= 0) ::close(spawned_.out);
+    if (spawned_.err >= 0) ::close(spawned_.err);
+  }
+  bool Serving() const { return told_.find("serving until Ctrl-C") != std::string::npos; }
+  const std::string& Told() const { return told_; }
+  // Ctrl-C; the exit code (-1 when it did not end within the limit and was killed).
+  int Interrupt() {
+    ::kill(spawned_.pid, SIGINT);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (::waitpid(spawned_.pid, &status, WNOHANG) == spawned_.pid) {
+        ended_ = true;
+        while (ReadSome(100)) {
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      ReadSome(100);
+    }
+    ::kill(spawned_.pid, SIGKILL);
+    ::waitpid(spawned_.pid, &status, 0);
+    ended_ = true;
+    return -1;
+  }
+
+ private:
+  // Reads what the script told on stderr within `ms`; false at its end.
+  bool ReadSome(int ms) {
+    pollfd p{spawned_.err, POLLIN, 0};
+    if (::poll(&p, 1, ms) <= 0) return true;
+    char buffer[4096];
+    const ssize_t n = ::read(spawned_.err, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    told_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  const PlaySandbox& box_;
+  vorkan::it::Spawned spawned_;
+  std::string told_;
+  bool ended_ = false;
+};
+
+TEST(PlayScript, TheReadmesExamplesWorkAsWrittenInTheOrderPrinted) {
+  PlaySandbox box;
+  const std::string readme = Contents(fs::path(VORKAN_SOURCE_DIR) / "README.md");
+  const std::vector<std::string> commands = Commands(readme, "## Playing", "## Layout");
+  ASSERT_GE(commands.size(), 10u) << "the README's examples were not found";
+
+  // The local server first, as the README says: kept up in a terminal of its own.
+  std::optional<BackgroundServer> server;
+  for (const std::string& command : commands) {
+    if (command.rfind("scripts/play --server", 0) == 0) server.emplace(box, command);
+  }
+  ASSERT_TRUE(server) << "the README shows no `scripts/play --server`";
+  ASSERT_TRUE(server->Serving()) << server->Told();
+
+  for (const std::string& command : commands) {
+    if (command.rfind("scripts/play --server", 0) == 0) continue;
+    SCOPED_TRACE(command);
+    const ProcessResult r = box.Run(command);
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    if (command.rfind("scripts/play", 0) == 0 && command.find("--help") == std::string::npos) {
+      EXPECT_NE(r.err.find("play: using the local server at http://127.0.0.1:"), std::string::npos) << r.err;
+    }
+    // A bot ends with its result line, unless a screenshot ends the game first (and is there).
+    if (command.find("--exit-after-screenshot") != std::string::npos) {
+      EXPECT_TRUE(fs::exists(box.root() / "run.png")) << r.out;
+    } else if (command.find("--bot ") != std::string::npos) {
+      EXPECT_TRUE(r.LastLine().rfind("ok ", 0) == 0 || r.LastLine().rfind("run: ", 0) == 0) << r.out;
+    }
+  }
+
+  // The admin tool's README, on the same local server.
+  const std::string admin_readme = Contents(fs::path(VORKAN_SOURCE_DIR) / "apps/vorkan-admin/README.md");
+  const std::vector<std::string> admin = Commands(admin_readme, "# vorkan-admin", "");
+  ASSERT_EQ(admin.size(), 3u);
+  for (const std::string& command : admin) {
+    SCOPED_TRACE(command);
+    const ProcessResult r = box.Run(command);
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    // The command's printed answer in the README starts like the real one ("ok gift", "ok export", ...).
+    const std::string verb = command.substr(command.find("vorkan-admin ") + 13);
+    const std::string word = verb.substr(0, verb.find(' '));
+    EXPECT_EQ(r.LastLine().rfind("ok " + word, 0), 0u) << r.out;
+  }
+
+  EXPECT_EQ(server->Interrupt(), 0) << server->Told();
+  EXPECT_NE(server->Told().find("stopping the local server"), std::string::npos) << server->Told();
+}
+
+TEST(PlayScript, ASecondServerIsNotStartedWhereOneRuns) {
+  PlaySandbox box;
+  BackgroundServer first(box, "scripts/play --server");
+  ASSERT_TRUE(first.Serving()) << first.Told();
+  const ProcessResult second = box.Run("scripts/play --server");
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_NE(second.err.find("play: a local server already runs at http://127.0.0.1:"), std::string::npos) << second.err;
+  EXPECT_EQ(first.Interrupt(), 0);
+}
+
+TEST(PlayScript, AFailingBuildIsShownWithItsFailingOutput) {
+  // A project whose game does not compile, in place of the real one.
+  test_support::TempFolder root("vorkan-play-build");
+  fs::create_directory_symlink(fs::path(VORKAN_SOURCE_DIR) / "scripts", root.path() / "scripts");
+  root.Write("CMakeLists.txt",
+             "cmake_minimum_required(VERSION 3.25)\nproject(Broken CXX)\n"
+             "add_executable(vorkan broken.cpp)\nadd_executable(vorkan-server fine.cpp)\n"
+             "add_executable(vorkan-admin fine.cpp)\n");
+  root.Write("broken.cpp", "int main() { return name_that_is_nowhere; }\n");
+  root.Write("fine.cpp", "int main() { return 0; }\n");
+  const ProcessResult r = vorkan::it::RunProcess(
+      "/bin/bash", {"-c", "cd '" + root.path().string() + "' && scripts/play"},
+      {{"VORKAN_PLAY_BUILD", ""}, {"VORKAN_DATA", (root.path() / "data").string()}}, kCommandLimit,
+      ErrorOutput::kSeparate);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("play: building vorkan, vorkan-server and vorkan-admin"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("play: the build failed:"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("name_that_is_nowhere"), std::string::npos) << "the compiler's message is shown: " << r.err;
+}
+
+}  // namespace
