@@ -14,7 +14,11 @@ EnetTransport::EnetTransport(SettingsSource settings, unsigned peer_timeout_ms)
 }
 
 EnetTransport::~EnetTransport() {
-  stop_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_one();
   thread_.join();
 }
 
@@ -23,23 +27,25 @@ void EnetTransport::Send(const wire::Message& message) { Post({Command::kSend, {
 void EnetTransport::Close() { Post({Command::kClose, {}, {}}); }
 
 void EnetTransport::Post(Command command) {
-  std::lock_guard lock(mutex_);
-  commands_.push_back(std::move(command));
+  {
+    std::lock_guard lock(mutex_);
+    commands_.push_back(std::move(command));
+  }
+  wake_.notify_one();
 }
 
 void EnetTransport::Run() {
   std::vector<Command> commands;
   while (!stop_) {
     {
-      std::lock_guard lock(mutex_);
+      // Without a connection the thread sleeps until it is asked for something.
+      std::unique_lock lock(mutex_);
+      if (!link_) wake_.wait(lock, [this] { return stop_ || !commands_.empty(); });
       commands.swap(commands_);
     }
     for (auto& c : commands) Execute(c);
     commands.clear();
-    if (!link_) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      continue;
-    }
+    if (!link_) continue;
     link_->Service(2, [this](RelayLink::Event& e) {
       switch (e.type) {
         case RelayLink::Event::kConnected:

@@ -53,8 +53,9 @@ class EnetTransport final : public RelayTransport {
   Sink sink_;
   unsigned peer_timeout_ms_;
   std::mutex mutex_;
+  std::condition_variable wake_;
   std::vector<Command> commands_;
-  std::atomic<bool> stop_{false};
+  std::atomic<bool> stop_{false};  // set under mutex_, so that the wait cannot miss it
   // Network thread only:
   std::optional<RelayLink> link_;
   ConnectSettings current_;

@@ -43,7 +43,7 @@ bool RelayLink::Connect(const RelayAddress& address) {
   peer_ = enet_host_connect(host_, &a, wire::kChannelCount, 0);
   if (!peer_) return false;
   enet_peer_timeout(peer_, 0, timeout_ms_ / 2, timeout_ms_);
-  enet_peer_ping_interval(peer_, 250);
+  enet_peer_ping_interval(peer_, 1000);
   return true;
 }
 

@@ -217,19 +217,6 @@ Response refusal_for(const boost::system::error_code& read_error) {
   return error_response(400, "The request is malformed.");
 }
 
-// Answers through a handler that hands back work with a callback.
-Task<Response> answer_by_callback(const Router::Callback& handler, Request& request) {
-  Outcome outcome = handler(request);
-  if (auto* ready = std::get_if<Response>(&outcome)) co_return std::move(*ready);
-  co_return co_await callback_result<Response>(std::move(std::get<Deferred>(outcome)));
-}
-
-// The reply of a handler that does not answer at once.
-Task<Response> answer_later(const Router::Handler& handler, Request& request) {
-  if (auto* coroutine = std::get_if<Router::Coroutine>(&handler)) return (*coroutine)(request);
-  return answer_by_callback(std::get<Router::Callback>(handler), request);
-}
-
 // A port no other socket listens on (for port 0, a free one). The acceptors
 // share it through SO_REUSEPORT, which would just as well let another
 // process of the same user listen on it and take part of the traffic: a
@@ -356,7 +343,8 @@ class HttpServer::Sessions {
         } else if (auto* at_once = std::get_if<Router::Immediate>(match.handler)) {
           response = (*at_once)(request);
         } else {
-          response = co_await answer_later(*match.handler, request);
+          const auto& coroutine = std::get<Router::Coroutine>(*match.handler);
+          response = co_await coroutine(request);
         }
       }
       keep_alive = keep_alive && !loop.draining;

@@ -1,9 +1,7 @@
 #pragma once
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace vorkan::server {
 
@@ -24,13 +22,6 @@ struct Response {
   std::string content_type = "application/json; charset=utf-8";
   std::string error_reason;  // for the failure log line only, never sent
 };
-
-// Called exactly once with the reply of an asynchronous handler (any thread).
-using Reply = std::function<void(Response)>;
-
-// A handler either answers at once or hands back work that answers later.
-using Deferred = std::function<void(Reply)>;
-using Outcome = std::variant<Response, Deferred>;
 
 // A reply with body {"error":{"message":<message>}}.
 Response error_response(unsigned status, std::string_view message);

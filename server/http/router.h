@@ -21,10 +21,7 @@ class Router {
  public:
   using Immediate = std::function<Response(Request&)>;
   using Coroutine = std::function<Task<Response>(Request&)>;
-  // A handler that hands back work answering through a callback; kept until
-  // the last such handlers are coroutines.
-  using Callback = std::function<Outcome(Request&)>;
-  using Handler = std::variant<Immediate, Coroutine, Callback>;
+  using Handler = std::variant<Immediate, Coroutine>;
 
   // The route of a request: its handler and metrics endpoint, or no handler,
   // the refusal (404 or 405) and the unrouted endpoint.
@@ -70,11 +67,9 @@ class Router {
     using Result = std::invoke_result_t<F&, Request&>;
     if constexpr (std::is_same_v<Result, Response>) {
       return Immediate(std::move(f));
-    } else if constexpr (std::is_same_v<Result, Task<Response>>) {
-      return Coroutine(std::move(f));
     } else {
-      static_assert(std::is_same_v<Result, Outcome>, "a handler returns Response, Task<Response> or Outcome");
-      return Callback(std::move(f));
+      static_assert(std::is_same_v<Result, Task<Response>>, "a handler returns Response or Task<Response>");
+      return Coroutine(std::move(f));
     }
   }
   void add_route(std::string method, std::string path, bool prefix, Handler handler);

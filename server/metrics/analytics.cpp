@@ -17,6 +17,41 @@ bool is_valid_event_name(std::string_view name) {
   return true;
 }
 
+namespace {
+
+// The outcome of storing an event, awaited on the store's threads.
+Task<EventLog::Outcome> recorded(EventLog& events, EventLog::Event event) {
+  return callback_result<EventLog::Outcome>(
+      [&events, event = std::move(event)](auto done) mutable { events.record(std::move(event), done); });
+}
+
+Task<Response> post_event(const Request& request, Metrics& metrics, EventLog& events,
+                          const Authenticator& authenticator) {
+  const Identity id = authenticator.identify(request.authorization);
+  if (id.kind != Identity::Player) co_return error_response(401, kUnauthorized);
+  auto body = parse_json(request.body);
+  if (!body || !body->is_object()) co_return error_response(400, kBadJson);
+  auto name = body->find("name");
+  if (name == body->end() || !name->is_string() || !is_valid_event_name(name->get<std::string>()))
+    co_return error_response(400, "The event name must be 1 to 40 letters, digits or '_'.");
+  auto params = body->find("params");
+  if (params != body->end() && !params->is_object())
+    co_return error_response(400, "The event parameters must be an object.");
+  EventLog::Event event{id.claims.uid, name->get<std::string>(), params == body->end() ? "{}" : params->dump()};
+  const std::string counted = event.name;
+  const EventLog::Outcome outcome = co_await recorded(events, std::move(event));
+  switch (outcome) {
+    case EventLog::Outcome::Stored:
+      metrics.record_event(counted);
+      co_return json_response("{}");
+    case EventLog::Outcome::Busy: co_return error_response(503, "The server is busy. Try again later.");
+    case EventLog::Outcome::Failed: break;
+  }
+  co_return error_response(500, kInternalError);
+}
+
+}  // namespace
+
 void add_observability_routes(Router& router, Metrics& metrics, EventLog& events, const Authenticator& authenticator) {
   router.add("GET", "/healthz", [](const Request&) { return json_response(R"({"status":"ok"})"); });
   router.add("GET", "/metrics", [&metrics](const Request&) {
@@ -24,31 +59,8 @@ void add_observability_routes(Router& router, Metrics& metrics, EventLog& events
     r.content_type = "text/plain; version=0.0.4; charset=utf-8";
     return r;
   });
-  router.add("POST", "/analytics/event", [&metrics, &events, &authenticator](const Request& request) -> Outcome {
-    Identity id = authenticator.identify(request.authorization);
-    if (id.kind != Identity::Player) return error_response(401, kUnauthorized);
-    auto body = parse_json(request.body);
-    if (!body || !body->is_object()) return error_response(400, kBadJson);
-    auto name = body->find("name");
-    if (name == body->end() || !name->is_string() || !is_valid_event_name(name->get<std::string>()))
-      return error_response(400, "The event name must be 1 to 40 letters, digits or '_'.");
-    auto params = body->find("params");
-    if (params != body->end() && !params->is_object())
-      return error_response(400, "The event parameters must be an object.");
-    EventLog::Event event{id.claims.uid, name->get<std::string>(), params == body->end() ? "{}" : params->dump()};
-    return Deferred([&metrics, &events, event = std::move(event)](Reply reply) mutable {
-      std::string counted = event.name;
-      events.record(std::move(event), [&metrics, counted = std::move(counted), reply](EventLog::Outcome outcome) {
-        switch (outcome) {
-          case EventLog::Outcome::Stored:
-            metrics.record_event(counted);
-            return reply(json_response("{}"));
-          case EventLog::Outcome::Busy: return reply(error_response(503, "The server is busy. Try again later."));
-          case EventLog::Outcome::Failed: break;
-        }
-        reply(error_response(500, kInternalError));
-      });
-    });
+  router.add("POST", "/analytics/event", [&metrics, &events, &authenticator](Request& request) {
+    return post_event(request, metrics, events, authenticator);
   });
 }
 

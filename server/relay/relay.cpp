@@ -150,9 +150,10 @@ class Relay::Host final : public Outbox {
         std::uint64_t drained;
         [[maybe_unused]] auto n = read(wake_fd_, &drained, sizeof drained);
       }
+      // One service call takes up to 256 datagrams; each call walks every
+      // peer slot twice, so the loop calls it once per pass.
       ENetEvent event;
-      for (int round = 0; round < 16; ++round) {
-        if (enet_host_service(host_, &event, 0) <= 0) break;
+      if (enet_host_service(host_, &event, 0) > 0) {
         do handle(event);
         while (enet_host_check_events(host_, &event) > 0);
       }

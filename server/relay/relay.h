@@ -37,7 +37,7 @@ struct RelayConfig {
   std::vector<std::string> app_ids{"vorkan"};
   std::string token_issuer = "vorkan";
   unsigned peer_timeout_ms = 3000;      // a silent peer is gone after this (plus one ping interval)
-  unsigned ping_interval_ms = 250;
+  unsigned ping_interval_ms = 1000;   // a silent peer is noticed within this plus the timeout
   unsigned hello_timeout_ms = 5000;     // a peer that sends no hello is dropped after this
   RelayLimits limits;
 };

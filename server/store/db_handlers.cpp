@@ -57,53 +57,69 @@ Response handle_get(const Request& request, DocumentStore& store, const Authenti
   return json_response("null");
 }
 
+// The transform of a short-ID entry: stored only when nothing is stored yet.
+DocumentStore::Transform create_once(std::string body) {
+  return [body = std::move(body)](const std::string* current) mutable {
+    if (current) return TransformResult{WriteStatus::Conflict, false, {}};
+    return TransformResult{WriteStatus::Ok, true, std::move(body)};
+  };
+}
+
+// The transform of another player's profile write: only the writer's own
+// changes to the social fields, within the limits.
+DocumentStore::Transform foreign_merge(std::string body, std::string uid, ForeignWriteLimits limits) {
+  return [body = std::move(body), uid = std::move(uid), limits](const std::string* current) {
+    if (!current) return TransformResult{WriteStatus::Forbidden, false, {}};
+    MergeResult merged = merge_foreign_write(*current, body, uid, limits);
+    switch (merged.kind) {
+      case MergeResult::Applied: return TransformResult{WriteStatus::Ok, true, std::move(merged.document)};
+      case MergeResult::Unchanged: return TransformResult{WriteStatus::Ok, false, {}};
+      case MergeResult::Forbidden: break;
+    }
+    return TransformResult{WriteStatus::Forbidden, false, {}};
+  };
+}
+
+// The durable writes, awaited on the store's threads.
+Task<WriteStatus> stored(DocumentStore& store, std::string key, std::optional<std::string> value) {
+  return callback_result<WriteStatus>([&store, key = std::move(key), value = std::move(value)](auto done) mutable {
+    store.put(key, std::move(value), done);
+  });
+}
+Task<WriteStatus> transformed(DocumentStore& store, std::string key, DocumentStore::Transform transform) {
+  return callback_result<WriteStatus>(
+      [&store, key = std::move(key), transform = std::move(transform)](auto done) mutable {
+        store.transform(key, std::move(transform), done);
+      });
+}
+
 // Takes the request's body into the write.
-Outcome handle_put(Request& request, DocumentStore& store, const Authenticator& authenticator,
-                   const ForeignWriteLimits& foreign) {
+Task<Response> handle_put(Request& request, DocumentStore& store, const Authenticator& authenticator,
+                          ForeignWriteLimits foreign) {
   auto caller_or_refusal = caller_of(request, authenticator);
-  if (auto* refused = std::get_if<Response>(&caller_or_refusal)) return std::move(*refused);
+  if (auto* refused = std::get_if<Response>(&caller_or_refusal)) co_return std::move(*refused);
   const Caller caller = std::get<Caller>(caller_or_refusal);
   auto path = parse_doc_path(std::string_view(request.path).substr(kPrefix.size()));
-  if (!path) return error_response(400, "The path is invalid.");
-  if (!is_valid_json(request.body)) return error_response(400, kBadJson);
-  bool is_null = is_json_null(request.body);
+  if (!path) co_return error_response(400, "The path is invalid.");
+  if (!is_valid_json(request.body)) co_return error_response(400, kBadJson);
+  const bool is_null = is_json_null(request.body);
+  const WriteRule rule = write_rule(caller, *path, is_null);
+  if (rule == WriteRule::Forbidden) co_return error_response(403, kForbidden);
+  if (rule == WriteRule::CreateOnce && !is_own_short_id_entry(request.body, caller.uid))
+    co_return error_response(403, kForbidden);
   std::string key = path->key();
-  switch (write_rule(caller, *path, is_null)) {
-    case WriteRule::Forbidden: return error_response(403, kForbidden);
-    case WriteRule::Replace:
-      return Deferred([&store, key, body = is_null ? std::optional<std::string>() : std::move(request.body)](
-                          Reply reply) mutable {
-        store.put(key, std::move(body), [reply](WriteStatus s) { reply(status_response(s)); });
-      });
-    case WriteRule::CreateOnce:
-      if (!is_own_short_id_entry(request.body, caller.uid)) return error_response(403, kForbidden);
-      return Deferred([&store, key, body = std::move(request.body)](Reply reply) mutable {
-        store.transform(
-            key,
-            [body = std::move(body)](const std::string* current) mutable {
-              if (current) return TransformResult{WriteStatus::Conflict, false, {}};
-              return TransformResult{WriteStatus::Ok, true, std::move(body)};
-            },
-            [reply](WriteStatus s) { reply(status_response(s)); });
-      });
-    case WriteRule::ForeignMerge:
-      return Deferred([&store, key, body = std::move(request.body), uid = caller.uid, foreign](Reply reply) mutable {
-        store.transform(
-            key,
-            [body = std::move(body), uid = std::move(uid), foreign](const std::string* current) {
-              if (!current) return TransformResult{WriteStatus::Forbidden, false, {}};
-              MergeResult merged = merge_foreign_write(*current, body, uid, foreign);
-              switch (merged.kind) {
-                case MergeResult::Applied: return TransformResult{WriteStatus::Ok, true, std::move(merged.document)};
-                case MergeResult::Unchanged: return TransformResult{WriteStatus::Ok, false, {}};
-                case MergeResult::Forbidden: break;
-              }
-              return TransformResult{WriteStatus::Forbidden, false, {}};
-            },
-            [reply](WriteStatus s) { reply(status_response(s)); });
-      });
+  WriteStatus status = WriteStatus::Failed;
+  if (rule == WriteRule::Replace) {
+    std::optional<std::string> value;
+    if (!is_null) value = std::move(request.body);
+    status = co_await stored(store, std::move(key), std::move(value));
+  } else {
+    DocumentStore::Transform transform = rule == WriteRule::CreateOnce
+                                             ? create_once(std::move(request.body))
+                                             : foreign_merge(std::move(request.body), caller.uid, foreign);
+    status = co_await transformed(store, std::move(key), std::move(transform));
   }
-  return error_response(500, kInternalError);
+  co_return status_response(status);
 }
 
 }  // namespace
