@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/http/router.h"
+#include "server/http/task.h"
 #include "server/store/json_check.h"
 #include "server/tokens/authenticator.h"
 #include "server/tokens/random_id.h"
@@ -70,6 +71,43 @@ Response answer(AdService& ads, const std::string& format, const std::string& un
   return json_response(nlohmann::json{{"fill", true}, {"ad", std::move(ad)}}.dump());
 }
 
+// A checked request's fill or no-fill, or the refusal of a malformed one.
+Response fill_or_refusal(const Request& request, AdService& ads) {
+  auto body = parse_json(request.body);
+  if (!body || !body->is_object()) return error_response(400, kBadJson);
+  auto format = text_member(*body, "format");
+  if (!format || !is_ad_format(*format)) return error_response(400, "Unknown ad format.");
+  auto unit = text_member(*body, "unit");
+  auto user = text_member(*body, "user");
+  if (!unit || !user) return error_response(400, "The ad unit and user must be short texts.");
+  auto keywords = body->find("keywords");
+  if (keywords != body->end()) {
+    bool fine = keywords->is_array() && keywords->size() <= kMostKeywords;
+    for (const auto& k : fine ? *keywords : nlohmann::ordered_json::array()) fine = fine && is_plain_text(k, 40);
+    if (!fine) return error_response(400, "The keywords must be at most 10 short texts.");
+  }
+  ads.counts().add(*unit, *format, AdCount::Request);
+  return answer(ads, *format, *unit);
+}
+
+// Resumes once `latency` has passed on the service's delay thread.
+Task<bool> waited(ReplyDelay& delay, std::chrono::milliseconds latency) {
+  return callback_result<bool>([&delay, latency](std::function<void(bool)> done) {
+    delay.after(latency, [done] { done(true); });
+  });
+}
+
+// POST /ads/request: the answer goes out after the latency setting.
+Task<Response> request_ad(const Request& request, AdService& ads) {
+  Response response = fill_or_refusal(request, ads);
+  const std::chrono::milliseconds latency(ads.settings().latency_ms);
+  if (latency.count() > 0) {
+    const bool over = co_await waited(ads.delay(), latency);
+    (void)over;
+  }
+  co_return response;
+}
+
 }  // namespace
 
 bool is_ad_format(std::string_view format) {
@@ -87,30 +125,9 @@ double AdService::draw() {
 }
 
 void add_ad_routes(Router& router, AdService& ads, const Authenticator& authenticator) {
-  router.add("POST", "/ads/request", [&ads](const Request& request) -> Outcome {
-    auto body = parse_json(request.body);
-    if (!body || !body->is_object()) return error_response(400, kBadJson);
-    auto format = text_member(*body, "format");
-    if (!format || !is_ad_format(*format)) return error_response(400, "Unknown ad format.");
-    auto unit = text_member(*body, "unit");
-    auto user = text_member(*body, "user");
-    if (!unit || !user) return error_response(400, "The ad unit and user must be short texts.");
-    auto keywords = body->find("keywords");
-    if (keywords != body->end()) {
-      bool fine = keywords->is_array() && keywords->size() <= kMostKeywords;
-      for (const auto& k : fine ? *keywords : nlohmann::ordered_json::array()) fine = fine && is_plain_text(k, 40);
-      if (!fine) return error_response(400, "The keywords must be at most 10 short texts.");
-    }
-    ads.counts().add(*unit, *format, AdCount::Request);
-    Response response = answer(ads, *format, *unit);
-    auto latency = std::chrono::milliseconds(ads.settings().latency_ms);
-    if (latency.count() == 0) return response;
-    return Deferred([&ads, latency, response = std::move(response)](Reply reply) {
-      ads.delay().after(latency, [reply, response] { reply(response); });
-    });
-  });
+  router.add("POST", "/ads/request", [&ads](const Request& request) { return request_ad(request, ads); });
 
-  router.add("POST", "/ads/event", [&ads](const Request& request) -> Outcome {
+  router.add("POST", "/ads/event", [&ads](const Request& request) {
     auto body = parse_json(request.body);
     if (!body || !body->is_object()) return error_response(400, kBadJson);
     auto format = text_member(*body, "format");
@@ -132,7 +149,7 @@ void add_ad_routes(Router& router, AdService& ads, const Authenticator& authenti
     return json_response("{}");
   });
 
-  router.add_prefix("GET", "/ads/creative/", [&ads](const Request& request) -> Outcome {
+  router.add_prefix("GET", "/ads/creative/", [&ads](const Request& request) {
     std::string_view id = std::string_view(request.path).substr(std::string_view("/ads/creative/").size());
     const Creative* c = AdCatalog::is_valid_id(id) ? ads.catalog().find(id) : nullptr;
     if (!c) return error_response(404, "No such creative.");
@@ -142,7 +159,7 @@ void add_ad_routes(Router& router, AdService& ads, const Authenticator& authenti
     return r;
   });
 
-  router.add("GET", "/ads/stats", [&ads, &authenticator](const Request& request) -> Outcome {
+  router.add("GET", "/ads/stats", [&ads, &authenticator](const Request& request) {
     if (authenticator.identify(request.authorization).kind != Identity::Admin) return error_response(403, kForbidden);
     return json_response(ads.counts().render_stats());
   });
