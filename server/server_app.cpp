@@ -95,7 +95,7 @@ int run_server(const ServerConfig& config) {
     RateLimiter by_account_and_address(config.signin_max_failures, signin_window);
     RateLimiter by_account(config.signin_max_failures_per_account, signin_window);
     RateLimiter by_address(config.signin_max_failures_per_address, signin_window);
-    ZoneLibrary zones(config.zoneinfo_dir);
+    ZoneLibrary zones;
 
     std::unique_ptr<relay::Relay> room_relay;
     if (config.relay) room_relay = start_relay(*config.relay, signer);

@@ -13,6 +13,7 @@
 #include "apps/vorkan/bots.h"
 #include "game/account/Database.h"
 #include "platform/cloud/auth_service.h"
+#include "platform/media/gallery_picker.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ struct AccountFlags {
   int avatar = 0;     // 0: not chosen
   bool female = false;
   bool google = false;
+  std::string photo;  // the picture file the gallery hands over; empty: no photo
 };
 
 constexpr double kResultSeconds = 30;    // longest wait for a sign-up or sign-in to end
@@ -93,6 +95,14 @@ int SignUp(const app::GameOptions& options, const AccountFlags& flags) {
     ok = ok && list && menu.Tap(list.Child(std::to_string(flags.country)), "country " + std::to_string(flags.country));
   }
   if (ok && flags.avatar > 0) ok = menu.Tap(form + "Avatar" + std::to_string(flags.avatar));
+  if (ok && !flags.photo.empty()) {
+    // Headless, the device's gallery hands over the chosen file.
+    game.World().GetServices().Provide<media::GalleryPicker>(std::make_shared<media::ConfiguredGalleryPicker>(flags.photo));
+    ok = menu.Tap(form + "AvatarPhoto");
+    menu.Frames();  // the pick completes on the main thread
+    if (ok && game.World().GetLog().ContainsPart("Couldn't load texture from "))
+      return PrintError("the photo cannot be read: " + flags.photo);
+  }
   ok = ok && menu.Tap(flags.google ? "GoogleSignUpButton" : "SignUpButton");
   if (!ok) return PrintProblem(menu);
   return AwaitResult(menu);
@@ -130,6 +140,8 @@ void AddSignUpFlags(CLI::App& cli, AccountFlags& flags) {
   cli.add_option("--avatar", flags.avatar, "avatar number, 1 to 12")->check(CLI::Range(1, 12));
   cli.add_flag("--female", flags.female, "press the gender switch once (female)");
   cli.add_flag("--google", flags.google, "sign up with a Google account (the server's --dev-google issuer)");
+  cli.add_option("--photo", flags.photo, "a picture file the photo button picks as the profile photo")
+      ->check(CLI::ExistingFile);
 }
 
 void AddSignInFlags(CLI::App& cli, AccountFlags& flags) {

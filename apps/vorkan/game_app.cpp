@@ -142,6 +142,9 @@ Game::Game(const GameOptions& options) : options_(options) {
 }
 
 Game::~Game() {
+  if (window_ && !options_.screenshot.empty() && !window_->ScreenshotTaken())
+    std::fprintf(stderr, "vorkan: the game ended before %.1f s of game time; no screenshot was written\n",
+                 options_.screenshot_at);
   window_.reset();
   world_.reset();  // components go first, then the clients they used
   ads_.reset();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks vorkan-server side by side with nginx (GET of a 700-byte
-# document), PostgreSQL (durable upsert of a 700-byte document) and itself
-# committing every write alone, plus the latency of a fresh client beside
+# document), PostgreSQL (durable upsert of a 700-byte document, with as many
+# pgbench clients as our connections: 1, 8 and 64) and itself committing
+# every write alone, plus the latency of a fresh client beside
 # 1,000 mostly idle keep-alive connections. Everything runs on 127.0.0.1;
 # servers are pinned to SERVER_CORES, load generators to CLIENT_CORES; every
 # load run is bounded by DURATION seconds. Each pair (ours, anchor) is measured
@@ -10,8 +11,13 @@
 # started here is stopped by pid. wrk, nginx and PostgreSQL are needed only
 # here (installed when missing), never by the build or the tests.
 #
+# With BASELINE=path/to/an/older/vorkan-server, each round also measures
+# GET, PUT-8 and PUT-64 of that build right beside this one (the order of
+# the two alternating from round to round), for "no regression" checks.
+#
 #   bench/server/run.sh [path/to/vorkan-server]     (default: build/release)
 #   DURATION=5 ROUNDS=3 SERVER_CORES=0-3 CLIENT_CORES=4-11 SERVER_THREADS=4 bench/server/run.sh
+#   BASELINE=/tmp/old/vorkan-server bench/server/run.sh
 set -euo pipefail
 
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -70,12 +76,13 @@ run_wrk() {
   wrk_figures "$WORK/$name.txt" >> "$WORK/$name.runs"
 }
 
-# pgbench with 8 clients; appends "tps p99 0" to $WORK/pg.runs
+# pgbench with CLIENTS clients; appends "tps p99 0" to $WORK/pg-CLIENTS.runs
 run_pgbench() {
+  local clients=$1
   rm -rf "$WORK/pglog"; mkdir -p "$WORK/pglog"
-  ( cd "$WORK/pglog" && taskset -c "$CLIENT_CORES" pgbench -n -c 8 -j 4 -T "$DURATION" -l -f "$WORK/upsert.sql" \
-      -h 127.0.0.1 -p "$PGPORT" -U postgres postgres > "$WORK/pgbench.txt" 2>&1 )
-  python3 - "$WORK/pgbench.txt" "$WORK/pglog" >> "$WORK/pg.runs" <<'PY'
+  ( cd "$WORK/pglog" && taskset -c "$CLIENT_CORES" pgbench -n -c "$clients" -j $((clients < 4 ? clients : 4)) \
+      -T "$DURATION" -l -f "$WORK/upsert.sql" -h 127.0.0.1 -p "$PGPORT" -U postgres postgres > "$WORK/pgbench.txt" 2>&1 )
+  python3 - "$WORK/pgbench.txt" "$WORK/pglog" >> "$WORK/pg-$clients.runs" <<'PY'
 import glob, re, sys
 tps = float(re.search(r"tps = ([\d.]+)", open(sys.argv[1]).read()).group(1))
 lat = sorted(int(line.split()[2]) for f in glob.glob(sys.argv[2] + "/pgbench_log.*") for line in open(f))
@@ -94,9 +101,9 @@ print(f"{rps:.0f} {p99:.3f} {sum(int(r[2]) for r in rows)}")
 PY
 }
 
-start_vorkan() {  # name, extra flags... ; sets URL_<name>
+start_vorkan() {  # name, extra flags... ; sets URL_<name>; SERVER_BIN= another binary
   local name=$1; shift
-  taskset -c "$SERVER_CORES" "$BIN" --listen 127.0.0.1:0 --data "$WORK/data-$name" --threads "$SERVER_THREADS" \
+  taskset -c "$SERVER_CORES" "${SERVER_BIN:-$BIN}" --listen 127.0.0.1:0 --data "$WORK/data-$name" --threads "$SERVER_THREADS" \
     --admin-key-file "$WORK/admin.key" --max-connections 5000 "$@" > "$WORK/$name.out" 2> "$WORK/$name.err" &
   PIDS+=($!)
   for _ in $(seq 100); do grep -q "listening on" "$WORK/$name.out" 2>/dev/null && break; sleep 0.1; done
@@ -129,6 +136,33 @@ PY
 curl -s -X PUT -H "Authorization: Bearer $TOKEN" --data-binary @"$WORK/doc.json" "$URL/db/User/$UID_" > /dev/null
 DOC_BYTES=$(curl -s -H "Authorization: Bearer $TOKEN" "$URL/db/User/$UID_" | wc -c)
 
+# --- the baseline build beside a fresh server of this one, both with the same document
+# and the same load from here on (a store's state, its WAL and checkpoints, depends
+# on what it was given before).
+if [ -n "${BASELINE:-}" ]; then
+  [ -x "$BASELINE" ] || { echo "no baseline binary at $BASELINE" >&2; exit 1; }
+  SERVER_BIN=$BASELINE start_vorkan base
+  start_vorkan ours
+  for build in ours base; do
+    url_var=URL_$build
+    signup=$(curl -s -X POST "${!url_var}/auth/signup" -d '{"email":"bench@example.com","password":"bench-pass"}')
+    printf -v "TOKEN_$build" '%s' "$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["idToken"])' "$signup")"
+    printf -v "UID_$build" '%s' "$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["uid"])' "$signup")"
+    uid_var=UID_$build
+    curl -s -X PUT -H "Authorization: $ADMIN" --data-binary @"$WORK/doc.json" "${!url_var}/db/User/${!uid_var}" > /dev/null
+  done
+fi
+# One measurement of this build ("ours") or the baseline ("base"): kind get, put-8 or put-64.
+measure_build() {
+  local build=$1 kind=$2 url_var=URL_$1 token_var=TOKEN_$1 uid_var=UID_$1
+  local url=${!url_var} token=${!token_var} uid=${!uid_var}
+  case $kind in
+    get) AUTH="Bearer $token" run_wrk "vs-$kind-$build" -t4 -c64 -d"$D" -s "$HERE/get_doc.lua" "$url/db/User/$uid" ;;
+    put-8) AUTH="$ADMIN" run_wrk "vs-$kind-$build" -t4 -c8 -d"$D" -s "$HERE/put_body.lua" "$url" ;;
+    put-64) AUTH="$ADMIN" run_wrk "vs-$kind-$build" -t4 -c64 -d"$D" -s "$HERE/put_body.lua" "$url" ;;
+  esac
+}
+
 # --- nginx with the same bytes -------------------------------------------------
 NGPORT=$(free_port)
 mkdir -p "$WORK/nginx/html/db/User" "$WORK/nginx/logs"
@@ -160,7 +194,7 @@ mkdir -p "$WORK/pg" "$WORK/pgsock"
 as_pg "$PG_BIN/initdb" -D "$WORK/pg" -A trust -U postgres > "$WORK/initdb.log" 2>&1
 PG_STARTED=1
 taskset -c "$SERVER_CORES" runuser -u postgres -- "$PG_CTL" -D "$WORK/pg" -w -l "$WORK/pgsock/pg.log" \
-  -o "-p $PGPORT -k $WORK/pgsock -c listen_addresses=127.0.0.1 -c synchronous_commit=on -c fsync=on -c max_connections=50" start > /dev/null
+  -o "-p $PGPORT -k $WORK/pgsock -c listen_addresses=127.0.0.1 -c synchronous_commit=on -c fsync=on -c max_connections=100" start > /dev/null
 psql -q -h 127.0.0.1 -p "$PGPORT" -U postgres -d postgres -c "CREATE TABLE docs(path text PRIMARY KEY, body text NOT NULL)"
 # The same 700-byte body with a new number each time, spread over 1000 documents.
 cat > "$WORK/upsert.sql" <<'SQL'
@@ -175,10 +209,20 @@ for round in $(seq "$ROUNDS"); do
   echo "round $round of $ROUNDS" >&2
   AUTH="Bearer $TOKEN" run_wrk get-ours -t4 -c64 -d"$D" -s "$HERE/get_doc.lua" "$URL/db/User/$UID_"
   run_wrk get-nginx -t4 -c64 -d"$D" "$NGURL/db/User/$UID_"
+  # Every durable PUT row beside PostgreSQL with as many clients as we have connections.
+  AUTH="$ADMIN" run_wrk put-ours-1 -t1 -c1 -d"$D" -s "$HERE/put_body.lua" "$URL"
+  run_pgbench 1
   AUTH="$ADMIN" run_wrk put-ours-8 -t4 -c8 -d"$D" -s "$HERE/put_body.lua" "$URL"
-  run_pgbench
+  run_pgbench 8
   AUTH="$ADMIN" run_wrk put-single-8 -t4 -c8 -d"$D" -s "$HERE/put_body.lua" "$URL_single"
   AUTH="$ADMIN" run_wrk put-ours-64 -t4 -c64 -d"$D" -s "$HERE/put_body.lua" "$URL"
+  run_pgbench 64
+  if [ -n "${BASELINE:-}" ]; then
+    order="ours base"; [ $((round % 2)) -eq 0 ] && order="base ours"
+    for kind in get put-8 put-64; do
+      for build in $order; do measure_build "$build" "$kind"; done
+    done
+  fi
 done
 as_pg "$PG_CTL" -D "$WORK/pg" -m fast stop > /dev/null; PG_STARTED=""
 
@@ -220,8 +264,11 @@ AUTH="Bearer $TOKEN" run_wrk alone -t1 -c1 -d"$D" -s "$HERE/get_doc.lua" "$URL/d
 
 read -r OUR_GET_RPS OUR_GET_P99 OUR_GET_ERR < <(median get-ours)
 read -r NG_GET_RPS NG_GET_P99 NG_GET_ERR < <(median get-nginx)
+read -r OUR_PUT1_RPS OUR_PUT1_P99 OUR_PUT1_ERR < <(median put-ours-1)
+read -r PG1_TPS PG1_P99 _ < <(median pg-1)
 read -r OUR_PUT8_RPS OUR_PUT8_P99 OUR_PUT8_ERR < <(median put-ours-8)
-read -r PG_TPS PG_P99 _ < <(median pg)
+read -r PG8_TPS PG8_P99 _ < <(median pg-8)
+read -r PG64_TPS PG64_P99 _ < <(median pg-64)
 read -r ONE_PUT8_RPS ONE_PUT8_P99 ONE_PUT8_ERR < <(median put-single-8)
 read -r OUR_PUT64_RPS OUR_PUT64_P99 OUR_PUT64_ERR < <(median put-ours-64)
 read -r FRESH_RPS FRESH_P99 FRESH_ERR < <(median fresh)
@@ -235,11 +282,27 @@ Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores.
 | Measurement | vorkan-server | anchor (same rounds) | ratio | p99 vorkan | p99 anchor |
 |---|---|---|---|---|---|
 | GET ${DOC_BYTES}-byte profile, wrk 4 threads 64 conns (req/s) | $OUR_GET_RPS | nginx static file $NG_GET_RPS | $(ratio "$OUR_GET_RPS" "$NG_GET_RPS")x | $OUR_GET_P99 ms | $NG_GET_P99 ms |
-| Durable PUT 700 bytes, new body each time, 8 conns (req/s) | $OUR_PUT8_RPS | PostgreSQL upsert, pgbench 8 clients $PG_TPS | $(ratio "$OUR_PUT8_RPS" "$PG_TPS")x | $OUR_PUT8_P99 ms | $PG_P99 ms |
+| Durable PUT 700 bytes, new body each time, 1 conn (req/s) | $OUR_PUT1_RPS | PostgreSQL upsert, pgbench 1 client $PG1_TPS | $(ratio "$OUR_PUT1_RPS" "$PG1_TPS")x | $OUR_PUT1_P99 ms | $PG1_P99 ms |
+| Durable PUT 700 bytes, new body each time, 8 conns (req/s) | $OUR_PUT8_RPS | PostgreSQL upsert, pgbench 8 clients $PG8_TPS | $(ratio "$OUR_PUT8_RPS" "$PG8_TPS")x | $OUR_PUT8_P99 ms | $PG8_P99 ms |
 | Durable PUT, 8 conns: group commit vs each write committed alone (req/s) | $OUR_PUT8_RPS | --max-batch-writes 1: $ONE_PUT8_RPS | $(ratio "$OUR_PUT8_RPS" "$ONE_PUT8_RPS")x | $OUR_PUT8_P99 ms | $ONE_PUT8_P99 ms |
-| Durable PUT, 64 conns (req/s) | $OUR_PUT64_RPS | PostgreSQL upsert, pgbench 8 clients $PG_TPS | $(ratio "$OUR_PUT64_RPS" "$PG_TPS")x | $OUR_PUT64_P99 ms | $PG_P99 ms |
+| Durable PUT, 64 conns (req/s) | $OUR_PUT64_RPS | PostgreSQL upsert, pgbench 64 clients $PG64_TPS | $(ratio "$OUR_PUT64_RPS" "$PG64_TPS")x | $OUR_PUT64_P99 ms | $PG64_P99 ms |
 | Fresh keep-alive client beside $OPEN idle connections (req/s) | $FRESH_RPS | same client alone $ALONE_RPS | $(ratio "$FRESH_RPS" "$ALONE_RPS")x | $FRESH_P99 ms | $ALONE_P99 ms |
 | New connection per request beside the idle ones (p99 of 200) | | alone | | $CONNECT_P99 ms | $CONNECT_ALONE_P99 ms |
 
-Non-2xx replies: GET $OUR_GET_ERR, PUT-8 $OUR_PUT8_ERR, PUT-8 single $ONE_PUT8_ERR, PUT-64 $OUR_PUT64_ERR, fresh $FRESH_ERR, alone $ALONE_ERR; nginx GET $NG_GET_ERR; idle connection errors ${IDLE_ERRORS:-?}.
+$(if [ -n "${BASELINE:-}" ]; then
+  echo
+  echo "Against the baseline build $BASELINE (same rounds, order alternating):"
+  echo
+  echo "| Measurement | this build | baseline | ratio | ratio by round | p99 this | p99 baseline |"
+  echo "|---|---|---|---|---|---|---|"
+  for kind in get put-8 put-64; do
+    read -r A_RPS A_P99 _ < <(median "vs-$kind-ours")
+    read -r B_RPS B_P99 _ < <(median "vs-$kind-base")
+    BY_ROUND=$(paste -d' ' "$WORK/vs-$kind-ours.runs" "$WORK/vs-$kind-base.runs" |
+      awk '{ printf "%s%.2f", (NR > 1 ? " " : ""), $1 / $4 }')
+    echo "| $kind (req/s) | $A_RPS | $B_RPS | $(ratio "$A_RPS" "$B_RPS")x | $BY_ROUND | $A_P99 ms | $B_P99 ms |"
+  done
+  echo
+fi)
+Non-2xx replies: GET $OUR_GET_ERR, PUT-1 $OUR_PUT1_ERR, PUT-8 $OUR_PUT8_ERR, PUT-8 single $ONE_PUT8_ERR, PUT-64 $OUR_PUT64_ERR, fresh $FRESH_ERR, alone $ALONE_ERR; nginx GET $NG_GET_ERR; idle connection errors ${IDLE_ERRORS:-?}.
 TABLE

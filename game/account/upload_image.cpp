@@ -1,5 +1,6 @@
 #include "game/account/upload_image.h"
 
+#include "game/account/PhotoGallery.h"
 #include "game/account/chose_avatar.h"
 #include "platform/engine/world.h"
 #include "platform/media/gallery_picker.h"
@@ -16,6 +17,10 @@ constexpr int kPhotoSide = 100;  // the photo is stored as 100 x 100 pixels
 void upload_image::ShowMediaPicker() {
   auto* picker = GetWorld().GetServices().Get<media::GalleryPicker>();
   if (!picker) {
+    if (PhotoGallery* gallery = Gallery.Get()) {
+      gallery->Open(Bound([this](const std::string& path) { TakePhoto(path); }));
+      return;
+    }
     GetLog().Warning("No gallery picker on this device");
     return;
   }

@@ -10,6 +10,7 @@
 
 #include "platform/engine/engine.h"
 
+class PhotoGallery;
 class chose_avatar;
 
 class upload_image : public engine::Component {
@@ -19,10 +20,12 @@ class upload_image : public engine::Component {
   std::vector<std::uint8_t> ImageBytes;  // PNG bytes of the last picked photo
   std::string ImagePath;                 // where the local copy was written
   engine::Ref<chose_avatar> ChooseAvatar;  // the picture chooser (set in the scene)
+  engine::Ref<PhotoGallery> Gallery;       // the in-game gallery, where the device has no picker
 
   upload_image() { SkipFrameCalls(); }
 
-  // Opens the gallery for one image; a picked file becomes the photo.
+  // Opens the device's gallery picker for one image (the in-game gallery of
+  // the pictures folder where the device has none); a picked file becomes the photo.
   void ShowMediaPicker();
   // Makes the image file at `path` the photo; an unreadable file changes nothing.
   void TakePhoto(const std::string& path);

@@ -11,6 +11,7 @@
 
 #include "platform/engine/engine.h"
 
+class Audio_Manger;
 class Bag;
 class CharacterScript;
 class Database;
@@ -44,6 +45,7 @@ struct SinglePlayerScene {
   engine::Ref<ErrorsMasseges> errors;  // its panel controller
   engine::Obj loading_overlay;         // covers the menu until the profile is read
   engine::Obj shop_button, bag_button;  // the menu's buttons that open the store and the bag
+  engine::Ref<Audio_Manger> audio;     // applies the stored sound and music switches
 
   // --- the appearance (BuildAppearanceContent) ---
   engine::Ref<FullCharacterSkinning> full_character;  // the character shown in the menu
@@ -80,7 +82,8 @@ void BuildAdsContent(engine::World& world, SinglePlayerScene& scene);
 // Every link between the parts: the run manager's profile controller, error
 // box and store; the menu's run manager and character; the boat's profile
 // controller; the store's buy buttons; the bag's profile and character; the
-// menu buttons that open the store and the bag.
+// menu buttons that open the store and the bag; the run's music under the
+// menu's audio switches.
 void WireSinglePlayerScene(SinglePlayerScene& scene);
 
 }  // namespace scenes

@@ -11,6 +11,7 @@
 #include "game/scenes/single_player.h"
 #include "game/scenes/store/store_catalog.h"
 #include "game/scenes/ui_builder.h"
+#include "game/shell/Audio_Manger.h"
 #include "game/shell/ErrorsMasseges.h"
 
 namespace scenes {
@@ -70,6 +71,9 @@ void WireSinglePlayerScene(SinglePlayerScene& scene) {
   engine::Obj bag_window = scene.bag_window;
   scene.shop_button.Require<engine::Button>().on_click.AddListener([op] { op->ShowStore(); });
   scene.bag_button.Require<engine::Button>().on_click.AddListener([bag_window] { bag_window.Show(); });
+
+  // The settings window's music switch turns the run's music on and off.
+  scene.audio->music = scene.boat->music;
 
   // The ads report to the run manager; the second network's rewards reach the
   // menu's profile and the boat, and gift cards wait for its ads. The menu's

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -138,7 +139,9 @@ struct Window::Impl {
       if (options.exit_after_screenshot) throw EndOfGame(1, "the screenshot could not be written");
       return;
     }
-    Log("window: screenshot " + options.screenshot.string() + " at " + std::to_string(world ? world->GetTime().time : 0) + " s");
+    char at[32];
+    std::snprintf(at, sizeof at, "%.2f", world ? world->GetTime().time : 0.0);
+    Log("window: screenshot " + options.screenshot.string() + " at " + at + " s of game time");
     if (options.exit_after_screenshot) throw EndOfGame(0, "screenshot taken");
   }
 
@@ -271,6 +274,7 @@ void Window::Frame(engine::World& world) {
 engine::Texture Window::ReadPixels() const { return impl_->ReadPixels(); }
 Letterbox Window::Box() const { return impl_->Box(); }
 FrameStats Window::Stats() const { return impl_->stats; }
+bool Window::ScreenshotTaken() const { return impl_->screenshot_taken; }
 std::string Window::ContextName() const { return impl_->context_name; }
 std::size_t Window::SoundsPlaying() const { return impl_->audio ? impl_->audio->Voices() : 0; }
 

@@ -89,6 +89,8 @@ class Window {
   // The window's canvas mapping at its current size.
   Letterbox Box() const;
   FrameStats Stats() const;
+  // True once the screenshot of the options was written.
+  bool ScreenshotTaken() const;
   // The context made ("OpenGL ES 3.2 Mesa ...").
   std::string ContextName() const;
   // Sounds playing now (0 without a sound device).

@@ -70,7 +70,6 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
   std::string relay;
   app.add_option("--relay", relay,
                  "HOST:PORT (IPv4) for the UDP room relay, run on its own thread; GET /relay tells clients where it is");
-  app.add_option("--zoneinfo", c.zoneinfo_dir, "folder of the IANA time zone files")->capture_default_str();
   app.add_option("--ads-fill", c.ads_fill, "share of ad requests that get an ad (0 to 1)")
       ->check(CLI::Range(0.0, 1.0))
       ->capture_default_str();

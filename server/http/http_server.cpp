@@ -14,6 +14,7 @@
 #include <boost/beast/http/status.hpp>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <list>
 #include <stdexcept>
@@ -129,7 +130,8 @@ class LoopConnections {
   bool shed_longest_waiting() {
     Entry* longest = nullptr;
     for (auto& e : entries_)
-      if (e.phase == Phase::Waiting && !e.expired && (!longest || e.waiting_since < longest->waiting_since))
+      if (e.phase == Phase::Waiting && !e.expired && (!longest || e.waiting_since < longest->waiting_since) &&
+          is_idle(e))
         longest = &e;
     if (!longest) return false;
     cancel(*longest);
@@ -139,12 +141,19 @@ class LoopConnections {
   // Ends every connection that waits for a request (the server is stopping).
   void end_waiting() {
     for (auto& e : entries_)
-      if (e.phase == Phase::Waiting && !e.expired) cancel(e);
+      if (is_idle(e)) cancel(e);
   }
 
   bool empty() const { return entries_.empty(); }
 
  private:
+  // Waiting for a request, none of which has arrived: bytes in the socket
+  // that the loop has not read yet are a request on its way.
+  static bool is_idle(Entry& e) {
+    if (e.phase != Phase::Waiting || e.expired) return false;
+    boost::system::error_code ec;
+    return e.socket->available(ec) == 0 && !ec;
+  }
   static void cancel(Entry& e) {
     e.expired = true;
     boost::system::error_code ignored;
@@ -284,8 +293,10 @@ class HttpServer::Sessions {
   }
 
   // Stops accepting, ends the connections that wait for a request, and
-  // stops the loop once the rest have answered and closed, or at the deadline.
-  Task<void> drain(Loop& loop, Clock::time_point deadline) {
+  // stops the loop once the rest have answered and closed, or at the
+  // deadline. The first loop, which also hears the signals, runs until every
+  // loop is done.
+  Task<void> drain(Loop& loop, Loop& first, std::atomic<std::size_t>& draining, Clock::time_point deadline) {
     boost::system::error_code ignored;
     loop.acceptor.close(ignored);
     loop.connections.end_waiting();
@@ -294,7 +305,8 @@ class HttpServer::Sessions {
       timer.expires_after(kDrainCheck);
       co_await timer.async_wait(kTuple);
     }
-    loop.io.stop();
+    if (&loop != &first) loop.io.stop();
+    if (draining.fetch_sub(1) == 1) first.io.stop();
   }
 
  private:
@@ -477,12 +489,13 @@ void HttpServer::run() {
 }
 
 void HttpServer::stop() {
+  if (loops_.empty() || stopping_.exchange(true)) return;
   const auto deadline = Clock::now() + std::chrono::seconds(config_.shutdown_grace_seconds);
+  draining_loops_ = loops_.size();
   for (auto& loop : loops_) {
     asio::post(loop->io, [this, &loop = *loop, deadline] {
-      if (loop.draining) return;
       loop.draining = true;
-      asio::co_spawn(loop.io, sessions_->drain(loop, deadline), asio::detached);
+      asio::co_spawn(loop.io, sessions_->drain(loop, *loops_.front(), draining_loops_, deadline), asio::detached);
     });
   }
 }

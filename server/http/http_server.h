@@ -1,6 +1,6 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +43,8 @@ class HttpServer {
   ConnectionLimits limits_;
   std::unique_ptr<Sessions> sessions_;
   std::vector<std::unique_ptr<Loop>> loops_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<std::size_t> draining_loops_{0};
 };
 
 }  // namespace vorkan::server

@@ -1,11 +1,17 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "server/time/tzif.h"
+#include "server/time/posix_rule.h"
+
+namespace date {
+class time_zone;
+}
 
 namespace vorkan::server {
 
@@ -15,18 +21,34 @@ namespace vorkan::server {
 // bytes. Such a name can never leave the zone folder.
 bool is_plausible_zone_name(std::string_view name);
 
-// Zones loaded from a zoneinfo folder on first use and kept.
-class ZoneLibrary {
+// One zone's offsets: the transitions the tz library reads from the
+// system's zone file, and after the last of them the file's POSIX rule
+// (which the library's reading of the system files leaves out).
+class Zone {
  public:
-  explicit ZoneLibrary(std::string folder);
+  Zone(const date::time_zone& transitions, std::optional<PosixRule> after_last);
 
-  // The zone named `name`; nullptr when the name is refused or no valid TZif file has it.
-  std::shared_ptr<const TzifZone> find(const std::string& name);
+  // Seconds east of UTC in effect at a UTC instant.
+  std::int32_t utc_offset_at(std::int64_t unix_seconds) const;
 
  private:
-  std::string folder_;
+  const date::time_zone* transitions_;
+  std::optional<PosixRule> after_last_;
+};
+
+// The system's zones (/usr/share/zoneinfo, through the tz library), looked
+// up on first use and kept.
+class ZoneLibrary {
+ public:
+  // Loads the library's list of zone names, so that the first request does not wait for it.
+  ZoneLibrary();
+
+  // The zone named `name`; nullptr when the name is refused or no zone has it.
+  std::shared_ptr<const Zone> find(const std::string& name);
+
+ private:
   std::mutex mutex_;
-  std::map<std::string, std::shared_ptr<const TzifZone>> zones_;  // nullptr: known to be missing
+  std::map<std::string, std::shared_ptr<const Zone>> zones_;  // nullptr: known to be missing
 };
 
 }  // namespace vorkan::server

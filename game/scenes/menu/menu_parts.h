@@ -22,7 +22,8 @@ void BuildErrorBox(engine::World& world, SinglePlayerScene& scene);
 void BuildSignInForms(engine::World& world, SinglePlayerScene& scene, MenuParts& parts);
 // The loading overlay with its tips and icon.
 void BuildLoadingOverlay(engine::World& world, SinglePlayerScene& scene, MenuParts& parts);
-// The settings window with the control-mode chooser and the sign-out button.
+// The settings window with the sound switches (and the audio manager), the
+// control-mode chooser and the sign-out button.
 void BuildSettingsWindow(engine::World& world, SinglePlayerScene& scene, MenuParts& parts);
 // The gift-card window and the panel of the card pictures.
 void BuildGiftWindow(engine::World& world, SinglePlayerScene& scene, MenuParts& parts);

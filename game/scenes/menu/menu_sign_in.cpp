@@ -5,13 +5,16 @@
 #include "game/account/Flag.h"
 #include "game/account/Gender.h"
 #include "game/account/GoogleSignIn.h"
+#include "game/account/PhotoGallery.h"
 #include "game/account/ReadFlags.h"
 #include "game/account/VorkanAuth.h"
 #include "game/account/chose_avatar.h"
+#include "game/account/upload_image.h"
 #include "game/appearance/CardGrid.h"
 #include "game/scenes/menu/menu_catalogs.h"
 #include "game/scenes/menu/menu_parts.h"
 #include "game/scenes/ui_builder.h"
+#include "platform/media/pictures_folder.h"
 
 namespace scenes {
 
@@ -19,6 +22,7 @@ namespace {
 
 using engine::Obj;
 constexpr int kOfferedAvatars = 12;
+constexpr int kGalleryThumbnails = 12;  // the newest pictures the in-game gallery shows
 
 // A window: a hidden panel in the middle of the screen.
 Obj Window(engine::World& world, Obj parent, const std::string& name) {
@@ -64,6 +68,13 @@ engine::Ref<chose_avatar> AvatarChooser(engine::World& world, Obj form, const st
   auto chooser = holder.AddComponent<chose_avatar>([&](chose_avatar& c) {
     c.Avatars = AvatarPictures();
     (google ? c.GoogleResult : c.Result) = result;
+  });
+  // The photo button: the device's gallery (or the in-game one) picks a photo.
+  Obj photo = ui::Button(world, form, prefix + "Photo", "Photo", {800, 1000}, {}, 200, 110);
+  auto uploader = photo.AddComponent<upload_image>([&](upload_image& u) { u.ChooseAvatar = chooser; });
+  chooser->Uploader = uploader;
+  photo.Require<engine::Button>().on_click.AddListener(*uploader, [uploader] {
+    if (upload_image* u = uploader.Get()) u->ShowMediaPicker();
   });
   for (int i = 1; i <= kOfferedAvatars; ++i) {
     const float x = 140.0f + static_cast<float>((i - 1) % 6) * 160.0f;
@@ -130,6 +141,43 @@ void BuildEmailForm(engine::World& world, Obj menu, VorkanAuth& auth, const engi
   auth.VorkanSignUpEvent.AddListener(auth, [form] { form.Show(); });
 }
 
+// The in-game gallery of the pictures folder, above the sign-up forms.
+engine::Ref<PhotoGallery> BuildPhotoGallery(engine::World& world, Obj menu) {
+  Obj window = Window(world, menu, "PhotoGallery");
+  ui::Text(world, window, "PhotoGalleryTitle", "Choose a photo", {540, 300}, 40, 900);
+  std::vector<Obj> thumbnails;
+  for (int i = 0; i < kGalleryThumbnails; ++i) {
+    const engine::Vec2 at{200.0f + static_cast<float>(i % 4) * 226.0f, 520.0f + static_cast<float>(i / 4) * 240.0f};
+    Obj thumb = ui::Button(world, window, "Thumbnail" + std::to_string(i), "", at, {}, 200, 200);
+    Obj picture = world.CreateObject("Picture", thumb);
+    picture.SetPosition({at.x, at.y, 0});
+    picture.AddComponent<engine::Widget>([](engine::Widget& w) {
+      w.width = 180;
+      w.height = 180;
+      w.raycast_target = false;
+    });
+    picture.AddComponent<engine::RawImage>([](engine::RawImage& r) { r.color = {1, 1, 1, 1}; });
+    thumb.Hide();
+    thumbnails.push_back(thumb);
+  }
+  Obj empty = ui::Text(world, window, "NoPictures", "No pictures in your pictures folder.", {540, 800}, 36, 900);
+  auto gallery = window.AddComponent<PhotoGallery>([&](PhotoGallery& g) {
+    g.folder = media::PicturesFolder();
+    g.Thumbnails = thumbnails;
+    g.Empty = empty;
+  });
+  for (int i = 0; i < kGalleryThumbnails; ++i) {
+    thumbnails[static_cast<std::size_t>(i)].Require<engine::Button>().on_click.AddListener(*gallery, [gallery, i] {
+      if (PhotoGallery* g = gallery.Get()) g->Pick(static_cast<std::size_t>(i));
+    });
+  }
+  Obj close = ui::Button(world, window, "ClosePhotoGallery", "Back", {540, 1680});
+  close.Require<engine::Button>().on_click.AddListener(*gallery, [gallery] {
+    if (PhotoGallery* g = gallery.Get()) g->Close();
+  });
+  return gallery;
+}
+
 void BuildGoogleForm(engine::World& world, Obj menu, VorkanAuth& auth, engine::Ref<VorkanAuth> ref) {
   Obj form = Window(world, menu, "GoogleSignUpForm");
   auth._GoogleSignUpName = ui::Field(world, form, "GoogleSignUpName", {540, 400});
@@ -186,6 +234,10 @@ void BuildSignInForms(engine::World& world, SinglePlayerScene& scene, MenuParts&
   BuildEmailForm(world, menu, auth, ref);
   BuildGoogleForm(world, menu, auth, ref);
   BuildCountryWindow(world, menu, auth, ref);
+  const engine::Ref<PhotoGallery> gallery = BuildPhotoGallery(world, menu);
+  for (const auto& chooser : {auth.profile_signin_image, auth.profile_signin_google_image}) {
+    if (chose_avatar* c = chooser.Get(); c && c->Uploader) c->Uploader->Gallery = gallery;
+  }
 
   // The Google sign-in step, from the sign-in window's button or after the terms.
   Obj google = world.CreateObject("GoogleSignIn", menu);

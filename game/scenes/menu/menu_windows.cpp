@@ -6,9 +6,11 @@
 #include "game/scenes/menu/menu_catalogs.h"
 #include "game/scenes/menu/menu_parts.h"
 #include "game/scenes/ui_builder.h"
+#include "game/shell/Audio_Manger.h"
 #include "game/shell/ChooseGameMode.h"
 #include "game/shell/ErrorsMasseges.h"
 #include "game/shell/LoadingIcon.h"
+#include "game/shell/MusicANDSound.h"
 #include "game/shell/ShowAndHideWindows.h"
 
 namespace scenes {
@@ -80,9 +82,25 @@ void BuildLoadingOverlay(engine::World& world, SinglePlayerScene& scene, MenuPar
 }
 
 void BuildSettingsWindow(engine::World& world, SinglePlayerScene& scene, MenuParts& parts) {
-  (void)scene;
   Obj window = ui::Panel(world, parts.menu, "SettingsWindow", {540, 960}, 1000, 1200, {0.1f, 0.2f, 0.3f, 0.95f});
   window.Hide();
+
+  // The sound switches: the audio manager writes their first-start defaults
+  // and applies them; the window's two toggles change them.
+  scene.audio = world.CreateObject("AudioManager", parts.menu).AddComponent<Audio_Manger>();
+  Obj sound = ui::Button(world, window, "SoundToggle", "Sound", {300, 500});
+  Obj music = ui::Button(world, window, "MusicToggle", "Music", {780, 500});
+  auto switches = window.AddComponent<MusicANDSound>([&](MusicANDSound& m) {
+    m.Sound = ui::Animated(sound);
+    m.Music = ui::Animated(music);
+    m.AudioManger = scene.audio;
+  });
+  for (const auto& [button, which] : {std::pair{sound, 0}, std::pair{music, 1}}) {
+    button.Require<engine::Button>().on_click.AddListener(*switches, [switches, which = which] {
+      if (MusicANDSound* m = switches.Get()) m->Set_Sound(which);
+    });
+  }
+
   Obj direction_buttons = ui::Button(world, window, "ModeButtons", "Buttons", {200, 700});
   Obj dynamic_joystick = ui::Button(world, window, "ModeDynamicJoystick", "Joystick", {540, 700});
   Obj fixed_joystick = ui::Button(world, window, "ModeFixedJoystick", "Fixed joystick", {880, 700});

@@ -126,6 +126,35 @@ TEST_F(MenuScene, SigningInShowsTheStoredProfileAndSigningOutWipesTheSettings) {
   EXPECT_EQ(world.GetSettings().GetInt("Gender", 0), 0);
 }
 
+TEST_F(MenuScene, AFirstStartStoresTheSoundSwitchesAndTheSettingsWindowTurnsTheMusicOff) {
+  OpenMenu();
+  WaitOverlay();
+  engine::Settings& settings = world.GetSettings();
+  EXPECT_EQ(settings.GetInt("FirstTime"), 1);
+  EXPECT_EQ(settings.GetInt("audio"), 1);
+  EXPECT_EQ(settings.GetInt("music"), 1);
+  engine::Obj music = world.Find("Music");
+  ASSERT_TRUE(music);
+  EXPECT_FLOAT_EQ(music.Require<engine::AudioSource>().volume, 0.257f);
+  EXPECT_FLOAT_EQ(world.GetAudio().Mixer("Effects").GetFloat("volume"), 2);
+
+  Tap("SettingsButton");
+  Tap("MusicToggle");
+  EXPECT_EQ(settings.GetInt("music"), 0);
+  EXPECT_EQ(settings.GetInt("audio"), 1);
+  EXPECT_FLOAT_EQ(music.Require<engine::AudioSource>().volume, 0);
+  EXPECT_TRUE(world.Find("MusicToggle").Require<engine::Animator>().GetBool("On")) << "the button marks the switch off";
+  Tap("SoundToggle");
+  EXPECT_EQ(settings.GetInt("audio"), 0);
+  EXPECT_FLOAT_EQ(world.GetAudio().Mixer("Effects").GetFloat("volume"), -80);
+
+  // The next menu (a reload, as after a run) keeps the switches as they were left.
+  OpenMenu();
+  Frames(2);
+  EXPECT_EQ(settings.GetInt("music"), 0);
+  EXPECT_FLOAT_EQ(world.Find("Music").Require<engine::AudioSource>().volume, 0);
+}
+
 TEST_F(MenuScene, AWrongPasswordShowsItsPanel) {
   auth->AddAccount("salem@river.io", "secret12");
   OpenMenu();

@@ -17,6 +17,7 @@
 #include "tests/game/account/account_world.h"
 #include "tests/platform/window/screenshots.h"
 
+namespace window_test {
 namespace {
 
 class GameInWindow : public account_test::AccountWorld {
@@ -152,3 +153,4 @@ TEST_P(SteeringKeys, TurnTheBoatThroughTheControlOfTheMode) {
 INSTANTIATE_TEST_SUITE_P(Modes, SteeringKeys, testing::Values(0, 1, 2));
 
 }  // namespace
+}  // namespace window_test

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "platform/media/png_codec.h"
 #include "tests/integration/support/game_server_test.h"
 
 namespace {
@@ -75,6 +76,41 @@ TEST_F(Accounts, SignUpStoresTheNewProfileWithItsKeysInOrderAndAShortId) {
   EXPECT_EQ(stored["IsThereAvatar"], true);
   EXPECT_EQ(stored["InvitePlayers"], nlohmann::ordered_json::parse(R"({"ID":"","InviteTime":""})"));
   EXPECT_EQ(StoredText("UIDs/" + ok->short_id), std::optional<std::string>(R"({"OrignalID":")" + ok->uid + "\"}"));
+}
+
+TEST_F(Accounts, ASignUpWithAPhotoStoresItAsA100By100PngUnderThePlayersPhotoRecord) {
+  // A 400 x 300 picture in the player's gallery.
+  engine::Texture picture(400, 300, 3);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) {
+      std::uint8_t* p = picture.pixels.data() + (static_cast<std::size_t>(y) * 400 + x) * 3;
+      p[0] = static_cast<std::uint8_t>(x * 255 / 400);
+      p[1] = static_cast<std::uint8_t>(y * 255 / 300);
+      p[2] = 90;
+    }
+  const std::vector<std::uint8_t> png = media::EncodePng(picture);
+  const auto file = admin_data_.Write("holiday.png", std::string(png.begin(), png.end()));
+
+  Device phone;
+  const GameResult r = SignUp(phone, UniqueEmail("photo"), {"--photo", file.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const auto ok = ParseOk(r.LastLine());
+  ASSERT_TRUE(ok) << r.LastLine();
+
+  const auto text = StoredText("ProfileImage/" + ok->uid);
+  ASSERT_TRUE(text.has_value());
+  const auto record = nlohmann::json::parse(*text);
+  const auto bytes = record["ImageUserBytes"].get<std::vector<std::uint8_t>>();
+  ASSERT_FALSE(bytes.empty()) << "the photo was stored";
+  std::string why;
+  const auto decoded = media::DecodePng(bytes, &why);
+  ASSERT_TRUE(decoded) << why;
+  EXPECT_EQ(decoded->width, 100);
+  EXPECT_EQ(decoded->height, 100);
+  EXPECT_EQ(decoded->channels, 3);
+  // Stretched, not cropped: the left edge is dark red, the right edge bright red.
+  EXPECT_LT(decoded->pixels[0], 30);
+  EXPECT_GT(decoded->pixels[99 * 3], 220);
 }
 
 TEST_F(Accounts, ASecondSignUpWithTheSameAddressIsRefusedWithTheServicesText) {

@@ -131,6 +131,37 @@ TEST(CommandLine, AServerSettingThatIsNoUrlIsAUsageError) {
   EXPECT_NE(flag.err.find("not an http(s) URL: ftp://x"), std::string::npos) << flag.err;
 }
 
+TEST(CommandLine, AFirstStartStoresTheSoundSwitchesAndARestartKeepsThemAsLeft) {
+  test_support::TempFolder data;
+  // Long enough to pass the tips and the title screen into the main menu.
+  const std::vector<std::string> run = {"--headless", "--seconds", "15", "--quiet", "--data", data.path().string(),
+                                        "--server", "http://127.0.0.1:1"};
+  ProcessResult first = Game(run);
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  ASSERT_NE(first.out.find("scene \"SinglePlayer\""), std::string::npos) << first.out;
+  auto stored = [&](const std::string& key) {
+    const std::string text = Contents(data.path() / "settings.json");
+    const std::string at = "\"" + key + "\": {\n  \"t\": \"i\",\n  \"v\": ";
+    const std::size_t found = text.find(at);
+    return found == std::string::npos ? std::string("none") : text.substr(found + at.size(), 1);
+  };
+  EXPECT_EQ(stored("audio"), "1");
+  EXPECT_EQ(stored("music"), "1");
+  EXPECT_EQ(stored("FirstTime"), "1");
+
+  // The player switched the music off; the next start keeps it off.
+  std::string text = Contents(data.path() / "settings.json");
+  const std::string music_on = "\"music\": {\n  \"t\": \"i\",\n  \"v\": 1";
+  ASSERT_NE(text.find(music_on), std::string::npos) << text;
+  text.replace(text.find(music_on), music_on.size(), "\"music\": {\n  \"t\": \"i\",\n  \"v\": 0");
+  std::ofstream(data.path() / "settings.json") << text;
+  ProcessResult again = Game(run);
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(stored("music"), "0");
+  EXPECT_EQ(stored("audio"), "1");
+  EXPECT_EQ(stored("FirstTime"), "1");
+}
+
 TEST(CommandLine, APlainRunTellsWhenItsServerCannotBeReached) {
   test_support::TempFolder data;
   // Nothing listens on port 1 of loopback.

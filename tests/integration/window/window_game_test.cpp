@@ -14,6 +14,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/platform/window/screenshots.h"
 
+namespace window_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -30,13 +31,16 @@ struct Shot {
   engine::Texture frame;
 };
 
-Shot Screenshot(const std::vector<std::string>& args, double at) {
+Shot Screenshot(const std::vector<std::string>& args, double at,
+                const std::vector<std::pair<std::string, std::string>>& more_env = {}) {
   test_support::TempFolder folder;
   const auto png = folder.path() / "frame.png";
   std::vector<std::string> all = {"--data", (folder.path() / "data").string(), "--screenshot", png.string(), "--at",
                                   std::to_string(at), "--exit-after-screenshot"};
   all.insert(all.end(), args.begin(), args.end());
-  auto r = vorkan::it::RunProcess(vorkan::it::GameBinary(), all, kNoDisplay, 180s, vorkan::it::ErrorOutput::kDropped);
+  auto env = kNoDisplay;
+  env.insert(env.end(), more_env.begin(), more_env.end());
+  auto r = vorkan::it::RunProcess(vorkan::it::GameBinary(), all, env, 180s, vorkan::it::ErrorOutput::kMerged);
   Shot s{r.exit_code, r.out, {}};
   std::ifstream in(png, std::ios::binary);
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -74,6 +78,13 @@ TEST(GameWindow, TheTitleAndTheMenuInBothLanguagesLookAsTheyShould) {
       EXPECT_GT(shots::Ink(s.frame, 20, 440, 520, 520, background), 300);
     }
   }
+}
+
+TEST(GameWindow, DesktopGlDrawsTheMenuAsGlEsDoes) {
+  Shot s = Screenshot({"--lang", "en"}, 16, {{"VORKAN_GL", "core"}});
+  ASSERT_EQ(s.exit_code, 0) << s.out;
+  EXPECT_NE(s.out.find("Core Profile"), std::string::npos) << s.out;
+  EXPECT_TRUE(shots::MatchesReference(s.frame, kReferences, "menu_en"));
 }
 
 TEST(GameWindow, ARunAtAFixedSeedShowsTheBoatOnTheRiver) {
@@ -137,3 +148,4 @@ TEST(GameWindow, BadWindowFlagsAreRefusedWithOneClearLine) {
 }
 
 }  // namespace
+}  // namespace window_test

@@ -12,6 +12,7 @@
 #include "platform/window/text_layout.h"
 #include "platform/window/texture_cache.h"
 
+namespace window_test {
 namespace {
 
 using engine::Vec2;
@@ -163,3 +164,4 @@ TEST(Sound, TheWorldsSpectrumAveragesTheMeasuredBinsIntoBands) {
 }
 
 }  // namespace
+}  // namespace window_test

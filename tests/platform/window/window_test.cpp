@@ -11,6 +11,7 @@
 #include "platform/window/window.h"
 #include "tests/platform/window/screenshots.h"
 
+namespace window_test {
 namespace {
 
 using engine::Obj;
@@ -439,3 +440,4 @@ TEST_F(WindowInput, ClosingTheWindowEndsTheGame) {
 }
 
 }  // namespace
+}  // namespace window_test

@@ -49,5 +49,25 @@ TEST(Authenticator, RememberedTokensDoNotCarryOverToAnotherKey) {
   EXPECT_EQ(b.identify("Bearer " + token).kind, Identity::Invalid);
 }
 
+// A clock the test moves by hand.
+class SetClock : public WallClock {
+ public:
+  std::chrono::system_clock::time_point now() const override { return at; }
+  std::chrono::system_clock::time_point at{std::chrono::seconds(1000)};
+};
+
+TEST(Authenticator, ARememberedTokenEndsWhenTheClockPassesItsExpiry) {
+  ASSERT_GE(sodium_init(), 0);
+  IdTokenSigner signer;
+  SetClock clock;
+  Authenticator auth(signer, "", clock);
+  const std::string header = "Bearer " + signer.sign({"u1", "a@b.c", "Vorkan", 1000, 1060});
+  EXPECT_EQ(auth.identify(header).kind, Identity::Player);
+  clock.at += std::chrono::seconds(59);
+  EXPECT_EQ(auth.identify(header).kind, Identity::Player);
+  clock.at += std::chrono::seconds(1);
+  EXPECT_EQ(auth.identify(header).kind, Identity::Invalid);
+}
+
 }  // namespace
 }  // namespace vorkan::server

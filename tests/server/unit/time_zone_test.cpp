@@ -5,15 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "server/time/posix_tz.h"
+#include "server/time/posix_rule.h"
 #include "server/time/time_handler.h"
-#include "server/time/tzif.h"
 #include "server/time/zone_name.h"
 
 namespace vorkan::server {
 namespace {
-
-const std::string kZoneinfo = "/usr/share/zoneinfo";
 
 // The C library's answer for a zone, as the independent reference.
 long system_offset(const std::string& zone, std::int64_t t) {
@@ -29,8 +26,8 @@ long system_offset(const std::string& zone, std::int64_t t) {
   return tm.tm_gmtoff;
 }
 
-TEST(TzifZone, AgreesWithTheSystemRulesAcrossZonesAndYears) {
-  ZoneLibrary zones(kZoneinfo);
+TEST(Zone, AgreesWithTheSystemRulesAcrossZonesAndYears) {
+  ZoneLibrary zones;
   const char* names[] = {"Europe/Amsterdam", "America/New_York", "Australia/Sydney", "Asia/Kolkata",
                          "America/Sao_Paulo", "Pacific/Chatham", "Asia/Tehran", "UTC", "Etc/GMT+5",
                          "America/Argentina/Buenos_Aires", "Africa/Casablanca"};
@@ -43,44 +40,40 @@ TEST(TzifZone, AgreesWithTheSystemRulesAcrossZonesAndYears) {
   }
 }
 
-TEST(TzifZone, AmsterdamSummerAndWinter) {
-  ZoneLibrary zones(kZoneinfo);
+TEST(Zone, AmsterdamSummerAndWinter) {
+  ZoneLibrary zones;
   auto zone = zones.find("Europe/Amsterdam");
   ASSERT_TRUE(zone);
   EXPECT_EQ(zone->utc_offset_at(1782000000), 7200);  // June 2026
   EXPECT_EQ(zone->utc_offset_at(1797984000), 3600);  // December 2026
 }
 
-TEST(TzifZone, RefusesDamagedFiles) {
-  std::ifstream in(kZoneinfo + "/Europe/Amsterdam", std::ios::binary);
-  std::string bytes(std::istreambuf_iterator<char>(in), {});
-  ASSERT_TRUE(TzifZone::parse(bytes));
-  EXPECT_FALSE(TzifZone::parse(""));
-  EXPECT_FALSE(TzifZone::parse("TZif2"));
-  EXPECT_FALSE(TzifZone::parse(bytes.substr(0, bytes.size() / 2)));
-  std::string wrong_magic = bytes;
-  wrong_magic[0] = 'X';
-  EXPECT_FALSE(TzifZone::parse(wrong_magic));
+TEST(Zone, AfterTheLastStoredTransitionTheZoneFilesRuleHolds) {
+  ZoneLibrary zones;
+  auto amsterdam = zones.find("Europe/Amsterdam");
+  ASSERT_TRUE(amsterdam);
+  EXPECT_EQ(amsterdam->utc_offset_at(4087000000), 7200);  // July 2099: summer time still
+  EXPECT_EQ(amsterdam->utc_offset_at(4101580800), 3600);  // December 2099
 }
 
-TEST(PosixTz, SouthernAndFractionalRules) {
-  auto sydney = PosixTz::parse("AEST-10AEDT,M10.1.0,M4.1.0/3");
+TEST(PosixRule, SouthernAndFractionalRules) {
+  auto sydney = PosixRule::parse("AEST-10AEDT,M10.1.0,M4.1.0/3");
   ASSERT_TRUE(sydney);
   EXPECT_EQ(sydney->utc_offset_at(1767225600), 11 * 3600);  // 1 January 2026
   EXPECT_EQ(sydney->utc_offset_at(1782000000), 10 * 3600);  // June 2026
-  auto tehran = PosixTz::parse("<+0330>-3:30");
+  auto tehran = PosixRule::parse("<+0330>-3:30");
   ASSERT_TRUE(tehran);
   EXPECT_EQ(tehran->utc_offset_at(0), 3 * 3600 + 1800);
-  auto west = PosixTz::parse("<-03>3");
+  auto west = PosixRule::parse("<-03>3");
   ASSERT_TRUE(west);
   EXPECT_EQ(west->utc_offset_at(0), -3 * 3600);
   for (const char* bad : {"", "CE", "CET", "CET-1CEST,M3.5", "CET-1CEST,M13.5.0,M10.5.0", "CET-1CEST,M3.5.0",
                           "CET-1CEST,M3.5.0,M10.5.0/3x", "<+03"})
-    EXPECT_FALSE(PosixTz::parse(bad)) << bad;
+    EXPECT_FALSE(PosixRule::parse(bad)) << bad;
 }
 
-TEST(PosixTz, EuropeanRuleSwitchesAtOneUtc) {
-  auto cet = PosixTz::parse("CET-1CEST,M3.5.0,M10.5.0/3");
+TEST(PosixRule, EuropeanRuleSwitchesAtOneUtc) {
+  auto cet = PosixRule::parse("CET-1CEST,M3.5.0,M10.5.0/3");
   ASSERT_TRUE(cet);
   // 29 March 2026 01:00 UTC is the switch to summer time, 25 October 2026 01:00 UTC back.
   EXPECT_EQ(cet->utc_offset_at(1774746000 - 1), 3600);
@@ -96,7 +89,7 @@ TEST(ZoneName, RefusesAnythingThatCouldLeaveTheFolder) {
                           "Europe/", ".hidden", "zone.tab", "a/b/c/d", "Europe/Amster dam", "Europe\\Amsterdam",
                           "-rf", "Europe/%41"})
     EXPECT_FALSE(is_plausible_zone_name(bad)) << bad;
-  ZoneLibrary zones(kZoneinfo);
+  ZoneLibrary zones;
   EXPECT_FALSE(zones.find("Europe/Nowhere"));
   EXPECT_FALSE(zones.find("leapseconds"));  // a file there, but not a zone
   EXPECT_FALSE(zones.find("Europe"));       // a folder
