@@ -18,6 +18,9 @@
 #include "platform/cloud/curl_http_client.h"
 #include "platform/cloud/dev_google.h"
 #include "platform/engine/settings.h"
+#include "platform/net/enet_transport.h"
+#include "platform/net/relay_multiplayer.h"
+#include "platform/net/server_settings.h"
 #include "platform/window/window.h"
 #include "apps/controls/window_controls.h"
 
@@ -126,6 +129,10 @@ Game::Game(const GameOptions& options) : options_(options) {
   else ad_service = std::make_shared<ads::HttpAdService>(clients_->Http(), client_options.base_url);
   ads_ = std::make_shared<ads::AdNetworkClient>(ad_service, world_->MainThread());
   ads::ProvideAdNetworks(services, ads_);
+  // Online races: the room relay that the server names, as the signed-in player.
+  services.Provide<net::Multiplayer>(std::make_shared<net::RelayMultiplayer>(
+      *world_, std::make_unique<net::EnetTransport>(
+                   net::SettingsFromServer(client_options.base_url, clients_->Http(), clients_->Auth()))));
   if (!options.google_account.empty())
     services.Provide<GoogleSignInProvider>(
         std::make_shared<DevGoogleSignIn>(client_options.base_url, options.google_account));

@@ -12,12 +12,9 @@
 #include <string>
 
 #include "apps/drive/autopilot.h"
-#include "game/run/Hit_Trigger.h"
-#include "game/run/rockroad.h"
+#include "apps/drive/moving_run.h"
 #include "game/scenes/run/run_scene.h"
-#include "game/scenes/scenes.h"
 #include "game/shell/PlayerSet.h"
-#include "game/shell/setting_keys.h"
 
 namespace {
 
@@ -32,36 +29,9 @@ void BM_EmptyWorldFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyWorldFrame);
 
-// The scene with a run under way. The boat's dispatch and keel are switched
-// off, and a rewarded ad always stands ready, so a creature's strike is
-// revived at once: every measured frame is a moving-run frame however long
-// the measurement lasts, and the river keeps being laid and cleared ahead.
-struct MovingRun {
-  engine::World world{engine::WorldOptions{.seed = 3}};
-  scenes::run::RunObjects run;
-  MovingRun(int mode) {
-    PlayerSet::Reset();
-    world.GetSettings().SetInt(setting_keys::kMode, mode);
-    scenes::RegisterAll(world);
-    world.GetScenes().Load(kSinglePlayerScene);
-    world.Step(0);
-    world.Run(2.5);  // the signed-out menu's overlay goes
-    run = scenes::run::FindRunObjects(world);
-    world.GetInput().Tap(run.Part(scenes::run::kStartButton));
-    world.Step(kFrame);
-    run.character.Require<Hit_Trigger>().SetEnabled(false);
-    run.character.Child("Keel").Require<rockroad>().SetEnabled(false);
-    run.op->Ad_rewoarded_Ready = true;
-    for (int i = 0; i < 300; ++i) Frame();  // a few segments laid
-  }
-  void Frame() {
-    world.Step(kFrame);
-    if (PlayerSet::GameStart) return;
-    run.boat->AdShow();
-    run.boat->continue_game();
-  }
-  ~MovingRun() { PlayerSet::Reset(); }
-};
+// The scene with a run under way, kept moving (drive::MovingRun): every
+// measured frame is a moving-run frame however long the measurement lasts.
+using drive::MovingRun;
 
 void BM_RunFrame(benchmark::State& state) {
   MovingRun r(3);

@@ -22,19 +22,12 @@
 #include <vector>
 
 #include "apps/drive/autopilot.h"
-#include "game/run/Hit_Trigger.h"
-#include "game/run/rockroad.h"
-#include "game/scenes/run/run_scene.h"
-#include "game/scenes/scenes.h"
-#include "game/shell/PlayerSet.h"
-#include "game/shell/scene_names.h"
-#include "game/shell/setting_keys.h"
+#include "apps/drive/moving_run.h"
 #include "platform/window/window.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr double kFrame = 1.0 / 60;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -44,33 +37,6 @@ long RssKilobytes() {
   statm >> pages >> resident;
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
-
-// A run kept moving however long it is measured: the boat's hits are off
-// and a creature's strike is revived at once.
-struct MovingRun {
-  engine::World world{engine::WorldOptions{.seed = 3}};
-  scenes::run::RunObjects run;
-  explicit MovingRun(int mode) {
-    PlayerSet::Reset();
-    world.GetSettings().SetInt(setting_keys::kMode, mode);
-    scenes::RegisterAll(world);
-    world.GetScenes().Load(kSinglePlayerScene);
-    world.Step(0);
-    world.Run(2.5);  // the signed-out menu's overlay goes
-    run = scenes::run::FindRunObjects(world);
-    world.GetInput().Tap(run.Part(scenes::run::kStartButton));
-    world.Step(kFrame);
-    run.character.Require<Hit_Trigger>().SetEnabled(false);
-    run.character.Child("Keel").Require<rockroad>().SetEnabled(false);
-    run.op->Ad_rewoarded_Ready = true;
-  }
-  void Frame() {
-    world.Step(kFrame);
-    if (PlayerSet::GameStart) return;
-    run.boat->AdShow();
-    run.boat->continue_game();
-  }
-};
 
 }  // namespace
 
@@ -100,7 +66,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "window_bench: %s\n", error.c_str());
     return 1;
   }
-  MovingRun r(0);
+  drive::MovingRun r(0, 0);
   win->Attach(r.world);
   drive::Autopilot pilot(r.world, 0);
   std::printf("window_bench: %dx%d on %s, %zu objects\n", width, height, win->ContextName().c_str(),

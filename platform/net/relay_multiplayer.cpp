@@ -166,6 +166,8 @@ void RelayMultiplayer::PlayVoice(const wire::VoiceEvent& voice) {
   if (!speaker || !speaker->IsRunning()) return;  // a muted speaker decodes nothing
   auto& decoder = decoders_[voice.sender];
   if (!decoder) decoder = std::make_unique<VoiceDecoder>();
+  if (voice.voice.sequence <= decoder->last_sequence) return;  // a late frame: the newer one has played
+  decoder->last_sequence = voice.voice.sequence;
   auto samples = decoder->Decode(voice.voice.frame);
   speaker->Play(samples);
 }
@@ -207,10 +209,13 @@ void RelayMultiplayer::Drain() {
     }
     if (auto* joined = std::get_if<wire::Joined>(&inbox_.front().message)) {
       // The cached instantiations come right behind "joined": wait for all of them.
+      // (A state or voice frame on the unordered channels may come between.)
       std::size_t ready = 0;
-      for (std::size_t i = 1; i < inbox_.size() && std::holds_alternative<wire::Instantiated>(inbox_[i].message); ++i)
-        ++ready;
-      if (ready < joined->cached_objects && inbox_.size() == ready + 1) return;
+      for (std::size_t i = 1; i < inbox_.size(); ++i) {
+        ready += std::holds_alternative<wire::Instantiated>(inbox_[i].message);
+        if (inbox_[i].type == TransportEvent::kClosed) ready = joined->cached_objects;  // nothing more will come
+      }
+      if (ready < joined->cached_objects) return;
     }
     TransportEvent event = std::move(inbox_.front());
     inbox_.pop_front();

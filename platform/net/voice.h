@@ -42,6 +42,8 @@ class VoiceDecoder {
   VoiceDecoder& operator=(const VoiceDecoder&) = delete;
   // The frame of one packet (empty when the packet is not Opus).
   std::vector<float> Decode(std::string_view packet);
+  // The running number of the newest frame played (its sender's count).
+  std::uint32_t last_sequence = 0;
 
  private:
   OpusDecoder* decoder_ = nullptr;

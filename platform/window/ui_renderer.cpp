@@ -146,6 +146,21 @@ void UiRenderer::Quad(float x0, float y0, float x1, float y1, engine::Color c, G
   vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
 }
 
+void UiRenderer::TurnedQuad(engine::Vec2 centre, float hw, float hh, engine::Vec2 x_axis, engine::Color c,
+                            GLuint texture, float mode) {
+  if (c.a <= 0) return;
+  if (mode == 0) texture = 0;
+  if (texture && batch_texture_ && texture != batch_texture_) Flush();
+  if (texture) batch_texture_ = texture;
+  const engine::Vec2 ax = x_axis * hw, ay = engine::Vec2{-x_axis.y, x_axis.x} * hh;
+  auto corner = [&](float sx, float sy, float u, float v) {
+    engine::Vec2 p = centre + ax * sx + ay * sy;
+    return Vertex{p.x, p.y, u, v, c.r, c.g, c.b, c.a, mode};
+  };
+  Vertex a = corner(-1, -1, 0, 0), b = corner(1, -1, 1, 0), d = corner(1, 1, 1, 1), e = corner(-1, 1, 0, 1);
+  vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
+}
+
 void UiRenderer::Text(const std::string& utf8, float cx, float cy, float w, float h, int font_size,
                       engine::Color color, bool field, bool caret) {
   if (font_size <= 0) return;
@@ -246,6 +261,16 @@ int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas
       Joystick(world, o);
       continue;
     }
+    // Images turn with their object about the screen's axis (a spinner); text stays upright.
+    const engine::Vec3 turned = pose.rotation * engine::Vec3{1, 0, 0};
+    const engine::Vec2 x_axis = engine::Vec2{turned.x, turned.y}.Length() > 1e-4f
+                                    ? engine::Vec2{turned.x, turned.y} * (1.0f / engine::Vec2{turned.x, turned.y}.Length())
+                                    : engine::Vec2{1, 0};
+    const bool upright = std::fabs(x_axis.y) < 1e-4f && x_axis.x > 0;
+    auto image_quad = [&](engine::Color c, GLuint tex) {
+      if (upright) Quad(x0, y0, x1, y1, c, tex, tex ? kImage : 0);
+      else TurnedQuad({cx, cy}, w / 2, h / 2, x_axis, c, tex, tex ? kImage : 0);
+    };
     float tint = 1;
     if (auto button = o.GetComponent<engine::Button>(); button && button->IsPressed()) tint = look::kPressedTint;
     if (auto image = o.GetComponent<engine::Image>(); image && image->IsRunning()) {
@@ -256,13 +281,13 @@ int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas
         tex = textures.Get(image->sprite->texture);
       }
       c = {c.r * tint, c.g * tint, c.b * tint, c.a};
-      Quad(x0, y0, x1, y1, c, tex, tex ? kImage : 0);
-      if (!tex && c.a >= 0.5f) panels_.push_back({x0, y0, x1, y1, c});
+      image_quad(c, tex);
+      if (!tex && c.a >= 0.5f && upright) panels_.push_back({x0, y0, x1, y1, c});
     }
     if (auto raw = o.GetComponent<engine::RawImage>(); raw && raw->IsRunning()) {
       GLuint tex = textures.Get(raw->texture);
       engine::Color c{raw->color.r * tint, raw->color.g * tint, raw->color.b * tint, raw->color.a};
-      Quad(x0, y0, x1, y1, c, tex, tex ? kImage : 0);
+      image_quad(c, tex);
     }
     if (auto field = o.GetComponent<engine::InputField>(); field && field->IsRunning()) {
       // A field holds what was typed, in logical order: it is shaped to be shown.

@@ -32,6 +32,9 @@ class UiRenderer {
   };
   void Quad(float x0, float y0, float x1, float y1, engine::Color c, GLuint texture, float mode, float u0 = 0,
             float v0 = 0, float u1 = 1, float v1 = 1);
+  // A quad turned by the unit vector `x_axis` (its own x direction on the canvas).
+  void TurnedQuad(engine::Vec2 centre, float half_w, float half_h, engine::Vec2 x_axis, engine::Color c,
+                  GLuint texture, float mode);
   void Flush();
   void Text(const std::string& utf8, float cx, float cy, float w, float h, int font_size, engine::Color color,
             bool field, bool caret);

@@ -239,39 +239,31 @@ std::optional<Drop> RoomDirectory::instantiate(Seat& seat, const wire::Instantia
   return std::nullopt;
 }
 
-std::optional<Drop> RoomDirectory::rpc(Seat& seat, const wire::Rpc& request, Outbox& out) {
+std::optional<Drop> RoomDirectory::forward(Seat& seat, std::uint32_t object_id, bool from_anyone,
+                                           const wire::Message& message, Outbox& out) {
   auto& room = seat.room;
   if (!room) return Drop::kNotInRoom;
   std::lock_guard room_lock(room->mutex);
-  const auto* object = find_object(*room, request.object_id);
+  const auto* object = find_object(*room, object_id);
   if (!object) return Drop::kUnknownObject;
+  if (object->owner != seat.actor && !from_anyone) return Drop::kNotOwner;
+  to_others(*room, seat.actor, message, out);
+  return std::nullopt;
+}
+
+std::optional<Drop> RoomDirectory::rpc(Seat& seat, const wire::Rpc& request, Outbox& out) {
   // Only the owner speaks for its object, except the opponent's request that
   // the owner send its data again.
-  if (object->owner != seat.actor && request.method != "resend") return Drop::kNotOwner;
-  to_others(*room, seat.actor, wire::RpcEvent{seat.actor, seat.uid, request}, out);
-  return std::nullopt;
+  return forward(seat, request.object_id, request.method == "resend", wire::RpcEvent{seat.actor, seat.uid, request},
+                 out);
 }
 
 std::optional<Drop> RoomDirectory::transform(Seat& seat, const wire::Transform& state, Outbox& out) {
-  auto& room = seat.room;
-  if (!room) return Drop::kNotInRoom;
-  std::lock_guard room_lock(room->mutex);
-  const auto* object = find_object(*room, state.object_id);
-  if (!object) return Drop::kUnknownObject;
-  if (object->owner != seat.actor) return Drop::kNotOwner;
-  to_others(*room, seat.actor, wire::TransformEvent{seat.actor, state}, out);
-  return std::nullopt;
+  return forward(seat, state.object_id, false, wire::TransformEvent{seat.actor, state}, out);
 }
 
 std::optional<Drop> RoomDirectory::voice(Seat& seat, const wire::Voice& frame, Outbox& out) {
-  auto& room = seat.room;
-  if (!room) return Drop::kNotInRoom;
-  std::lock_guard room_lock(room->mutex);
-  const auto* object = find_object(*room, frame.object_id);
-  if (!object) return Drop::kUnknownObject;
-  if (object->owner != seat.actor) return Drop::kNotOwner;
-  to_others(*room, seat.actor, wire::VoiceEvent{seat.actor, frame}, out);
-  return std::nullopt;
+  return forward(seat, frame.object_id, false, wire::VoiceEvent{seat.actor, frame}, out);
 }
 
 std::optional<Drop> RoomDirectory::handle(Seat& seat, const wire::Message& message, Outbox& out) {

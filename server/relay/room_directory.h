@@ -92,6 +92,10 @@ class RoomDirectory {
   // Keeps the partition's list of rooms open to random joins up to date.
   void refresh_waiting(Room& room);
   std::string random_name(Partition& partition);
+  // Sends `message` to the others in the seat's room when the room has the
+  // object and the seat owns it (or `from_anyone`).
+  std::optional<Drop> forward(Seat& seat, std::uint32_t object_id, bool from_anyone, const net::wire::Message& message,
+                              Outbox& out);
   // Sends to every member but `actor`.
   void to_others(Room& room, std::uint32_t actor, const net::wire::Message& message, Outbox& out);
 

@@ -1,5 +1,7 @@
 #include "server/relay/token_verifier.h"
 
+#include "server/tokens/base64url.h"
+
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -11,28 +13,9 @@ namespace {
 
 using net::wire::RefuseReason;
 
-std::optional<std::string> from_base64url(std::string_view text) {
-  std::string out(text.size() * 3 / 4 + 3, '\0');
-  std::size_t length = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
-                        &length, &end, sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0 ||
-      end != text.data() + text.size())
-    return std::nullopt;
-  out.resize(length);
-  return out;
-}
-
 // The only header our issuer writes, base64url-encoded.
 const std::string& expected_header() {
-  static const std::string header = [] {
-    std::string_view json = R"({"alg":"EdDSA","typ":"JWT"})";
-    std::string out(sodium_base64_ENCODED_LEN(json.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(json.data()), json.size(),
-                      sodium_base64_VARIANT_URLSAFE_NO_PADDING);
-    out.resize(out.find('\0'));
-    return out;
-  }();
+  static const std::string header = server::base64url_encode(R"({"alg":"EdDSA","typ":"JWT"})");
   return header;
 }
 
@@ -51,7 +34,7 @@ TokenVerifier::TokenVerifier(const PublicKey& key, std::string issuer, std::vect
 
 TokenVerifier::PublicKey TokenVerifier::decode_public_key(std::string_view base64url) {
   while (!base64url.empty() && std::isspace(static_cast<unsigned char>(base64url.back()))) base64url.remove_suffix(1);
-  auto bytes = from_base64url(base64url);
+  auto bytes = server::base64url_decode(base64url);
   if (!bytes || bytes->size() != crypto_sign_PUBLICKEYBYTES)
     throw std::runtime_error("the ID token public key is not 32 bytes of base64url");
   PublicKey key{};
@@ -73,14 +56,14 @@ std::variant<std::string, RefuseReason> TokenVerifier::verify(std::string_view t
   if (second == std::string_view::npos || token.find('.', second + 1) != std::string_view::npos)
     return RefuseReason::kBadToken;
   if (token.substr(0, first) != expected_header()) return RefuseReason::kBadToken;
-  auto signature = from_base64url(token.substr(second + 1));
+  auto signature = server::base64url_decode(token.substr(second + 1));
   if (!signature || signature->size() != crypto_sign_BYTES) return RefuseReason::kBadToken;
   auto signed_part = token.substr(0, second);
   if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature->data()),
                                   reinterpret_cast<const unsigned char*>(signed_part.data()), signed_part.size(),
                                   key_.data()) != 0)
     return RefuseReason::kBadToken;
-  auto payload_text = from_base64url(token.substr(first + 1, second - first - 1));
+  auto payload_text = server::base64url_decode(token.substr(first + 1, second - first - 1));
   if (!payload_text) return RefuseReason::kBadToken;
   auto payload = nlohmann::json::parse(*payload_text, nullptr, false);
   if (!payload.is_object()) return RefuseReason::kBadToken;

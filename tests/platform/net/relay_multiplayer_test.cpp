@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
+#include "platform/net/enet_transport.h"
 #include "tests/platform/net/fake_relay.h"
 
 namespace net {
@@ -286,6 +289,26 @@ TEST_F(RelayMultiplayerTest, VoiceArrivesWhileRecordingAndStopsWhenMutedOrStoppe
   Frames(15);
   EXPECT_EQ(speaker->Level(), 0.0f);
   EXPECT_EQ(b.world.GetAudio().Spectrum(128)[0], 0.0f);
+}
+
+TEST(EnetTransportTest, AConnectWithoutSettingsEndsClosedWithTheReason) {
+  EnetTransport transport([](std::string& problem) -> std::optional<ConnectSettings> {
+    problem = "no signed-in player: not signed in";
+    return std::nullopt;
+  });
+  std::mutex mutex;
+  std::condition_variable done;
+  std::vector<TransportEvent> events;
+  transport.SetSink([&](TransportEvent e) {
+    std::lock_guard lock(mutex);
+    events.push_back(std::move(e));
+    done.notify_all();
+  });
+  transport.Open("1.0");
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(5), [&] { return !events.empty(); }));
+  EXPECT_EQ(events[0].type, TransportEvent::kClosed);
+  EXPECT_EQ(events[0].reason, "no signed-in player: not signed in");
 }
 
 TEST(VoiceCodecTest, AToneSurvivesEncodingAndGarbageDecodesToNothing) {

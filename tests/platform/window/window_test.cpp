@@ -216,6 +216,28 @@ TEST_F(WindowTest, ALabelTooDarkForItsPanelIsDrawnLight) {
   EXPECT_GT(dark_ink, 100) << "black on the yellow panel stays black (" << yellow.r << ")";
 }
 
+TEST_F(WindowTest, AnImageTurnsWithItsObject) {
+  Open();
+  Obj spinner = world.CreateObject("Spinner");
+  spinner.SetPosition({540, 960, 0});
+  spinner.AddComponent<engine::Widget>([](engine::Widget& w) {
+    w.width = 400;
+    w.height = 400;
+  });
+  spinner.AddComponent<engine::Image>();
+  auto ink_at = [&](engine::Texture& f, engine::Vec2 canvas) {
+    engine::Vec2 p = Px(canvas);
+    return shots::At(f, int(p.x), int(p.y)).r > 200;
+  };
+  engine::Texture upright = Frame();
+  EXPECT_TRUE(ink_at(upright, {350, 770})) << "a corner of the upright square";
+  EXPECT_FALSE(ink_at(upright, {540, 730}));
+  spinner.SetEulerAngles({0, 0, 45});
+  engine::Texture turned = Frame();
+  EXPECT_FALSE(ink_at(turned, {350, 770})) << "the corner turned away";
+  EXPECT_TRUE(ink_at(turned, {540, 730})) << "a corner turned up";
+}
+
 TEST_F(WindowTest, MissingGlyphsAndAMissingFontAreBoxesAndALogLine) {
   window::WindowOptions options;
   options.latin_font = "/nonexistent/font.ttf";

@@ -64,12 +64,8 @@ TEST_F(BadInputTest, ARoomRequestBeforeTheHelloIsRefused) {
 }
 
 TEST_F(BadInputTest, GarbageIsDroppedAndCountedWhileOtherRoomsGoOn) {
-  auto& a = PlayerInRoom("alice", "calm");
-  auto& b = Player("bob");
-  b.Send(wire::JoinRoom{"calm"});
-  ASSERT_TRUE(b.Await<wire::Joined>());
-  a.Send(wire::Instantiate{1001, "Character", {}, {}});
-  ASSERT_TRUE(b.Await<wire::Instantiated>());
+  auto [a, b] = RacingPair("calm");
+  if (HasFailure()) return;
 
   auto& vandal = PlayerInRoom("vandal", "noisy");
   auto hello = wire::Encode(wire::Rpc{1001, wire::Target::kOthers, "Harp", {std::int32_t{1}}});
@@ -121,12 +117,8 @@ TEST_F(BadInputTest, RepeatedGarbageEndsTheConnection) {
 }
 
 TEST_F(BadInputTest, ABoostBurstPassesAndASustainedFloodIsCappedThenCutOff) {
-  auto& a = PlayerInRoom("alice", "race");
-  auto& b = Player("bob");
-  b.Send(wire::JoinRoom{"race"});
-  ASSERT_TRUE(b.Await<wire::Joined>());
-  a.Send(wire::Instantiate{1001, "Character", {}, {}});
-  ASSERT_TRUE(b.Await<wire::Instantiated>());
+  auto [a, b] = RacingPair();
+  if (HasFailure()) return;
 
   // A boost's burst of mode messages arrives whole.
   for (int i = 0; i < 150; ++i) a.Send(wire::Rpc{1001, wire::Target::kOthers, "Harp", {std::int32_t{i % 3}}});
@@ -148,6 +140,16 @@ TEST_F(BadInputTest, ABoostBurstPassesAndASustainedFloodIsCappedThenCutOff) {
   while (b.Await<wire::RpcEvent>(0ms)) ++delivered;
   EXPECT_LT(delivered, 1000u) << "the flood went through";
   EXPECT_TRUE(b.Await<wire::Destroyed>()) << "the flooder's object stays after it was cut off";
+
+  // Another room relays as before.
+  auto& c = PlayerInRoom("carol", "other");
+  auto& d = Player("dave");
+  d.Send(wire::JoinRoom{"other"});
+  ASSERT_TRUE(d.Await<wire::Joined>());
+  c.Send(wire::Instantiate{1001, "Character", {}, {}});
+  ASSERT_TRUE(d.Await<wire::Instantiated>());
+  c.Send(wire::Rpc{1001, wire::Target::kOthers, "Harp", {std::int32_t{2}}});
+  EXPECT_TRUE(d.Await<wire::RpcEvent>());
 }
 
 }  // namespace

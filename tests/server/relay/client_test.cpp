@@ -88,5 +88,20 @@ TEST_F(GameClientTest, TwoDevicesPairAtRandomSeeEachOthersRacerAndItsRpcs) {
   EXPECT_TRUE(Until([&] { return !a.client->IsConnected(); }));
 }
 
+TEST_F(GameClientTest, ADisconnectRightAfterAnRpcStillDeliversIt) {
+  auto& a = *a_;
+  auto& b = *b_;
+  a.client->JoinOrCreateRoom("flush", {2, true, false, true});
+  b.client->JoinOrCreateRoom("flush", {2, true, false, true});
+  ASSERT_TRUE(Until([&] { return a.joined && b.joined; }));
+  auto mine = a.client->Instantiate("Character", {}, {});
+  ASSERT_TRUE(Until([&] { return b.created == 1; }));
+  for (int mode = 0; mode < 4; ++mode)
+    a.client->Rpc(mine.Require<net::NetworkIdentity>(), "Harp", net::RpcTarget::kOthers, {std::int32_t{mode}});
+  a.client->Disconnect();  // in the same frame: the queued calls go out first
+  ASSERT_TRUE(Until([&] { return b.destroyed == 1; }));
+  EXPECT_EQ(b.harps, (std::vector<std::string>{"alice:0", "alice:1", "alice:2", "alice:3"}));
+}
+
 }  // namespace
 }  // namespace vorkan::relay_test

@@ -16,22 +16,13 @@ class FaultTest : public RelayFixture {
     group_ = std::make_unique<PeerGroup>(net::RelayAddress{"127.0.0.1", proxy_->Port()});
   }
 
-  // Two players in one room behind the proxy, alice's racer known to bob.
-  std::pair<RelayPeer*, RelayPeer*> Pair() {
-    auto& a = PlayerInRoom("alice", "lossy");
-    auto& b = Player("bob");
-    b.Send(wire::JoinRoom{"lossy"});
-    EXPECT_TRUE(b.Await<wire::Joined>(10s));
-    a.Send(wire::Instantiate{1001, "Character", {}, {}});
-    EXPECT_TRUE(b.Await<wire::Instantiated>(10s));
-    return {&a, &b};
-  }
-
   std::unique_ptr<LossyProxy> proxy_;
 };
 
 TEST_F(FaultTest, ReliableRpcsArriveOnceAndInOrder) {
-  auto [a, b] = Pair();
+  auto [alice, bob] = RacingPair("lossy", 10s);
+  auto* a = &alice;
+  auto* b = &bob;
   constexpr int kCalls = 150;
   for (int i = 0; i < kCalls; ++i) {
     a->Send(wire::Rpc{1001, wire::Target::kOthers, "Harp", {std::int32_t{i}}});
@@ -48,7 +39,9 @@ TEST_F(FaultTest, ReliableRpcsArriveOnceAndInOrder) {
 }
 
 TEST_F(FaultTest, TransformStatesNeverGoBackwards) {
-  auto [a, b] = Pair();
+  auto [alice, bob] = RacingPair("lossy", 10s);
+  auto* a = &alice;
+  auto* b = &bob;
   constexpr std::uint32_t kStates = 300;
   for (std::uint32_t s = 1; s <= kStates; ++s) {
     a->Send(wire::Transform{1001, s, {0, 0, static_cast<float>(s)}, {}});

@@ -63,6 +63,22 @@ class RelayFixture : public ::testing::Test {
     return peer;
   }
 
+  // alice in room `name` with her racer (object 1001), and bob, who joined
+  // second and has seen the racer.
+  struct Pair {
+    RelayPeer& alice;
+    RelayPeer& bob;
+  };
+  Pair RacingPair(const std::string& name = "race", std::chrono::milliseconds limit = 3s) {
+    auto& a = PlayerInRoom("alice", name);
+    auto& b = Player("bob");
+    b.Send(wire::JoinRoom{name});
+    EXPECT_TRUE(b.Await<wire::Joined>(limit)) << "bob did not get into " << name;
+    a.Send(wire::Instantiate{1001, "Character", {0.4f, 0.15f, 0}, {0, 0, 0, 1}});
+    EXPECT_TRUE(b.Await<wire::Instantiated>(limit)) << "bob did not see alice's racer";
+    return {a, b};
+  }
+
   std::uint64_t Drops(relay::Drop drop) { return relay_->metrics().drops(drop); }
 
   server::IdTokenSigner signer;

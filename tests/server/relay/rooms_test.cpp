@@ -194,12 +194,8 @@ TEST_F(RoomsTest, AJoinerGetsTheCachedInstantiationsInOrderBeforeLaterRpcs) {
 }
 
 TEST_F(RoomsTest, RpcsCarryTheSendersVerifiedUidAndTypedArgumentsInOrder) {
-  auto& a = PlayerInRoom("alice", "race");
-  auto& b = Player("bob");
-  b.Send(wire::JoinRoom{"race"});
-  ASSERT_TRUE(b.Await<wire::Joined>());
-  a.Send(Racer(1));
-  ASSERT_TRUE(b.Await<wire::Instantiated>());
+  auto [a, b] = RacingPair();
+  if (HasFailure()) return;
   const std::vector<wire::Arg> args{wire::NoValue{}, std::int32_t{-7}, 2.5f, std::string(R"({"Id":"alice"})")};
   for (int i = 0; i < 50; ++i) a.Send(Call(Racer(1).object_id, Numbered("M", i), args));
   for (int i = 0; i < 50; ++i) {
@@ -213,12 +209,8 @@ TEST_F(RoomsTest, RpcsCarryTheSendersVerifiedUidAndTypedArgumentsInOrder) {
 }
 
 TEST_F(RoomsTest, OnlyTheOwnerSpeaksForItsObjectExceptResend) {
-  auto& a = PlayerInRoom("alice", "race");
-  auto& b = Player("bob");
-  b.Send(wire::JoinRoom{"race"});
-  ASSERT_TRUE(b.Await<wire::Joined>());
-  a.Send(Racer(1));
-  ASSERT_TRUE(b.Await<wire::Instantiated>());
+  auto [a, b] = RacingPair();
+  if (HasFailure()) return;
   auto before = Drops(relay::Drop::kNotOwner);
 
   const std::uint32_t alices_object = Racer(1).object_id;
@@ -252,12 +244,8 @@ TEST_F(RoomsTest, OneNetworkedObjectPerPlayer) {
 }
 
 TEST_F(RoomsTest, TransformsAndVoiceGoToTheOtherPlayerOnly) {
-  auto& a = PlayerInRoom("alice", "race");
-  auto& b = Player("bob");
-  b.Send(wire::JoinRoom{"race"});
-  ASSERT_TRUE(b.Await<wire::Joined>());
-  a.Send(Racer(1));
-  ASSERT_TRUE(b.Await<wire::Instantiated>());
+  auto [a, b] = RacingPair();
+  if (HasFailure()) return;
   a.Send(wire::Transform{Racer(1).object_id, 7, {1, 2, 3}, {0, 0.1f, 0, 0.99f}});
   a.Send(wire::Voice{Racer(1).object_id, 1, std::string(60, 'v')});
   auto state = b.Await<wire::TransformEvent>();
