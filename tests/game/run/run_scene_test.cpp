@@ -21,6 +21,7 @@
 #include "platform/ads/house_ad_service.h"
 #include "tests/support/fakes/fake_auth_service.h"
 #include "tests/support/fakes/fake_document_store.h"
+#include "tests/support/log_recorder.h"
 #include "tests/support/steering_script.h"
 
 namespace run_test {
@@ -87,7 +88,7 @@ TEST_F(RunScene, HasTheRunsObjectsByName) {
   EXPECT_FLOAT_EQ(objects.boat->Speed, scenes::run_config::kSpeed);
   EXPECT_FLOAT_EQ(objects.op->VorkanSpeed, scenes::run_config::kVorkanSpeed);
   EXPECT_TRUE(world.Find("CameraRig"));
-  EXPECT_TRUE(world.GetLog().Contains("GameMode Is: 0"));
+  EXPECT_TRUE(test_support::Logged(world).Contains("GameMode Is: 0"));
 }
 
 TEST_F(RunScene, EverySegmentTemplateIsLaidOnTheRiversAxisAndCarriesItsPieces) {
@@ -244,7 +245,12 @@ TEST_F(Revive, WatchingTheAdContinuesAtTimeScaleOneWithoutTheRoadblock) {
   ASSERT_TRUE(world.RunUntil([&] { return !screen->Showing(); }, 10));
   EXPECT_TRUE(PlayerSet::GameStart);
   EXPECT_EQ(world.TimeScale(), 1);
+<<<<<<< HEAD
   EXPECT_TRUE(world.GetLog().Contains("Continue Game!"));
+=======
+  EXPECT_TRUE(test_support::Logged(world).Contains("Continue Game!"));
+  EXPECT_FALSE(objects.op->Ad_rewoarded_Ready) << "the ad is used up";
+>>>>>>> main
   world.Step(kFrame);
   EXPECT_FALSE(log);
   world.Run(1);

@@ -10,6 +10,7 @@
 #include "platform/engine/widgets.h"
 #include "platform/window/window.h"
 #include "tests/platform/window/screenshots.h"
+#include "tests/support/log_recorder.h"
 
 namespace window_test {
 namespace {
@@ -245,7 +246,7 @@ TEST_F(WindowTest, MissingGlyphsAndAMissingFontAreBoxesAndALogLine) {
   Camera({0, 0, 0, 1});
   Label("Abc \uE000", {540, 960}, 800, 200);
   engine::Texture f = Frame();
-  EXPECT_TRUE(world.GetLog().ContainsPart("/nonexistent/font.ttf cannot be opened"));
+  EXPECT_TRUE(test_support::Logged(world).ContainsPart("/nonexistent/font.ttf cannot be opened"));
   engine::Vec2 a = Px({140, 860}), b = Px({940, 1060});
   EXPECT_GT(shots::Ink(f, int(a.x), int(a.y), int(b.x), int(b.y), {0, 0, 0}), 50) << "boxes stand in for the letters";
 }
@@ -259,9 +260,9 @@ TEST_F(WindowTest, TexturesTheWindowCannotShowAreLoggedAndTheShapeKeepsItsColour
   Obj b = Shape("Huge", engine::ShapeKind::Box, {1.2f, 0, 0}, {1.5f, 1.5f, 1.5f}, {0.9f, 0.9f, 0.1f, 1});
   b.Require<engine::Shape>().texture = std::make_shared<engine::Texture>(10000, 10000, 3, "huge");
   engine::Texture f = Frame(2);
-  EXPECT_TRUE(world.GetLog().ContainsPart("texture \"nothing\" of 0x0 pixels has no pixels"));
-  EXPECT_TRUE(world.GetLog().ContainsPart("texture \"huge\" of 10000x10000 pixels is larger than"));
-  EXPECT_EQ(world.GetLog().Count(
+  EXPECT_TRUE(test_support::Logged(world).ContainsPart("texture \"nothing\" of 0x0 pixels has no pixels"));
+  EXPECT_TRUE(test_support::Logged(world).ContainsPart("texture \"huge\" of 10000x10000 pixels is larger than"));
+  EXPECT_EQ(test_support::Logged(world).Count(
                 "window: texture \"huge\" of 10000x10000 pixels is larger than 4096 pixels on a side; drawn without it"),
             1u)
       << "logged once, not every frame";
@@ -285,7 +286,7 @@ TEST_F(WindowTest, PlayingSourcesSoundUntilStoppedAndAMissingClipIsSilent) {
   missing->Play();
   Frame();
   EXPECT_EQ(win->SoundsPlaying(), 1u);
-  EXPECT_TRUE(world.GetLog().ContainsPart("sound \"NoSuchClip\" not found"));
+  EXPECT_TRUE(test_support::Logged(world).ContainsPart("sound \"NoSuchClip\" not found"));
   music->Play();  // playing again restarts the loop, it does not add a second one
   Frame();
   EXPECT_EQ(win->SoundsPlaying(), 1u);
@@ -302,7 +303,7 @@ TEST_F(WindowTest, NoSoundDeviceIsSilenceAndALogLine) {
   ScopedEnv audio("SDL_AUDIODRIVER", "no-such-driver");
   Open();
   Frame();
-  EXPECT_TRUE(world.GetLog().ContainsPart("window: no sound"));
+  EXPECT_TRUE(test_support::Logged(world).ContainsPart("window: no sound"));
 }
 
 TEST(WindowOpen, AZeroSizedWindowOrNoContextIsAClearErrorNotACrash) {
