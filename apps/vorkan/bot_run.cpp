@@ -126,7 +126,7 @@ int RunBot(const GameOptions& given, const RunFlags& flags) {
     // the pace of real time: the ad service answers in real time), or until
     // the service has answered that it has none.
     bool no_ad = false;
-    game.Ads().Rewarded().load_failed.AddListener(*run.op, [&](const std::string&, const ads::AdError&) { no_ad = true; });
+    run.op->Keep(game.Ads().Rewarded().load_failed.AddListener([&](const std::string&, const ads::AdError&) { no_ad = true; }));
     if (watches_ads)
       RealTimeMenu(game).RunUntil([&] { return run.op->Ad_rewoarded_Ready || no_ad; }, kMaxAdWaitSeconds);
 

@@ -15,7 +15,7 @@ void ADS::OnCreate() {
 void ADS::OnFirstFrame() {
   auto* network = GetWorld().GetServices().Get<ads::SecondAdNetwork>();
   if (!network) return;
-  network->SdkInitialized().AddListener(*this, [this, network] {
+  Keep(network->SdkInitialized().AddListener([this, network] {
     network->SetBannerBackgroundColor(bannerAdUnitId, {0, 0, 0, 1});
-  });
+  }));
 }

@@ -67,7 +67,7 @@ void GoogleAdMobController::OnCreate() {
       RequestAndLoadRewardedAd();
     }));
   }));
-  network->AppStateChanged().AddListener(*this, [this](ads::AppState state) { OnAppStateChanged(state); });
+  Keep(network->AppStateChanged().AddListener([this](ads::AppState state) { OnAppStateChanged(state); }));
 }
 
 void GoogleAdMobController::OnDestroy() {

@@ -11,39 +11,39 @@ void Rewarded::OnFirstFrame() {
   ads::SecondAdNetwork* network = Network();
   if (!network) return;
   auto& on = network->Rewarded();
-  on.loaded.AddListener(*this, [this](const std::string& unit, const ads::AdInfo&) {
+  Keep(on.loaded.AddListener([this](const std::string& unit, const ads::AdInfo&) {
     if (!Mine(unit)) return;
     SetReady(true);
     retryAttempt = 0;
     Loaded = true;
-  });
-  on.load_failed.AddListener(*this, [this](const std::string& unit, const ads::AdError&) {
+  }));
+  Keep(on.load_failed.AddListener([this](const std::string& unit, const ads::AdError&) {
     if (!Mine(unit)) return;
     SetReady(false);
     Loaded = false;
     ++retryAttempt;
     Invoke([this] { LoadRewardedAd(); }, retry_seconds);
-  });
-  on.displayed.AddListener(*this, [this](const std::string& unit, const ads::AdInfo&) {
+  }));
+  Keep(on.displayed.AddListener([this](const std::string& unit, const ads::AdInfo&) {
     if (!Mine(unit)) return;
     GetLog().Info("Rewarded ad displayed");
     SetReady(false);
     Loaded = false;
-  });
-  on.display_failed.AddListener(*this, [this](const std::string& unit, const ads::AdError&, const ads::AdInfo&) {
+  }));
+  Keep(on.display_failed.AddListener([this](const std::string& unit, const ads::AdError&, const ads::AdInfo&) {
     if (!Mine(unit)) return;
     // The kind was stored before the showing: an ad that never showed grants nothing.
     Ad_Type = 0;
     LoadRewardedAd();
-  });
-  on.clicked.AddListener(*this, [this](const std::string& unit, const ads::AdInfo&) {
+  }));
+  Keep(on.clicked.AddListener([this](const std::string& unit, const ads::AdInfo&) {
     if (Mine(unit)) GetLog().Info("Rewarded ad clicked");
-  });
-  on.hidden.AddListener(*this, [this](const std::string& unit, const ads::AdInfo&) {
+  }));
+  Keep(on.hidden.AddListener([this](const std::string& unit, const ads::AdInfo&) {
     if (Mine(unit)) GetLog().Info("Rewarded ad hidden");
-  });
-  on.revenue_paid.AddListener(*this, [](const std::string&, const ads::AdInfo&) {});
-  on.reward_received.AddListener(*this,
+  }));
+  Keep(on.revenue_paid.AddListener([](const std::string&, const ads::AdInfo&) {}));
+  Keep(on.reward_received.AddListener(
                                  [this](const std::string& unit, const ads::NetworkReward&, const ads::AdInfo&) {
                                    if (!Mine(unit)) return;
                                    GetLog().Info("Rewarded ad shown");
@@ -51,7 +51,7 @@ void Rewarded::OnFirstFrame() {
                                    Ad_Type = 0;  // a second report of the same ad grants nothing
                                    Grant(kind);
                                    LoadRewardedAd();
-                                 });
+                                 }));
   LoadRewardedAd();
 }
 

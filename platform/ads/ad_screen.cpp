@@ -48,7 +48,7 @@ void AdScreen::Build() {
   overlay_.AddComponent<engine::Image>([](engine::Image& i) { i.color = {0, 0, 0, 0.92f}; });
   creative_ = Place(world, overlay_, kAdCreative, w / 2, h / 2, w * 0.9f, w * 0.9f * 9 / 16, true);
   creative_.AddComponent<engine::RawImage>();
-  creative_.AddComponent<engine::Button>()->on_click.AddListener(*this, [this] { TapCreative(); });
+  Keep(creative_.AddComponent<engine::Button>()->on_click.AddListener([this] { TapCreative(); }));
   title_ = Place(world, overlay_, kAdCardTitle, w / 2, h / 2 - 120, w * 0.8f, 90, false);
   AddLabel(title_, 64, {1, 1, 1, 1});
   text_ = Place(world, overlay_, kAdCardText, w / 2, h / 2 + 20, w * 0.8f, 70, false);
@@ -57,7 +57,7 @@ void AdScreen::Build() {
   AddLabel(countdown_, 44, {1, 1, 1, 1});
   close_ = Place(world, overlay_, kAdClose, w - 90, 90, 120, 120, true);
   close_.AddComponent<engine::Image>([](engine::Image& i) { i.color = {1, 1, 1, 0.85f}; });
-  close_.AddComponent<engine::Button>()->on_click.AddListener(*this, [this] { Close(); });
+  Keep(close_.AddComponent<engine::Button>()->on_click.AddListener([this] { Close(); }));
   AddLabel(close_, 56, {0, 0, 0, 1}, "X");
   overlay_.Hide();
 

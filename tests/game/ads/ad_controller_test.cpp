@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "tests/game/ads/ad_rig.h"
+#include "tests/support/log_recorder.h"
 
 namespace ads_test {
 namespace {
@@ -255,8 +256,8 @@ TEST_F(AppOpen, IsShownWithinFourHoursOfItsLoad) {
   rig.clock->now += std::chrono::hours(4) - std::chrono::seconds(1);
   ComeBack();
   EXPECT_TRUE(rig.screen->Showing());
-  EXPECT_TRUE(rig.world.GetLog().Contains("App State is Foreground"));
-  EXPECT_TRUE(rig.world.GetLog().Contains("App State is Background"));
+  EXPECT_TRUE(test_support::Logged(rig.world).Contains("App State is Foreground"));
+  EXPECT_TRUE(test_support::Logged(rig.world).Contains("App State is Background"));
 }
 
 TEST_F(AppOpen, IsNotShownNorReplacedOnceFourHoursHavePassed) {

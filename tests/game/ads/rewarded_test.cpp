@@ -9,6 +9,7 @@
 #include "game/run/CharacterScript.h"
 #include "platform/ads/house_ad_service.h"
 #include "tests/game/ads/ad_rig.h"
+#include "tests/support/log_recorder.h"
 
 namespace ads_test {
 namespace {
@@ -50,8 +51,8 @@ TEST_F(SecondNetwork, ALoadedAdSetsTheFlagAndItsRewardRevivesTheRunOnce) {
   rig->Frames(8);
   EXPECT_TRUE(boat->Continue);
   EXPECT_EQ(rewarded->AdType(), 0);
-  EXPECT_EQ(rig->world.GetLog().Count("Continue Game!"), 1);
-  EXPECT_TRUE(rig->world.GetLog().Contains("Rewarded ad shown"));
+  EXPECT_EQ(test_support::Logged(rig->world).Count("Continue Game!"), 1);
+  EXPECT_TRUE(test_support::Logged(rig->world).Contains("Rewarded ad shown"));
   // A new ad is loaded after the reward.
   ASSERT_TRUE(rig->Await([&] { return rewarded->Loaded; }));
   EXPECT_EQ(loads, 2);
@@ -65,7 +66,7 @@ TEST_F(SecondNetwork, AnAdClosedBeforeItsRewardGrantsNothingAndLoadsNoOther) {
   rig->screen->Close();
   rig->Await([] { return false; }, 0.5);
   EXPECT_FALSE(boat->Continue);
-  EXPECT_TRUE(rig->world.GetLog().Contains("Rewarded ad hidden"));
+  EXPECT_TRUE(test_support::Logged(rig->world).Contains("Rewarded ad hidden"));
   EXPECT_FALSE(rewarded->Loaded) << "no further ad until the scene loads again";
   EXPECT_EQ(loads, 1);
   rewarded->ShowRewarded(3);
@@ -122,7 +123,7 @@ TEST(RewardedKinds, AKindIsStoredBeforeTheShowingSoAnAtOnceRewardGrantsIt) {
   rewarded->ShowRewarded(3);
   EXPECT_TRUE(boat->Continue);
   EXPECT_EQ(rewards, 1) << "one showing pays once";
-  EXPECT_EQ(rig.world.GetLog().Count("Continue Game!"), 1);
+  EXPECT_EQ(test_support::Logged(rig.world).Count("Continue Game!"), 1);
   rig.client->Detach(&instant);
 }
 

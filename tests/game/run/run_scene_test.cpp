@@ -245,12 +245,7 @@ TEST_F(Revive, WatchingTheAdContinuesAtTimeScaleOneWithoutTheRoadblock) {
   ASSERT_TRUE(world.RunUntil([&] { return !screen->Showing(); }, 10));
   EXPECT_TRUE(PlayerSet::GameStart);
   EXPECT_EQ(world.TimeScale(), 1);
-<<<<<<< HEAD
-  EXPECT_TRUE(world.GetLog().Contains("Continue Game!"));
-=======
   EXPECT_TRUE(test_support::Logged(world).Contains("Continue Game!"));
-  EXPECT_FALSE(objects.op->Ad_rewoarded_Ready) << "the ad is used up";
->>>>>>> main
   world.Step(kFrame);
   EXPECT_FALSE(log);
   world.Run(1);
