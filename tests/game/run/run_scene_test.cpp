@@ -204,6 +204,58 @@ TEST_F(RunScene, TheMenuDoesNotLieOverTheRunsControls) {
   }
 }
 
+// The small helpers the run's windows and effects carry, each where the run needs it.
+TEST_F(RunScene, TheRunsBannersSplashesAndStartSegmentGoByThemselves) {
+  world.GetSettings().SetInt("Mode", 3);
+  Obj start_segment = world.Find("Start");
+  ASSERT_TRUE(start_segment);
+  PressStart();
+  Obj go = objects.Part(run::kGoBanner), hint = objects.Part(run::kSteerHint);
+  EXPECT_TRUE(go.IsShown());
+  EXPECT_TRUE(hint.IsShown());
+
+  // A fish taken leaves a splash on the water, which goes 3 s later.
+  Obj fish = world.CreateObject("Fish");
+  fish.SetPosition({0, 0, 40});
+  objects.boat->FishTake(fish);
+  world.Step(kFrame);
+  Obj splash = world.Find("PickupSplash");
+  ASSERT_TRUE(splash);
+  EXPECT_EQ(splash.Position().z, 40);
+  EXPECT_TRUE(splash.Require<engine::ParticleEffect>().IsPlaying());
+
+  world.Run(1.6);
+  EXPECT_FALSE(go) << "\"Go!\" is gone for good";
+  EXPECT_TRUE(hint.IsShown());
+  world.Run(1.5);
+  EXPECT_FALSE(splash);
+  world.Run(1.0);
+  EXPECT_FALSE(hint.IsShown());
+  EXPECT_TRUE(test_support::Logged(world).Contains("SteerHint Is Hide!"));
+  EXPECT_TRUE(start_segment) << "the start segment stays while the boat is near";
+  world.Run(16.1);
+  EXPECT_FALSE(start_segment) << "20 s into the run the start segment is far behind and goes";
+}
+
+TEST_F(RunScene, ThePauseWindowFreezesTheRunAndResumingAtOnceDoesNotLeaveItFrozen) {
+  world.GetSettings().SetInt("Mode", 3);
+  PressStart();
+  world.GetInput().Tap(objects.Part("PauseButton"));
+  world.Run(0.5);
+  EXPECT_EQ(world.TimeScale(), 0);
+  world.GetInput().Tap(objects.Part("PauseWindow").Child("Resume"));
+  world.Run(1.0);
+  EXPECT_EQ(world.TimeScale(), 1);
+  EXPECT_FALSE(objects.Part("PauseWindow").IsShown());
+
+  // Paused and resumed within one frame (two fingers): the run goes on.
+  objects.op->pause();
+  objects.op->resume();
+  world.Run(1.0);
+  EXPECT_EQ(world.TimeScale(), 1);
+  EXPECT_FALSE(objects.Part("PauseWindow").IsShown());
+}
+
 class Revive : public RunScene {
  protected:
   Revive() : RunScene(1, true) {}

@@ -11,6 +11,7 @@
 #include "platform/window/window.h"
 #include "tests/platform/window/screenshots.h"
 #include "tests/support/log_recorder.h"
+#include "tests/support/temp_folder.h"
 
 namespace window_test {
 namespace {
@@ -299,6 +300,38 @@ TEST_F(WindowTest, PlayingSourcesSoundUntilStoppedAndAMissingClipIsSilent) {
   EXPECT_EQ(win->SoundsPlaying(), 0u);
 }
 
+// The spectrum of what the device played, a frame after another, until it is
+// not silent (or `frames` frames passed).
+float Loudest(engine::World& world, int frames) {
+  float loudest = 0;
+  for (int i = 0; i < frames && loudest == 0; ++i) {
+    world.Step(kFrame);
+    for (float band : world.GetAudio().Spectrum(16)) loudest = std::max(loudest, band);
+  }
+  return loudest;
+}
+
+TEST_F(WindowTest, TheSpectrumIsOfWhatIsPlayedThroughTheMixers) {
+  // SDL's disk driver plays into a file as fast as it is asked: real sound
+  // output without a sound card.
+  test_support::TempFolder folder;
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv file("SDL_DISKAUDIOFILE", (folder.path() / "out.raw").c_str());
+  ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
+  Open();
+  Obj o = world.CreateObject("Sounds");
+  auto effect = o.AddComponent<engine::AudioSource>([](engine::AudioSource& a) {
+    a.clip = "Music";  // long enough to be heard over several frames
+    a.loop = false;
+  });
+  EXPECT_EQ(Loudest(world, 30), 0) << "nothing plays yet";
+  world.GetAudio().Mixer("Effects").SetFloat("volume", -80);
+  effect->Play();
+  EXPECT_EQ(Loudest(world, 30), 0) << "the effects mixer is down";
+  world.GetAudio().Mixer("Effects").SetFloat("volume", 0);
+  EXPECT_GT(Loudest(world, 600), 0.001f) << "the effects mixer is up: the clip is heard";
+}
+
 TEST_F(WindowTest, NoSoundDeviceIsSilenceAndALogLine) {
   ScopedEnv audio("SDL_AUDIODRIVER", "no-such-driver");
   Open();
@@ -417,12 +450,27 @@ TEST_F(WindowInput, TypedTextGoesToTheFocusedFieldAsUtf8) {
   window::events::Text("!");
   Frame(2);
   EXPECT_EQ(field.Require<engine::InputField>().text, "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85!");
+  // Text longer than one SDL event arrives whole, split between letters.
+  std::string long_name;
+  for (int i = 0; i < 20; ++i) long_name += "\xD8\xB9";
+  field.Require<engine::InputField>().SetTextWithoutNotify("");
+  window::events::Text(long_name);
+  Frame(2);
+  EXPECT_EQ(field.Require<engine::InputField>().text, long_name);
+  field.Require<engine::InputField>().SetTextWithoutNotify("\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85!");
   window::events::KeyDown(window::events::KeyCodeBackspace(), true);
   window::events::KeyDown(window::events::KeyCodeBackspace(), false);
   window::events::KeyDown(window::events::KeyCodeBackspace(), true);
   window::events::KeyDown(window::events::KeyCodeBackspace(), false);
   Frame(2);
   EXPECT_EQ(field.Require<engine::InputField>().text, "\xD8\xB3\xD9\x84\xD8\xA7");
+  // Enter ends the editing with the field's text.
+  std::string ended;
+  field.Require<engine::InputField>().on_end_edit.AddListener([&](const std::string& t) { ended = t; });
+  window::events::KeyDown(window::events::KeyCodeReturn(), true);
+  window::events::KeyDown(window::events::KeyCodeReturn(), false);
+  Frame(2);
+  EXPECT_EQ(ended, "\xD8\xB3\xD9\x84\xD8\xA7");
   // Letters typed into a field do not steer.
   int steering = 5;
   win->SetFrameHook([&](engine::World&, const window::Window::Keys& k) { steering = k.steering; });
