@@ -6,7 +6,8 @@
 set(VORKAN_ONLY "" CACHE STRING "Build only these folders (empty: all)")
 
 function(vorkan_wanted path out)
-  if(NOT VORKAN_ONLY)
+  # The tests' shared support is there whenever any test is.
+  if(NOT VORKAN_ONLY OR path STREQUAL "tests/support")
     set(${out} TRUE PARENT_SCOPE)
     return()
   endif()
