@@ -1,6 +1,6 @@
 # Helpers shared by the module CMakeLists files.
 
-# VORKAN_ONLY: when set (a list such as "platform/engine;tests/platform/engine"),
+# VORKAN_ONLY: when set (a list such as "platform;tests/platform"),
 # only folders starting with one of these paths are added. For developers who
 # build one module while others are mid-change; empty builds everything.
 set(VORKAN_ONLY "" CACHE STRING "Build only these folders (empty: all)")
