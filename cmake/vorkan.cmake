@@ -55,6 +55,8 @@ function(vorkan_test_executable name label)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # What the tests share (tests/support): the fakes, the log recorder, ...
+  target_link_libraries(${name} PRIVATE $<TARGET_NAME_IF_EXISTS:vorkan_test_support>)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "apps/drive/line_counter.h"
 #include "apps/vorkan/bot_support.h"
 #include "apps/vorkan/bots.h"
 #include "game/account/Database.h"
@@ -98,9 +99,10 @@ int SignUp(const app::GameOptions& options, const AccountFlags& flags) {
   if (ok && !flags.photo.empty()) {
     // Headless, the device's gallery hands over the chosen file.
     game.World().GetServices().Provide<media::GalleryPicker>(std::make_shared<media::ConfiguredGalleryPicker>(flags.photo));
+    auto unusable = drive::LineCounter::On(game.World(), "Couldn't load texture from ", drive::LineCounter::Match::kPart);
     ok = menu.Tap(form + "AvatarPhoto");
     menu.Frames();  // the pick completes on the main thread
-    if (ok && game.World().GetLog().ContainsPart("Couldn't load texture from "))
+    if (ok && unusable->Count() > 0)
       return PrintError("the photo cannot be read: " + flags.photo);
   }
   ok = ok && menu.Tap(flags.google ? "GoogleSignUpButton" : "SignUpButton");

@@ -8,9 +8,11 @@
 //         error key="<problem>"
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "apps/drive/line_counter.h"
 #include "apps/vorkan/bot_support.h"
 #include "apps/vorkan/bots.h"
 #include "game/account/Database.h"
@@ -37,11 +39,12 @@ using drive::MenuDriver;
 
 // The menu is usable: the overlay is gone and, for a signed-in player, the
 // own profile has been loaded (the owned flags are filled from it).
-bool WaitMenu(MenuDriver& menu) {
+// `unreadable_lines` counts the log's lines about a stored profile that is not a record.
+bool WaitMenu(MenuDriver& menu, const drive::LineCounter& unreadable_lines) {
   if (!menu.WaitOverlay()) return false;
   if (!SignInInfo::IsPlayerSignIn) return true;
   // A stored profile the game cannot read is never bought with (nor written over).
-  auto unreadable = [&] { return menu.World().GetLog().ContainsPart("is not a record"); };
+  auto unreadable = [&] { return unreadable_lines.Count() > 0; };
   const bool loaded = menu.RunUntil([&] { return menu.Loaded() != nullptr || unreadable(); }, kLoadSeconds) &&
                       menu.Loaded() != nullptr;
   if (!loaded) menu.SetProblem(unreadable() ? "the stored profile cannot be read" : "the profile was not loaded");
@@ -66,8 +69,11 @@ int BuyBot(const app::GameOptions& options, const ItemFlags& flags) {
   app::Game game(MenuOptions(options));
   MenuDriver menu = app::RealTimeMenu(game);
   engine::World& world = menu.World();
+  // The profile's completed loads, as the menu logs them.
+  auto loads = drive::LineCounter::On(world, "Data Is Loaded!");
+  auto unreadable = drive::LineCounter::On(world, "is not a record", drive::LineCounter::Match::kPart);
   const std::string item = std::to_string(flags.item);
-  if (!WaitMenu(menu) || !menu.Tap("ShopButton")) return PrintProblem(menu);
+  if (!WaitMenu(menu, *unreadable) || !menu.Tap("ShopButton")) return PrintProblem(menu);
 
   engine::Obj store = world.Find("Store");
   if (!store) return PrintError("the store window did not open");
@@ -101,7 +107,7 @@ int BuyBot(const app::GameOptions& options, const ItemFlags& flags) {
     return PrintError(*error, std::string(" pending=") + (pending() ? "1" : "0"));
 
   // Settled: refused with an error, or paid (the pending state cleared and the store shown again).
-  const std::size_t loads_before = world.GetLog().Count("Data Is Loaded!");
+  const std::size_t loads_before = loads->Count();
   std::optional<std::string> error;
   const bool settled = menu.RunUntil(
       [&] {
@@ -109,7 +115,7 @@ int BuyBot(const app::GameOptions& options, const ItemFlags& flags) {
         if (error) return true;
         db = menu.Db();
         return db && !db->ShowError && op->JsonBuy.empty() && world.Find("Store") &&
-               world.GetLog().Count("Data Is Loaded!") > loads_before;
+               loads->Count() > loads_before;
       },
       kSettleSeconds);
   if (!settled) return PrintError("the purchase was not settled");
@@ -122,11 +128,11 @@ int BuyBot(const app::GameOptions& options, const ItemFlags& flags) {
   }
 
   // The paid record is written and loaded back: wait for a load that brings the item from the server.
-  const std::size_t loads_after_pay = world.GetLog().Count("Data Is Loaded!");
+  const std::size_t loads_after_pay = loads->Count();
   const bool stored = menu.RunUntil(
       [&] {
         Database* d = menu.Db();
-        return world.GetLog().Count("Data Is Loaded!") > loads_after_pay && d && d->UpdateInfo &&
+        return loads->Count() > loads_after_pay && d && d->UpdateInfo &&
                Owns(*d->UpdateInfo, item);
       },
       kSettleSeconds);
@@ -150,8 +156,9 @@ int WearBot(const app::GameOptions& options, const ItemFlags& flags) {
   app::Game game(MenuOptions(options));
   MenuDriver menu = app::RealTimeMenu(game);
   engine::World& world = menu.World();
+  auto unreadable = drive::LineCounter::On(world, "is not a record", drive::LineCounter::Match::kPart);
   const std::string item = std::to_string(flags.item);
-  if (!WaitMenu(menu) || !menu.Tap("BagButton")) return PrintProblem(menu);
+  if (!WaitMenu(menu, *unreadable) || !menu.Tap("BagButton")) return PrintProblem(menu);
   engine::Obj bag = world.Find("Bag");
   if (!bag) return PrintError("the bag window did not open");
   menu.Frames();  // the cards are laid out in the frame after they are made

@@ -39,7 +39,8 @@ void Database::GetGift(void*, void*) {
     RaiseError("Card ID Is Expired");
     return;
   }
-  try {
+  // The read could not start: the redemption ends silently.
+  engine::Guarded([&] {
     auto* store = GetWorld().GetServices().Get<cloud::DocumentStore>();
     if (!store) return;
     store->Root().Child("GiftsID").Child(key).Read().ContinueOn(
@@ -65,9 +66,7 @@ void Database::GetGift(void*, void*) {
           }
           GiftGiver(Gift->ID);
         }));
-  } catch (const std::exception&) {
-    // The read could not start: the redemption ends silently.
-  }
+  });
 }
 
 void Database::GiftGiver(const std::string& _set) {

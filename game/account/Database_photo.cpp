@@ -11,18 +11,18 @@
 
 void Database::SaveProfileImage() {
   if (_user.ID.empty()) return;  // no write goes to an empty id
-  try {
+  // The write could not start; the sign-up goes on without the photo.
+  engine::Guarded([&] {
     auto* store = GetWorld().GetServices().Get<cloud::DocumentStore>();
     if (!store) return;
     store->Root().Child("ProfileImage").Child(_user.ID).Write(json::Write(_user_profile_image));
-  } catch (const std::exception&) {
-    // The write could not start; the sign-up goes on without the photo.
-  }
+  });
 }
 
 void Database::UpdateProfile() {
   if (SignInInfo::PlayerID.empty()) return;
-  try {
+  // The read could not start: the picture stays as it was.
+  engine::Guarded([&] {
     auto* store = GetWorld().GetServices().Get<cloud::DocumentStore>();
     if (!store) return;
     store->Root().Child("ProfileImage").Child(SignInInfo::PlayerID).Read().ContinueOn(
@@ -39,9 +39,7 @@ void Database::UpdateProfile() {
           }
           LoadImageProfile();
         }));
-  } catch (const std::exception&) {
-    // The read could not start: the picture stays as it was.
-  }
+  });
 }
 
 void Database::LoadImageProfile() {

@@ -16,8 +16,6 @@ class PhotoGallery : public engine::Component {
   std::vector<engine::Obj> Thumbnails;    // buttons, each with a child "Picture" (a RawImage); one per picture
   engine::Obj Empty;                      // the label shown when the folder holds no picture
 
-  PhotoGallery() { SkipFrameCalls(); }
-
   // Shows the gallery with the folder's newest pictures; `picked` gets the
   // path of the one the player taps (the gallery closes then).
   void Open(std::function<void(const std::string& path)> picked);

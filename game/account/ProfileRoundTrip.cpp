@@ -15,7 +15,8 @@ bool IsRecordKey(const std::string& id) { return !id.empty() && id.find('/') == 
 void ProfileRoundTrip::Load() { Read(); }
 
 void ProfileRoundTrip::Read() {
-  try {
+  // A read that cannot be started ends the round trip without a message.
+  engine::Guarded([&] {
     auto& store = owner_.GetWorld().GetServices().Require<cloud::DocumentStore>();
     const std::string id = read_id ? read_id() : SignInInfo::PlayerID;
     if (!IsRecordKey(id)) return;
@@ -23,9 +24,7 @@ void ProfileRoundTrip::Read() {
     ++reads_on_their_way_;
     read.ContinueOn(owner_.GetWorld().MainThread(),
                     owner_.Bound([this, id](const tasks::Task<std::optional<std::string>>& done) { Completed(id, done); }));
-  } catch (const std::exception&) {
-    // A read that cannot be started ends the round trip without a message.
-  }
+  });
 }
 
 void ProfileRoundTrip::Completed(const std::string& id, const tasks::Task<std::optional<std::string>>& read) {

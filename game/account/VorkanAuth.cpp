@@ -30,7 +30,8 @@ engine::Routine VorkanAuth::LoadProfileLater() {
 }
 
 void VorkanAuth::GetInfo() {
-  try {
+  // The sign-in state stays as it was.
+  engine::Guarded([&] {
     std::optional<cloud::AuthUser> user = auth ? auth->CurrentUser() : std::nullopt;
     if (user) {
       GetLog().Info(user->uid);
@@ -45,9 +46,7 @@ void VorkanAuth::GetInfo() {
       ui_access::SetShown(UpSignInButton, true);
       ui_access::SetShown(UpImage, false);
     }
-  } catch (const std::exception&) {
-    // The sign-in state stays as it was.
-  }
+  });
 }
 
 void VorkanAuth::ChangeCheck() {
@@ -147,11 +146,8 @@ void VorkanAuth::completinfo(const std::string& _account_type) {
   chose_avatar* picture = nullptr;
   if (_account_type == "Google") {
     std::optional<cloud::AuthUser> current;
-    try {
-      if (auth) current = auth->CurrentUser();
-    } catch (const std::exception&) {
-      return;
-    }
+    // The account cannot be read: the form is not completed.
+    if (!engine::Guarded([&] { current = auth ? auth->CurrentUser() : std::nullopt; })) return;
     if (!current) return;
     AppendInfo("Google Account Email: " + current->email);
     _newUser.ID = current->uid;

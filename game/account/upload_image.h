@@ -22,7 +22,6 @@ class upload_image : public engine::Component {
   engine::Ref<chose_avatar> ChooseAvatar;  // the picture chooser (set in the scene)
   engine::Ref<PhotoGallery> Gallery;       // the in-game gallery, where the device has no picker
 
-  upload_image() { SkipFrameCalls(); }
 
   // Opens the device's gallery picker for one image (the in-game gallery of
   // the pictures folder where the device has none); a picked file becomes the photo.

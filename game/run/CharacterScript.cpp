@@ -117,6 +117,11 @@ void CharacterScript::HarpTake(engine::Obj _harp) {
   BoostTimer = kBoostStart;
   _harp.Hide();
   HarpTakedSound->Play();
+  LeaveSplash(_harp);
+}
+
+void CharacterScript::LeaveSplash(engine::Obj pickup) {
+  if (PickupSplash) GetWorld().Spawn(PickupSplash, pickup.Position());
 }
 
 void CharacterScript::FishTake(engine::Obj _fish) { Collect(_fish, FishColecte, FishText); }
@@ -130,6 +135,7 @@ void CharacterScript::Collect(engine::Obj pickup, int& count, const engine::Ref<
   FishTakeEffect->Play();
   count += 1;
   text->text = std::to_string(count);
+  LeaveSplash(pickup);
 }
 
 void CharacterScript::hited(engine::Obj _roadblock) {

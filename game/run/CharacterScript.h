@@ -29,6 +29,7 @@ class CharacterScript : public engine::Component {
   engine::Ref<ProfileKeeper> db;  // the menu's profile controller
   engine::Ref<engine::AudioSource> music, FishTakedSound, HarpTakedSound;
   engine::Ref<engine::ParticleEffect> BoostEffect, HarpTakeEffect, FishTakeEffect;
+  engine::Template PickupSplash;  // a one-shot effect left where a pickup was taken (it goes by itself)
   engine::Ref<engine::Animator> CameraAnimaton;     // bool "Boost"
   engine::Ref<engine::Animator> CharacterAnimaton;  // float "Blend", bool "Die"
   engine::Ref<engine::Animator> BoatAnimaton;       // bool "OverTurned"
@@ -71,6 +72,8 @@ class CharacterScript : public engine::Component {
   // A fish or a diamond: its sound and effect, the pickup hidden, `count` up by one on `text`.
   void Collect(engine::Obj pickup, int& count, const engine::Ref<engine::Label>& text);
   void ShowDeath(bool dead);
+  // Spawns PickupSplash where `pickup` was.
+  void LeaveSplash(engine::Obj pickup);
   void StepMusicPitch(float target, float rate);
   void LoadCurrentScene();
 

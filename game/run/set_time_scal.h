@@ -19,4 +19,5 @@ class set_time_scal : public engine::Component {
 
  private:
   engine::Routine FreezeNextFrame();
+  double scale_when_shown_ = 1;  // the time scale as the window was shown
 };

@@ -6,8 +6,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "platform/engine/connection.h"
 #include "platform/engine/ids.h"
 #include "platform/engine/object.h"
 #include "platform/engine/routine.h"
@@ -22,6 +24,20 @@ class Random;
 
 // Identifies a started routine or timed call, for stopping it.
 using RoutineId = std::uint64_t;
+
+// The frame moments of a component, as bits: the world calls a component
+// only at the moments its class overrides (found when it is added).
+enum FrameCall : std::uint8_t {
+  kFirstFrameCall = 1,
+  kFrameCall = 2,
+  kPhysicsStepCall = 4,
+  kLateFrameCall = 8,
+};
+
+class Component;
+// The frame moments class T overrides (T or a base between it and Component).
+template <class T>
+constexpr std::uint8_t FrameCallsOf();
 
 class Component {
  public:
@@ -77,22 +93,18 @@ class Component {
   void CancelInvoke(RoutineId id);
   void CancelAllInvokes();
 
-  // Wraps `fn` so that it does nothing once this component is destroyed; use it
-  // for listeners and service completions that outlive a frame.
+  // Keeps a listener's connection as long as this component lives: the
+  // listener ends when the component is destroyed.
+  void Keep(Connection connection) { kept_.emplace_back(std::move(connection)); }
+
+  // Wraps `fn` so that it does nothing once this component is destroyed; use
+  // it for service completions (task continuations) that outlive a frame.
   template <class F>
   auto Bound(F fn) {
     return [life = std::weak_ptr<int>(life_), fn = std::move(fn)](auto&&... args) mutable {
       if (life.lock()) fn(std::forward<decltype(args)>(args)...);
     };
   }
-  std::weak_ptr<int> Lifetime() const { return life_; }
-
- protected:
-  // A component that needs none of OnFirstFrame, OnFrame, OnPhysicsStep and
-  // OnLateFrame opts out of them here (in its constructor), so frames skip it.
-  void SkipFrameCalls() { frame_calls_ = false; }
-
- public:
 
   // Shortcuts to the world's services.
   Log& GetLog() const;
@@ -110,9 +122,21 @@ class Component {
   bool started_ = false;
   bool active_ = false;  // OnEnable has run without a matching OnDisable
   bool destroyed_ = false;
-  bool frame_calls_ = true;
+  std::uint8_t frame_calls_ = 0;  // FrameCall bits, set when the component is added
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
+  std::vector<ScopedConnection> kept_;  // listeners that end with this component
 };
+
+template <class T>
+constexpr std::uint8_t FrameCallsOf() {
+  using Moment = void (Component::*)();
+  std::uint8_t calls = 0;
+  if (!std::is_same_v<decltype(&T::OnFirstFrame), Moment>) calls |= kFirstFrameCall;
+  if (!std::is_same_v<decltype(&T::OnFrame), Moment>) calls |= kFrameCall;
+  if (!std::is_same_v<decltype(&T::OnPhysicsStep), Moment>) calls |= kPhysicsStepCall;
+  if (!std::is_same_v<decltype(&T::OnLateFrame), Moment>) calls |= kLateFrameCall;
+  return calls;
+}
 
 // Ref<T>: a non-owning handle to a component. Reads as empty once destroyed;
 // `->` on an empty Ref throws MissingObject.

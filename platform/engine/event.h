@@ -1,42 +1,48 @@
 #pragma once
 // Event<Args...>: listeners bound in the scene (button clicks, field edits).
-// A listener added for a component is dropped once that component is gone.
+// AddListener returns the listener's Connection. A listener that belongs to
+// a component is kept by it (`owner.Keep(event.AddListener(...))`) and ends
+// when the component is destroyed; one whose connection is dropped lives as
+// long as the event (the widget it listens to).
 
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "platform/engine/component.h"
+#include "platform/engine/connection.h"
 
 namespace engine {
 
 template <class... Args>
 class Event {
  public:
-  // Adds a listener that lives as long as the event.
-  void AddListener(std::function<void(Args...)> fn) { listeners_.push_back({{}, false, std::move(fn)}); }
-  // Adds a listener scoped to `owner`: it stops being called once `owner` is destroyed.
-  void AddListener(const Component& owner, std::function<void(Args...)> fn) {
-    listeners_.push_back({owner.Lifetime(), true, std::move(fn)});
+  Connection AddListener(std::function<void(Args...)> fn) {
+    auto connected = std::make_shared<bool>(true);
+    listeners_.push_back({connected, std::move(fn)});
+    return Connection(connected);
   }
   void RemoveAllListeners() { listeners_.clear(); }
-  std::size_t ListenerCount() const { return listeners_.size(); }
+  // The listeners still connected.
+  std::size_t ListenerCount() const {
+    std::size_t n = 0;
+    for (const Listener& l : listeners_) n += *l.connected ? 1 : 0;
+    return n;
+  }
 
-  // Calls every live listener in the order they were added.
+  // Calls every connected listener in the order they were added; a listener
+  // disconnected during the call (by another listener) is skipped.
   void Invoke(Args... args) {
     auto copy = listeners_;  // listeners may change the list
     for (auto& l : copy) {
-      if (l.scoped && l.owner.expired()) continue;
-      l.fn(args...);
+      if (*l.connected) l.fn(args...);
     }
-    std::erase_if(listeners_, [](const Listener& l) { return l.scoped && l.owner.expired(); });
+    std::erase_if(listeners_, [](const Listener& l) { return !*l.connected; });
   }
 
  private:
   struct Listener {
-    std::weak_ptr<int> owner;
-    bool scoped;
+    std::shared_ptr<bool> connected;
     std::function<void(Args...)> fn;
   };
   std::vector<Listener> listeners_;

@@ -1,9 +1,17 @@
 #include "platform/engine/log.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace engine {
+
+namespace {
+
+std::function<std::shared_ptr<LogSink>()>& StartingSink() {
+  static std::function<std::shared_ptr<LogSink>()> make;
+  return make;
+}
+
+}  // namespace
 
 std::string_view LevelName(LogLevel level) {
   switch (level) {
@@ -14,45 +22,36 @@ std::string_view LevelName(LogLevel level) {
   return "?";
 }
 
+Log::Log() {
+  if (const auto& make = StartingSink())
+    if (auto sink = make()) sinks_.push_back(std::move(sink));
+}
+
+void Log::SetStartingSink(std::function<std::shared_ptr<LogSink>()> make) { StartingSink() = std::move(make); }
+
 void Log::Add(LogLevel level, std::string text) {
   std::lock_guard lock(mutex_);
   if (echo_) {
     std::printf("[%.*s] %s\n", static_cast<int>(LevelName(level).size()), LevelName(level).data(), text.c_str());
     std::fflush(stdout);
   }
-  entries_.push_back({level, std::move(text)});
-  if (entries_.size() > kKeep) entries_.pop_front();
+  const LogEntry entry{level, std::move(text)};
+  for (const auto& sink : sinks_) sink->Write(entry);
 }
 
-bool Log::Contains(std::string_view text) const {
+void Log::AddSink(std::shared_ptr<LogSink> sink) {
   std::lock_guard lock(mutex_);
-  return std::any_of(entries_.begin(), entries_.end(), [&](const LogEntry& e) { return e.text == text; });
+  if (sink) sinks_.push_back(std::move(sink));
 }
 
-bool Log::ContainsPart(std::string_view part) const {
+std::vector<std::shared_ptr<LogSink>> Log::Sinks() const {
   std::lock_guard lock(mutex_);
-  return std::any_of(entries_.begin(), entries_.end(),
-                     [&](const LogEntry& e) { return e.text.find(part) != std::string::npos; });
+  return sinks_;
 }
 
-std::size_t Log::Count(std::string_view text) const {
+void Log::SetEcho(bool echo) {
   std::lock_guard lock(mutex_);
-  return std::count_if(entries_.begin(), entries_.end(), [&](const LogEntry& e) { return e.text == text; });
-}
-
-std::size_t Log::CountLevel(LogLevel level) const {
-  std::lock_guard lock(mutex_);
-  return std::count_if(entries_.begin(), entries_.end(), [&](const LogEntry& e) { return e.level == level; });
-}
-
-std::vector<LogEntry> Log::Entries() const {
-  std::lock_guard lock(mutex_);
-  return {entries_.begin(), entries_.end()};
-}
-
-void Log::Clear() {
-  std::lock_guard lock(mutex_);
-  entries_.clear();
+  echo_ = echo;
 }
 
 }  // namespace engine

@@ -1,9 +1,10 @@
 #pragma once
-// The engine's log: fixed lines at three levels, kept for tests to read and
-// optionally echoed to standard output.
+// The engine's log: fixed lines at three levels, forwarded to the sinks that
+// are plugged in (the console echo, a test's recorder, a bot's counter). The
+// log itself keeps nothing.
 
-#include <cstddef>
-#include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -18,32 +19,39 @@ struct LogEntry {
   std::string text;
 };
 
+// Where log lines go.
+class LogSink {
+ public:
+  virtual ~LogSink() = default;
+  // Called for every line, on the thread that logged it, one line at a time.
+  virtual void Write(const LogEntry& entry) = 0;
+};
+
 class Log {
  public:
+  // Starts with the sinks the starting-sink maker gives (none unless set).
+  Log();
+
   void Info(std::string text) { Add(LogLevel::Info, std::move(text)); }
   void Warning(std::string text) { Add(LogLevel::Warning, std::move(text)); }
   void Error(std::string text) { Add(LogLevel::Error, std::move(text)); }
   void Add(LogLevel level, std::string text);
 
-  // True when some kept line equals `text` exactly.
-  bool Contains(std::string_view text) const;
-  // True when some kept line contains `part`.
-  bool ContainsPart(std::string_view part) const;
-  // Number of kept lines equal to `text`.
-  std::size_t Count(std::string_view text) const;
-  // Number of kept lines at `level`.
-  std::size_t CountLevel(LogLevel level) const;
-  std::vector<LogEntry> Entries() const;
-  void Clear();
-
+  // Sends every later line to `sink` too.
+  void AddSink(std::shared_ptr<LogSink> sink);
+  // The sinks plugged in, in the order they were added.
+  std::vector<std::shared_ptr<LogSink>> Sinks() const;
   // Echo every new line to standard output as "[Info] text".
-  void SetEcho(bool echo) { echo_ = echo; }
-  // At most this many lines are kept; older ones are dropped first.
-  static constexpr std::size_t kKeep = 50000;
+  void SetEcho(bool echo);
+
+  // `make` gives the sink every Log made from now on starts with (tests
+  // plug their recorder in this way, so that every world's lines can be
+  // read); an empty function gives none.
+  static void SetStartingSink(std::function<std::shared_ptr<LogSink>()> make);
 
  private:
   mutable std::mutex mutex_;
-  std::deque<LogEntry> entries_;
+  std::vector<std::shared_ptr<LogSink>> sinks_;
   bool echo_ = false;
 };
 

@@ -25,7 +25,6 @@ struct Bounds {
 // A trigger volume on its object. Disabling the component switches it off.
 class Volume : public Component {
  public:
-  Volume() { SkipFrameCalls(); }
   bool moving = false;  // set on volumes of objects that move (the boat, animals)
   Vec3 center{};        // offset in the object's local space
 

@@ -19,7 +19,6 @@ namespace engine {
 // Animation parameters by name (bool, int or float) and playback speed.
 class Animator : public Component {
  public:
-  Animator() { SkipFrameCalls(); }
   void SetBool(std::string_view name, bool v) { Write(name, v); }
   void SetInt(std::string_view name, int v) { Write(name, v); }
   void SetFloat(std::string_view name, float v) { Write(name, v); }
@@ -50,7 +49,6 @@ class Animator : public Component {
 
 class ParticleEffect : public Component {
  public:
-  ParticleEffect() { SkipFrameCalls(); }
   void Play() { playing_ = true; }
   void Stop() { playing_ = false; }
   // Restarts the effect from time 0 (it keeps its playing state).
@@ -70,7 +68,6 @@ class ParticleEffect : public Component {
 
 class AudioSource : public Component {
  public:
-  AudioSource() { SkipFrameCalls(); }
   std::string clip;
   float pitch = 1;
   float volume = 1;
@@ -151,7 +148,6 @@ enum class ShapeKind { Box, Sphere, Cylinder, Capsule, Plane, Cone };
 // A simple renderable shape with a colour or a texture.
 class Shape : public Component {
  public:
-  Shape() { SkipFrameCalls(); }
   ShapeKind kind = ShapeKind::Box;
   Vec3 size{1, 1, 1};
   Color color{};
@@ -160,7 +156,6 @@ class Shape : public Component {
 
 class Camera : public Component {
  public:
-  Camera() { SkipFrameCalls(); }
   float horizontal_fov = 75;  // degrees
   float near_plane = 0.1f, far_plane = 500;
   Color background{0.55f, 0.75f, 0.9f, 1};

@@ -25,7 +25,6 @@ struct PointerEvent {
 // The rectangle of an interface element.
 class Widget : public Component {
  public:
-  Widget() { SkipFrameCalls(); }
   float width = 100, height = 40;
   bool raycast_target = true;  // takes pointer input (and blocks what lies behind)
   Vec2 Center() const;
@@ -34,7 +33,6 @@ class Widget : public Component {
 
 class Label : public Component {
  public:
-  Label() { SkipFrameCalls(); }
   std::string text;
   int font_size = 32;
   Color color{0, 0, 0, 1};
@@ -42,14 +40,12 @@ class Label : public Component {
 
 class Image : public Component {
  public:
-  Image() { SkipFrameCalls(); }
   std::shared_ptr<Sprite> sprite;
   Color color{};
 };
 
 class RawImage : public Component {
  public:
-  RawImage() { SkipFrameCalls(); }
   std::shared_ptr<Texture> texture;
   Color color{};
 };
@@ -57,7 +53,6 @@ class RawImage : public Component {
 // A button: a press and release on it (while interactable) invokes on_click.
 class Button : public Component {
  public:
-  Button() { SkipFrameCalls(); }
   bool interactable = true;
   Event<> on_click;
   void OnPointerDown(PointerEvent& e) override;
@@ -73,7 +68,6 @@ enum class ContentType { Standard, Email, Password, Integer };
 // A text field: a tap focuses it, typed text goes into the focused field.
 class InputField : public Component {
  public:
-  InputField() { SkipFrameCalls(); }
   std::string text;
   int character_limit = 0;  // 0: no limit (counted in code points)
   ContentType content_type = ContentType::Standard;

@@ -331,7 +331,8 @@ Component* World::FindComponentById(ComponentId id) const {
 }
 
 Component* World::AttachComponent(ObjectId object, std::unique_ptr<Component> component,
-                                  const std::function<void(Component&)>& setup, bool is_volume) {
+                                  const std::function<void(Component&)>& setup, bool is_volume,
+                                  std::uint8_t frame_calls) {
   auto& d = Data(object);
   std::uint32_t index;
   if (!free_components_.empty()) {
@@ -348,6 +349,7 @@ Component* World::AttachComponent(ObjectId object, std::unique_ptr<Component> co
   c->world_ = this;
   c->object_ = object;
   c->id_ = ComponentId{index, slot.generation};
+  c->frame_calls_ = frame_calls;
   c->order_ = next_order_++;
   d.components.push_back(c->id_);
   ordered_.push_back(c);
@@ -484,11 +486,7 @@ void World::RunPhysicsSteps() {
     physics_time_ += time_.fixed_step;
     time_.in_physics_step = true;
     time_.delta = time_.fixed_step;
-    std::size_t n = ordered_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      Component* c = ordered_[i];
-      if (c->frame_calls_ && c->started_ && c->IsRunning()) SafeCall(c, "OnPhysicsStep", [c] { c->OnPhysicsStep(); });
-    }
+    CallEach(kPhysicsStepCall, "OnPhysicsStep", &Component::OnPhysicsStep);
     physics_.DetectContacts();
     time_.in_physics_step = false;
     time_.delta = saved;
@@ -500,24 +498,16 @@ void World::RunStarts() {
     Component* c = ordered_[i];
     if (!c->started_ && c->IsRunning()) {
       c->started_ = true;
-      if (c->frame_calls_) SafeCall(c, "OnFirstFrame", [c] { c->OnFirstFrame(); });
+      if (c->frame_calls_ & kFirstFrameCall) SafeCall(c, "OnFirstFrame", [c] { c->OnFirstFrame(); });
     }
   }
 }
 
-void World::RunFrames() {
-  std::size_t n = ordered_.size();
+void World::CallEach(FrameCall call, const char* name, void (Component::*moment)()) {
+  const std::size_t n = ordered_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = ordered_[i];
-    if (c->frame_calls_ && c->started_ && c->IsRunning()) SafeCall(c, "OnFrame", [c] { c->OnFrame(); });
-  }
-}
-
-void World::RunLate() {
-  std::size_t n = ordered_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = ordered_[i];
-    if (c->frame_calls_ && c->started_ && c->IsRunning()) SafeCall(c, "OnLateFrame", [c] { c->OnLateFrame(); });
+    if ((c->frame_calls_ & call) && c->started_ && c->IsRunning()) SafeCall(c, name, [c, moment] { (c->*moment)(); });
   }
 }
 
@@ -548,9 +538,9 @@ void World::Step(double real_seconds) {
   for (auto& work : main_thread_->Take()) SafeCall(nullptr, "main thread", work);
   input_.Deliver();
   RunStarts();
-  RunFrames();
+  CallEach(kFrameCall, "OnFrame", &Component::OnFrame);
   scheduler_.RunDue();
-  RunLate();
+  CallEach(kLateFrameCall, "OnLateFrame", &Component::OnLateFrame);
   if (renderer_) renderer_(*this);
   scheduler_.RunEndOfFrame();
   ProcessDestructions();

@@ -135,21 +135,7 @@ class World {
   }
   void LogCallbackError(Component* component, const char* moment, const char* what);
 
-  // --- internal: used by handles ---
-  struct ObjectData;
-  ObjectData* FindData(ObjectId id);
-  const ObjectData* FindData(ObjectId id) const;
-  ObjectData& Data(ObjectId id);  // throws MissingObject
-  const ObjectData& Data(ObjectId id) const;
-  Component* FindComponentById(ComponentId id) const;
-  Component* AttachComponent(ObjectId object, std::unique_ptr<Component> component,
-                             const std::function<void(Component&)>& setup, bool is_volume);
-  void SetShown(ObjectId id, bool shown);
-  void SetTag(ObjectId id, std::string tag);
-  void SetParent(ObjectId id, ObjectId parent, bool keep_world);
-  Vec3 WorldPosition(ObjectId id) const;
-  Quat WorldRotation(ObjectId id) const;
-  Vec3 WorldScale(ObjectId id) const;
+  // --- queries on object ids ---
   // Position, rotation and scale in world space, in one walk up the parents.
   struct Pose {
     Vec3 position{};
@@ -158,14 +144,16 @@ class World {
     Vec3 TransformPoint(Vec3 local) const { return position + rotation * Vec3::Scale(scale, local); }
   };
   Pose WorldPose(ObjectId id) const;
-  void SetComponentEnabled(Component& c, bool enabled);
   bool IsAncestor(ObjectId ancestor, ObjectId of) const;
+  // The live component with `id`, nullptr once it is destroyed.
+  Component* FindComponentById(ComponentId id) const;
+  // The creation sequence of the object (later objects, higher numbers).
   std::uint64_t ObjectOrder(ObjectId id) const;
   // Which of two widgets lies on top: raised objects over the rest, the last
   // raised over earlier ones, and otherwise the one made last.
   std::pair<std::uint64_t, std::uint64_t> StackingOrder(ObjectId id) const;
-  void BringToFront(ObjectId id);
 
+  // What the world keeps of one object; only the engine reaches it.
   struct ObjectData {
     std::uint32_t generation = 0;
     bool alive = false;
@@ -186,6 +174,31 @@ class World {
   };
 
  private:
+  // --- the storage, reached through the handles (Obj, Ref, Component) and
+  // the engine's own parts ---
+  friend class Obj;
+  friend class Physics;
+  friend class Scheduler;
+  friend class Component;
+  template <class>
+  friend class Ref;
+  ObjectData* FindData(ObjectId id);
+  const ObjectData* FindData(ObjectId id) const;
+  ObjectData& Data(ObjectId id);  // throws MissingObject
+  const ObjectData& Data(ObjectId id) const;
+  Component* AttachComponent(ObjectId object, std::unique_ptr<Component> component,
+                             const std::function<void(Component&)>& setup, bool is_volume,
+                             std::uint8_t frame_calls);
+  void SetShown(ObjectId id, bool shown);
+  void SetTag(ObjectId id, std::string tag);
+  void SetParent(ObjectId id, ObjectId parent, bool keep_world);
+  Vec3 WorldPosition(ObjectId id) const;
+  Quat WorldRotation(ObjectId id) const;
+  Vec3 WorldScale(ObjectId id) const;
+  void SetComponentEnabled(Component& c, bool enabled);
+  void BringToFront(ObjectId id);
+
+
   struct ComponentSlot {
     std::uint32_t generation = 0;
     std::unique_ptr<Component> component;
@@ -198,8 +211,10 @@ class World {
   void FlushConstruction();
   void RunPhysicsSteps();
   void RunStarts();
-  void RunFrames();
-  void RunLate();
+  // Calls `moment` (the FrameCall bit `call`, named `name` in error lines) of
+  // every started, running component that overrides it, in creation order;
+  // components added during the pass wait for the next one.
+  void CallEach(FrameCall call, const char* name, void (Component::*moment)());
   void ProcessDestructions();
   void DestroyNow(ObjectId id);
   void DestroyComponentNow(Component& c);
@@ -249,8 +264,13 @@ class World {
   Scheduler scheduler_;  // last: its destructor may touch components
 };
 
-// Runs `block`; an error inside it (a missing object, for one) ends it
-// silently. True when it ran to the end.
+// Runs `block` as a guarded block: the first error thrown inside it ends it
+// silently, whatever the error is -- every exception derived from
+// std::exception is swallowed here, not only a missing object, so a block
+// holds only steps whose failure the component accepts. True when the block
+// ran to the end. This is the game's one way of letting an expected failure
+// end a step (a reference the scene did not set, a service that cannot start
+// a call); errors it does not guard reach the engine, which logs them.
 bool Guarded(const std::function<void()>& block);
 
 // ---- template definitions ----
@@ -265,7 +285,7 @@ Ref<T> Obj::AddComponent(std::function<void(T&)> setup) const {
       [&](Component& base) {
         if (setup) setup(static_cast<T&>(base));
       },
-      std::is_base_of_v<Volume, T>);
+      std::is_base_of_v<Volume, T>, FrameCallsOf<T>());
   return Ref<T>(static_cast<T*>(c));
 }
 

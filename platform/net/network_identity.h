@@ -25,8 +25,6 @@ struct RpcSender {
 
 class NetworkIdentity : public engine::Component {
  public:
-  NetworkIdentity() { SkipFrameCalls(); }
-
   std::uint32_t NetworkId() const { return id_; }
   std::uint32_t Owner() const { return owner_; }
   bool IsMine() const { return mine_; }

@@ -15,6 +15,9 @@ inline constexpr float kSun = 0.52f;      // added on faces turned to the sun
 inline constexpr float kRippleStrength = 0.12f;
 inline constexpr float kRippleDensity = 1.7f;
 inline constexpr float kRippleSpeed = 1.4f;
+// Corner radius of plain panels and buttons, in canvas pixels (at most a
+// quarter of their shorter side).
+inline constexpr float kCornerRadius = 18;
 // Buttons held down are drawn this much darker.
 inline constexpr float kPressedTint = 0.72f;
 // A label whose colour is this close in lightness to the plain panel under it

@@ -21,28 +21,43 @@ layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in float a_mode;
+layout(location = 4) in vec2 a_local;
+layout(location = 5) in vec3 a_shape;
 uniform mat4 u_proj;
 out vec2 v_uv;
 out vec4 v_color;
 out float v_mode;
+out vec2 v_local;
+out vec3 v_shape;
 void main() {
   v_uv = a_uv;
   v_color = a_color;
   v_mode = a_mode;
+  v_local = a_local;
+  v_shape = a_shape;
   gl_Position = u_proj * vec4(a_position, 0.0, 1.0);
 }
 )";
 
-// Modes: 0 a plain colour, 1 a colour times an image, 2 a colour through a glyph's coverage.
+// Modes: 0 a plain colour, 1 a colour times an image, 2 a colour through a
+// glyph's coverage. A plain quad with a corner radius (v_shape: half width,
+// half height, radius) has its corners rounded, smoothed over one pixel.
 const char* kFragment = R"(
 in vec2 v_uv;
 in vec4 v_color;
 in float v_mode;
+in vec2 v_local;
+in vec3 v_shape;
 uniform sampler2D u_texture;
 out vec4 out_color;
 void main() {
   if (v_mode < 0.5) {
     out_color = v_color;
+    if (v_shape.z > 0.0) {
+      vec2 q = abs(v_local) - v_shape.xy + vec2(v_shape.z);
+      float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - v_shape.z;
+      out_color.a *= clamp(0.5 - d / max(fwidth(d), 1e-4), 0.0, 1.0);
+    }
   } else if (v_mode < 1.5) {
     out_color = v_color * texture(u_texture, v_uv);
   } else {
@@ -107,6 +122,10 @@ bool UiRenderer::Init(std::string* error) {
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, mode)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, lx)));
+  glEnableVertexAttribArray(5);
+  glVertexAttribPointer(5, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, hx)));
   glBindVertexArray(0);
   disc_ = MakeDisc(false);
   ring_ = MakeDisc(true);
@@ -135,19 +154,22 @@ void UiRenderer::Flush() {
 }
 
 void UiRenderer::Quad(float x0, float y0, float x1, float y1, engine::Color c, GLuint texture, float mode, float u0,
-                      float v0, float u1, float v1) {
+                      float v0, float u1, float v1, float radius) {
   if (c.a <= 0) return;
   if (mode == 0) texture = 0;
   // Plain quads go with any batch; a textured one needs its texture bound.
   if (texture && batch_texture_ && texture != batch_texture_) Flush();
   if (texture) batch_texture_ = texture;
-  Vertex a{x0, y0, u0, v0, c.r, c.g, c.b, c.a, mode}, b{x1, y0, u1, v0, c.r, c.g, c.b, c.a, mode},
-      d{x1, y1, u1, v1, c.r, c.g, c.b, c.a, mode}, e{x0, y1, u0, v1, c.r, c.g, c.b, c.a, mode};
+  const float hx = (x1 - x0) / 2, hy = (y1 - y0) / 2;
+  Vertex a{x0, y0, u0, v0, c.r, c.g, c.b, c.a, mode, -hx, -hy, hx, hy, radius},
+      b{x1, y0, u1, v0, c.r, c.g, c.b, c.a, mode, hx, -hy, hx, hy, radius},
+      d{x1, y1, u1, v1, c.r, c.g, c.b, c.a, mode, hx, hy, hx, hy, radius},
+      e{x0, y1, u0, v1, c.r, c.g, c.b, c.a, mode, -hx, hy, hx, hy, radius};
   vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
 }
 
 void UiRenderer::TurnedQuad(engine::Vec2 centre, float hw, float hh, engine::Vec2 x_axis, engine::Color c,
-                            GLuint texture, float mode) {
+                            GLuint texture, float mode, float radius) {
   if (c.a <= 0) return;
   if (mode == 0) texture = 0;
   if (texture && batch_texture_ && texture != batch_texture_) Flush();
@@ -155,7 +177,7 @@ void UiRenderer::TurnedQuad(engine::Vec2 centre, float hw, float hh, engine::Vec
   const engine::Vec2 ax = x_axis * hw, ay = engine::Vec2{-x_axis.y, x_axis.x} * hh;
   auto corner = [&](float sx, float sy, float u, float v) {
     engine::Vec2 p = centre + ax * sx + ay * sy;
-    return Vertex{p.x, p.y, u, v, c.r, c.g, c.b, c.a, mode};
+    return Vertex{p.x, p.y, u, v, c.r, c.g, c.b, c.a, mode, sx * hw, sy * hh, hw, hh, radius};
   };
   Vertex a = corner(-1, -1, 0, 0), b = corner(1, -1, 1, 0), d = corner(1, 1, 1, 1), e = corner(-1, 1, 0, 1);
   vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
@@ -267,9 +289,13 @@ int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas
                                     ? engine::Vec2{turned.x, turned.y} * (1.0f / engine::Vec2{turned.x, turned.y}.Length())
                                     : engine::Vec2{1, 0};
     const bool upright = std::fabs(x_axis.y) < 1e-4f && x_axis.x > 0;
+    // Plain panels and buttons have rounded corners; pictures and whole-screen covers keep theirs.
+    const float radius =
+        w >= box.canvas_width - 1 ? 0 : std::min(look::kCornerRadius, 0.25f * std::min(std::fabs(w), std::fabs(h)));
     auto image_quad = [&](engine::Color c, GLuint tex) {
-      if (upright) Quad(x0, y0, x1, y1, c, tex, tex ? kImage : 0);
-      else TurnedQuad({cx, cy}, w / 2, h / 2, x_axis, c, tex, tex ? kImage : 0);
+      const float r = tex ? 0 : radius;
+      if (upright) Quad(x0, y0, x1, y1, c, tex, tex ? kImage : 0, 0, 0, 1, 1, r);
+      else TurnedQuad({cx, cy}, w / 2, h / 2, x_axis, c, tex, tex ? kImage : 0, r);
     };
     float tint = 1;
     if (auto button = o.GetComponent<engine::Button>(); button && button->IsPressed()) tint = look::kPressedTint;

@@ -29,12 +29,14 @@ class UiRenderer {
  private:
   struct Vertex {
     float x, y, u, v, r, g, b, a, mode;
+    float lx = 0, ly = 0;                // from the quad's centre, canvas pixels
+    float hx = 0, hy = 0, radius = 0;    // half size and corner radius (0: square)
   };
   void Quad(float x0, float y0, float x1, float y1, engine::Color c, GLuint texture, float mode, float u0 = 0,
-            float v0 = 0, float u1 = 1, float v1 = 1);
+            float v0 = 0, float u1 = 1, float v1 = 1, float radius = 0);
   // A quad turned by the unit vector `x_axis` (its own x direction on the canvas).
   void TurnedQuad(engine::Vec2 centre, float half_w, float half_h, engine::Vec2 x_axis, engine::Color c,
-                  GLuint texture, float mode);
+                  GLuint texture, float mode, float radius = 0);
   void Flush();
   void Text(const std::string& utf8, float cx, float cy, float w, float h, int font_size, engine::Color color,
             bool field, bool caret);

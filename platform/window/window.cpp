@@ -339,12 +339,20 @@ void KeyDown(int keycode, bool down) {
 }
 
 void Text(const std::string& utf8) {
-  SDL_Event e{};
-  e.type = SDL_TEXTINPUT;
-  e.text.windowID = WindowId();
-  std::size_t n = std::min(utf8.size(), sizeof e.text.text - 1);
-  std::copy_n(utf8.data(), n, e.text.text);
-  Push(e);
+  // An SDL text event holds 31 bytes: longer text goes in several, split
+  // between code points.
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = WindowId();
+    std::size_t n = std::min(utf8.size() - at, sizeof e.text.text - 1);
+    while (n > 0 && at + n < utf8.size() && (static_cast<unsigned char>(utf8[at + n]) & 0xC0) == 0x80) --n;
+    if (n == 0) break;
+    std::copy_n(utf8.data() + at, n, e.text.text);
+    Push(e);
+    at += n;
+  }
 }
 
 void FocusLost() {

@@ -29,9 +29,7 @@ void BuildTopBar(engine::World& world, MenuParts& parts) {
   masseges.Require<engine::Button>().interactable = false;  // until the profile is loaded
 
   auto database = parts.database;
-  up_image.Require<engine::Button>().on_click.AddListener(*database, [database] {
-    if (Database* db = database.Get()) db->ShowInfoInProfile(true);
-  });
+  database->Keep(up_image.Require<engine::Button>().on_click.AddListener([database] { database->ShowInfoInProfile(true); }));
   parts.auth->MainName = name;
   parts.auth->UpImage = up_image;
   database->Fish = fish;

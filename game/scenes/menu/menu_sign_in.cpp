@@ -43,9 +43,7 @@ engine::Template CountryButtonTemplate() {
   return {"CountryButton", [](engine::World& world) {
             Obj button = ui::Button(world, {}, "CountryButton", "", {0, 0}, {}, 150, 100);
             auto flag = button.AddComponent<Flag>([&](Flag& f) { f.FlagSprite = button; });
-            button.Require<engine::Button>().on_click.AddListener(*flag, [flag] {
-              if (Flag* f = flag.Get()) f->Send();
-            });
+            flag->Keep(button.Require<engine::Button>().on_click.AddListener([flag] { flag->Send(); }));
             return button;
           }};
 }
@@ -55,9 +53,7 @@ engine::Ref<Gender> GenderSwitch(engine::World& world, Obj parent, const std::st
   Obj button = ui::Button(world, parent, name, "M / F", at);
   auto animator = ui::Animated(button);
   auto sex = button.AddComponent<Gender>([&](Gender& g) { g.an = animator; });
-  button.Require<engine::Button>().on_click.AddListener(*sex, [sex] {
-    if (Gender* g = sex.Get()) g->Change();
-  });
+  sex->Keep(button.Require<engine::Button>().on_click.AddListener([sex] { sex->Change(); }));
   return sex;
 }
 
@@ -73,17 +69,13 @@ engine::Ref<chose_avatar> AvatarChooser(engine::World& world, Obj form, const st
   Obj photo = ui::Button(world, form, prefix + "Photo", "Photo", {800, 1000}, {}, 200, 110);
   auto uploader = photo.AddComponent<upload_image>([&](upload_image& u) { u.ChooseAvatar = chooser; });
   chooser->Uploader = uploader;
-  photo.Require<engine::Button>().on_click.AddListener(*uploader, [uploader] {
-    if (upload_image* u = uploader.Get()) u->ShowMediaPicker();
-  });
+  uploader->Keep(photo.Require<engine::Button>().on_click.AddListener([uploader] { uploader->ShowMediaPicker(); }));
   for (int i = 1; i <= kOfferedAvatars; ++i) {
     const float x = 140.0f + static_cast<float>((i - 1) % 6) * 160.0f;
     const float y = 1150.0f + static_cast<float>((i - 1) / 6) * 150.0f;
     Obj button = ui::Button(world, form, prefix + std::to_string(i), "", {x, y}, {}, 140, 140);
     button.Require<engine::Image>().sprite = AvatarPictures()[static_cast<std::size_t>(i)];
-    button.Require<engine::Button>().on_click.AddListener(*chooser, [chooser, i] {
-      if (chose_avatar* c = chooser.Get()) c->ChangeImage(i);
-    });
+    chooser->Keep(button.Require<engine::Button>().on_click.AddListener([chooser, i] { chooser->ChangeImage(i); }));
   }
   return chooser;
 }
@@ -98,9 +90,7 @@ Obj CountryButton(engine::World& world, Obj form, Obj menu, const std::string& n
 // Adds a listener that calls `fn` on the authentication controller while it lives.
 template <class Fn>
 void OnTap(Obj button, engine::Ref<VorkanAuth> auth, Fn fn) {
-  button.Require<engine::Button>().on_click.AddListener(*auth, [auth, fn] {
-    if (VorkanAuth* a = auth.Get()) fn(*a);
-  });
+  auth->Keep(button.Require<engine::Button>().on_click.AddListener([auth, fn] { fn(*auth); }));
 }
 
 void BuildCountryWindow(engine::World& world, Obj menu, VorkanAuth& auth, engine::Ref<VorkanAuth> auth_ref) {
@@ -118,10 +108,10 @@ void BuildCountryWindow(engine::World& world, Obj menu, VorkanAuth& auth, engine
     g.cell_height = 130;
     g.first_cell = {-360, -600};
   });
-  countries->Close.AddListener(auth, [auth_ref, window] {
-    if (VorkanAuth* a = auth_ref.Get()) a->GetCountry();
+  auth.Keep(countries->Close.AddListener([auth_ref, window] {
+    auth_ref->GetCountry();
     window.Hide();
-  });
+  }));
   auth._SignUpCountry = countries;
 }
 
@@ -138,7 +128,7 @@ void BuildEmailForm(engine::World& world, Obj menu, VorkanAuth& auth, const engi
   OnTap(auth._SignUpButton, ref, [](VorkanAuth& a) { a.SignUp(); });
   auth._SignUpLoading = Spinner(world, form, "SignUpLoading", {800, 1550});
   ui::Button(world, form, "CloseEmailSignUp", "Back", {540, 1680}, [form] { form.Hide(); });
-  auth.VorkanSignUpEvent.AddListener(auth, [form] { form.Show(); });
+  auth.Keep(auth.VorkanSignUpEvent.AddListener([form] { form.Show(); }));
 }
 
 // The in-game gallery of the pictures folder, above the sign-up forms.
@@ -167,14 +157,11 @@ engine::Ref<PhotoGallery> BuildPhotoGallery(engine::World& world, Obj menu) {
     g.Empty = empty;
   });
   for (int i = 0; i < kGalleryThumbnails; ++i) {
-    thumbnails[static_cast<std::size_t>(i)].Require<engine::Button>().on_click.AddListener(*gallery, [gallery, i] {
-      if (PhotoGallery* g = gallery.Get()) g->Pick(static_cast<std::size_t>(i));
-    });
+    gallery->Keep(thumbnails[static_cast<std::size_t>(i)].Require<engine::Button>().on_click.AddListener(
+        [gallery, i] { gallery->Pick(static_cast<std::size_t>(i)); }));
   }
   Obj close = ui::Button(world, window, "ClosePhotoGallery", "Back", {540, 1680});
-  close.Require<engine::Button>().on_click.AddListener(*gallery, [gallery] {
-    if (PhotoGallery* g = gallery.Get()) g->Close();
-  });
+  gallery->Keep(close.Require<engine::Button>().on_click.AddListener([gallery] { gallery->Close(); }));
   return gallery;
 }
 
@@ -245,11 +232,9 @@ void BuildSignInForms(engine::World& world, SinglePlayerScene& scene, MenuParts&
     g.Auth = ref;
     g.GoogleSignUpForm = menu.Child("GoogleSignUpForm");
   });
-  auto start_google = [google_sign_in] {
-    if (GoogleSignIn* g = google_sign_in.Get()) g->SignIn();
-  };
-  auth.GoogleSignInButton.Require<engine::Button>().on_click.AddListener(*google_sign_in, start_google);
-  auth.GoogleSignUpEvent.AddListener(*google_sign_in, start_google);
+  auto start_google = [google_sign_in] { google_sign_in->SignIn(); };
+  google_sign_in->Keep(auth.GoogleSignInButton.Require<engine::Button>().on_click.AddListener(start_google));
+  google_sign_in->Keep(auth.GoogleSignUpEvent.AddListener(start_google));
 }
 
 }  // namespace scenes

@@ -96,9 +96,7 @@ void BuildSettingsWindow(engine::World& world, SinglePlayerScene& scene, MenuPar
     m.AudioManger = scene.audio;
   });
   for (const auto& [button, which] : {std::pair{sound, 0}, std::pair{music, 1}}) {
-    button.Require<engine::Button>().on_click.AddListener(*switches, [switches, which = which] {
-      if (MusicANDSound* m = switches.Get()) m->Set_Sound(which);
-    });
+    switches->Keep(button.Require<engine::Button>().on_click.AddListener([switches, which = which] { switches->Set_Sound(which); }));
   }
 
   Obj direction_buttons = ui::Button(world, window, "ModeButtons", "Buttons", {200, 700});
@@ -109,9 +107,7 @@ void BuildSettingsWindow(engine::World& world, SinglePlayerScene& scene, MenuPar
   });
   const std::pair<Obj, int> modes[] = {{direction_buttons, 1}, {dynamic_joystick, 0}, {fixed_joystick, 2}};
   for (const auto& [button, mode] : modes) {
-    button.Require<engine::Button>().on_click.AddListener(*chooser, [chooser, mode = mode] {
-      if (ChooseGameMode* c = chooser.Get()) c->SetMode(mode);
-    });
+    chooser->Keep(button.Require<engine::Button>().on_click.AddListener([chooser, mode = mode] { chooser->SetMode(mode); }));
   }
   ui::Button(world, parts.menu, "SettingsButton", "Settings", {880, 1600}, [window, chooser] {
     window.Show();
@@ -119,12 +115,10 @@ void BuildSettingsWindow(engine::World& world, SinglePlayerScene& scene, MenuPar
   });
   auto auth = parts.auth;
   Obj sign_out = ui::Button(world, window, "SignOutButton", "Sign out", {540, 1000});
-  sign_out.Require<engine::Button>().on_click.AddListener(*auth, [auth] {
-    if (VorkanAuth* a = auth.Get()) {
-      a->SignOut();
-      a->Reload();
-    }
-  });
+  auth->Keep(sign_out.Require<engine::Button>().on_click.AddListener([auth] {
+    auth->SignOut();
+    auth->Reload();
+  }));
   ui::Button(world, window, "CloseSettings", "Back", {540, 1400}, [window] { window.Hide(); });
 }
 
@@ -140,13 +134,9 @@ void BuildGiftWindow(engine::World& world, SinglePlayerScene& scene, MenuParts& 
   db.FinalGiftCode = ui::Text(world, window, "FinalGiftCode", "", {540, 920}, 36, 800);
   Obj redeem = ui::Button(world, window, "RedeemGift", "Redeem", {540, 1080});
   auto database = parts.database;
-  redeem.Require<engine::Button>().on_click.AddListener(db, [database] {
-    if (Database* d = database.Get()) d->CheckGift();
-  });
+  db.Keep(redeem.Require<engine::Button>().on_click.AddListener([database] { database->CheckGift(); }));
   Obj close = ui::Button(world, window, "CloseGifts", "Back", {540, 1250});
-  close.Require<engine::Button>().on_click.AddListener(*closer, [closer] {
-    if (ShowAndHideWindows* s = closer.Get()) s->Hide();
-  });
+  closer->Keep(close.Require<engine::Button>().on_click.AddListener([closer] { closer->Hide(); }));
   ui::Button(world, parts.menu, "GiftButton", "Gift card", {200, 1600}, [window, animator] {
     if (animator) animator->SetBool("Hide", false);
     window.Show();

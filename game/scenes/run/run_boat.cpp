@@ -7,6 +7,7 @@
 #include "game/scenes/run/run_scene.h"
 #include "game/scenes/palette.h"
 #include "game/scenes/ui_builder.h"
+#include "game/shell/effect_timer.h"
 
 namespace scenes::run {
 
@@ -26,6 +27,17 @@ engine::Ref<engine::AudioSource> Sound(World& world, Obj parent, const char* nam
 
 engine::Ref<engine::ParticleEffect> Effect(World& world, Obj parent, const char* name) {
   return Piece(world, parent, name).AddComponent<engine::ParticleEffect>();
+}
+
+// The splash a pickup leaves on the water: it plays once and its timer
+// removes it 3 s later.
+engine::Template PickupSplash() {
+  return {"PickupSplash", [](World& world) {
+            Obj splash = world.CreateObject("PickupSplash");
+            splash.AddComponent<engine::ParticleEffect>([](engine::ParticleEffect& e) { e.Play(); });
+            splash.AddComponent<effect_timer>();
+            return splash;
+          }};
 }
 
 }  // namespace
@@ -65,6 +77,7 @@ engine::Ref<CharacterScript> BuildBoat(World& world, const RunHud& hud, engine::
     c.BoostEffect = Effect(world, character, "BoostEffect");
     c.HarpTakeEffect = Effect(world, character, "HarpTakeEffect");
     c.FishTakeEffect = Effect(world, character, "FishTakeEffect");
+    c.PickupSplash = PickupSplash();
     c.CharacterAnimaton = rider_animator;
     c.BoatAnimaton = boat_animator;
     c.ShadowAnimaton = shadow_animator;

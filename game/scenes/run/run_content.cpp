@@ -4,12 +4,15 @@
 #include "game/scenes/run/run_segments.h"
 #include "game/scenes/single_player.h"
 #include "game/scenes/ui_builder.h"
+#include "game/shell/destroy_after.h"
 
 namespace scenes {
 
 namespace cfg = scenes::run_config;
 
 namespace {
+
+constexpr int kStartSegmentSeconds = 20;  // of the run's moving; far behind the boat by then
 
 // The camera rig follows the boat; its camera looks down the river from behind.
 engine::Ref<engine::Animator> BuildCameraRig(engine::World& world, engine::Obj boat) {
@@ -57,7 +60,13 @@ void BuildRunContent(engine::World& world, SinglePlayerScene& scene) {
   run::WireRunHud(hud, scene.op, boat);
 
   // The boat starts on calm water; its trigger lays the first segment ahead.
-  world.Spawn(run::StartSegment(), {0, 0, 0});
+  // The start segment is no segment of the run manager's list, so it goes by
+  // itself once the run has left it far behind.
+  engine::Obj start = world.Spawn(run::StartSegment(), {0, 0, 0});
+  start.AddComponent<destroy_after>([&](destroy_after& d) {
+    d.times = kStartSegmentSeconds;
+    d.Op = scene.op;
+  });
 }
 
 }  // namespace scenes

@@ -2,7 +2,11 @@
 
 #include "game/scenes/run/run_scene.h"
 #include "game/scenes/ui_builder.h"
+#include "game/run/set_time_scal.h"
+#include "game/shell/HideAfterTime.h"
 #include "game/shell/ShowAndHideWindows.h"
+#include "game/shell/delete_after.h"
+#include "game/shell/screen_touch.h"
 #include "game/shell/setting_keys.h"
 #include "platform/input/hold_button.h"
 #include "platform/input/joystick.h"
@@ -16,6 +20,8 @@ namespace {
 
 Obj Stick(World& world, Obj parent, const char* name, engine::Vec2 at, float w, float h, bool dynamic) {
   Obj o = ui::Panel(world, parent, name, at, w, h, {1, 1, 1, 0.25f});
+  // The dynamic stick centres itself where the thumb lands: on the device's own pointer position.
+  if (dynamic) o.AddComponent<screen_touch>();
   if (dynamic) o.AddComponent<input::DynamicJoystick>([](input::Joystick& j) { j.handle_range = 140; });
   else o.AddComponent<input::FixedJoystick>([](input::Joystick& j) { j.handle_range = 140; });
   o.Hide();
@@ -61,12 +67,22 @@ RunHud BuildRunHud(World& world, Obj canvas) {
   hud.left_button = Arrow(world, hud.arrows, kLeftButton, {220, 1640});
   hud.arrows.Hide();
   hud.start_button = ui::Button(world, hud.root, kStartButton, "Start", {540, 1500}, {}, 520, 170);
+  // Shown when the run starts: "Go!" goes for good after a moment, the steering hint hides a little later.
+  hud.go_banner = ui::Text(world, hud.root, kGoBanner, "Go!", {540, 700}, 96, 400, 140);
+  hud.go_banner.AddComponent<delete_after>([](delete_after& d) { d.Delete_After_ = 1.5f; });
+  hud.go_banner.Hide();
+  hud.steer_hint = ui::Text(world, hud.root, kSteerHint, "Steer left and right", {540, 850}, 44, 800, 80);
+  hud.steer_hint.AddComponent<HideAfterTime>([](HideAfterTime& h) { h.time = 4; });
+  hud.steer_hint.Hide();
 
   hud.pause_button = ui::Button(world, hud.root, "PauseButton", "II", {1000, 90}, {}, 110, 110);
   hud.pause_window = ui::Panel(world, hud.root, "PauseWindow", {540, 960}, 900, 600, {0, 0, 0, 0.7f});
   ui::Animated(hud.pause_window);
   ui::Button(world, hud.pause_window, "Resume", "Resume", {540, 1060});
   hud.pause_window.Hide();
+  // The pause window keeps the game frozen while it is open (the revive
+  // window freezes it through the boat, which also lets it go on).
+  hud.pause_window.AddComponent<set_time_scal>();
 
   hud.revive_window = ui::Panel(world, hud.root, kReviveWindow, {540, 960}, 900, 700, {0, 0, 0, 0.75f});
   auto window_animator = ui::Animated(hud.revive_window);
@@ -82,11 +98,13 @@ void WireRunHud(const RunHud& hud, engine::Ref<opritions> op, engine::Ref<Charac
   auto listen = [](Obj button, std::function<void()> fn) {
     button.Require<engine::Button>().on_click.AddListener(std::move(fn));
   };
-  Obj start = hud.start_button, arrows = hud.arrows, root = hud.root;
-  listen(start, [op, boat, start, arrows, root] {
+  Obj start = hud.start_button, arrows = hud.arrows, root = hud.root, go = hud.go_banner, hint = hud.steer_hint;
+  listen(start, [op, boat, start, arrows, root, go, hint] {
     op->StartGame(true);
     boat->GameStart();
     start.Hide();
+    if (go) go.Show();
+    hint.Show();
     if (Obj canvas = root.Parent()) PutMenuAway(canvas, root);
     // The arrows' "Set" animation brings them on screen in the button mode.
     if (start.GetWorld().GetSettings().GetInt(setting_keys::kMode) == 1) arrows.Show();

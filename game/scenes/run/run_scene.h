@@ -15,6 +15,8 @@ namespace scenes::run {
 inline constexpr const char* kHud = "RunHUD";
 inline constexpr const char* kStartButton = "StartButton";
 inline constexpr const char* kReviveWindow = "ReviveWindow";
+inline constexpr const char* kGoBanner = "GoBanner";
+inline constexpr const char* kSteerHint = "SteerHint";
 inline constexpr const char* kWatchAd = "WatchAd";
 inline constexpr const char* kDecline = "Decline";
 inline constexpr const char* kDynamicJoystick = "DynamicJoistick";
@@ -28,6 +30,7 @@ struct RunHud {
   engine::Obj root, start_button, fish_text, diamond_text;
   engine::Obj dynamic_joystick, fixed_joystick, arrows, right_button, left_button;
   engine::Obj revive_window, watch_ad, decline, pause_button, pause_window;
+  engine::Obj go_banner, steer_hint;  // shown as the run starts; they go by themselves
 };
 
 // The HUD under `canvas`: start button, counters, both joysticks, the arrows,

@@ -44,7 +44,7 @@ engine::Template CardTemplate() {
             engine::Obj picture = ui::Panel(world, card, "Picture", {0, 0}, kCardSize - 40, kCardSize - 40,
                                             {1, 1, 1, 1}, false);
             auto lay = card.AddComponent<Lay>([&](Lay& l) { l._product_image = picture.GetComponent<engine::Image>(); });
-            card.GetComponent<engine::Button>()->on_click.AddListener(*lay, [lay] { lay->Laied(); });
+            lay->Keep(card.GetComponent<engine::Button>()->on_click.AddListener([lay] { lay->Laied(); }));
             return card;
           }};
 }

@@ -9,6 +9,7 @@
 #include "game/account/VorkanAuth.h"
 #include "game/run/opritions.h"
 #include "tests/game/account/account_world.h"
+#include "tests/support/log_recorder.h"
 
 namespace account_test {
 namespace {
@@ -108,7 +109,7 @@ TEST_F(DatabaseTest, ACompletedLoadSetsUpTheMenuFromTheRecord) {
   EXPECT_EQ(invitation->ID, "inviter-9");
   EXPECT_EQ(invitation->InviteTime, "2024-05-01T10:20:30");
   EXPECT_TRUE(invitation_object.IsShown());
-  EXPECT_TRUE(world.GetLog().Contains("Data Is Loaded!"));
+  EXPECT_TRUE(test_support::Logged(world).Contains("Data Is Loaded!"));
   // A complete record with its short ID and avatar needs no write.
   EXPECT_EQ(store->Writes(), 0);
 }
@@ -127,13 +128,13 @@ TEST_F(DatabaseTest, TheRecordsGenderCodeSetsTheSignInGender) {
     const char* line;
   } cases[] = {{u'F', 1, "My gender is f"}, {u'M', 0, "My gender is m"}, {0, 0, "My gender is m"}};
   for (const auto& c : cases) {
-    world.GetLog().Clear();
+    test_support::Logged(world).Clear();
     SignInInfo::Gender = 5;
     User profile = NamedProfile();
     profile.Gender = c.code;
     LoadStored(profile);
     EXPECT_EQ(SignInInfo::Gender, c.sign_in_gender) << int(c.code);
-    EXPECT_TRUE(world.GetLog().Contains(c.line)) << int(c.code);
+    EXPECT_TRUE(test_support::Logged(world).Contains(c.line)) << int(c.code);
   }
 }
 
@@ -144,7 +145,7 @@ TEST_F(DatabaseTest, AnEntryOfPurchasesThatIsNoNumberMarksNothingAndTheLoadGoesO
   EXPECT_TRUE(op->Purchases[7]);
   EXPECT_TRUE(op->Purchases[12]);
   EXPECT_EQ(std::count(op->Purchases.begin(), op->Purchases.end(), true), 2);
-  EXPECT_TRUE(world.GetLog().Contains("Data Is Loaded!"));
+  EXPECT_TRUE(test_support::Logged(world).Contains("Data Is Loaded!"));
 }
 
 TEST_F(DatabaseTest, APendingPurchaseIsSettledAgainstTheFreshCopy) {
@@ -165,7 +166,7 @@ TEST_F(DatabaseTest, ARecordWithoutAvatarIsWrittenBackOnceWithAvatarZero) {
   db->LoadData();
   Frames(10);  // the load, its write-back and the load that follows the write
   ASSERT_EQ(store->WritesTo(kPlayerPath).size(), 1u);
-  EXPECT_TRUE(world.GetLog().Contains("No IsThereAvatar!"));
+  EXPECT_TRUE(test_support::Logged(world).Contains("No IsThereAvatar!"));
   User expected = profile;
   expected.IsThereAvatar = true;
   expected.Avatar = 0;
@@ -189,7 +190,7 @@ TEST_F(DatabaseTest, AnEmptyShortIdStartsOneAssignmentPerControllerHoweverManyLo
     Frames(2);
   }
   EXPECT_TRUE(db->CheckifUID);
-  EXPECT_EQ(world.GetLog().Count("uID Isn't Exist! Call CreatNewUID"), 1u);
+  EXPECT_EQ(test_support::Logged(world).Count("uID Isn't Exist! Call CreatNewUID"), 1u);
 }
 
 TEST_F(DatabaseTest, NoStoredRecordRunsOnlyTheFirstStepsAndLeavesTheLabels) {
@@ -201,8 +202,8 @@ TEST_F(DatabaseTest, NoStoredRecordRunsOnlyTheFirstStepsAndLeavesTheLabels) {
   EXPECT_TRUE(SignInInfo::IsDataLoaded);
   EXPECT_TRUE(Interactable(db->masseges));
   EXPECT_TRUE(db->Notification.IsShown());
-  EXPECT_FALSE(world.GetLog().Contains("Data Is Loaded!"));
-  EXPECT_FALSE(world.GetLog().ContainsPart("uID Isn't Exist"));
+  EXPECT_FALSE(test_support::Logged(world).Contains("Data Is Loaded!"));
+  EXPECT_FALSE(test_support::Logged(world).ContainsPart("uID Isn't Exist"));
   EXPECT_EQ(MainName(), "before");
   EXPECT_EQ(FishLabel(), "before");
   EXPECT_EQ(DimoundLabel(), "before");
@@ -339,7 +340,7 @@ TEST_F(DatabaseTest, ShowInfoInProfileOpensTheViewerWithTheOwnRecordAndPhoto) {
   db->UpdateImageUser.ImageUserBytes = {9, 8, 7};
   db->ShowInfoInProfile(true);
   db->ShowInfoInProfile(false);
-  EXPECT_EQ(world.GetLog().Count("Show Profile"), 2u);
+  EXPECT_EQ(test_support::Logged(world).Count("Show Profile"), 2u);
   ASSERT_EQ(viewer->shown.size(), 2u);
   EXPECT_EQ(viewer->shown[0].user, NamedProfile());
   EXPECT_EQ(viewer->shown[0].image, (std::vector<std::uint8_t>{9, 8, 7}));

@@ -7,6 +7,7 @@
 #include "game/shell/ErrorsMasseges.h"
 #include "game/shell/ShowAndHideWindows.h"
 #include "tests/game/account/account_fixture.h"
+#include "tests/support/log_recorder.h"
 
 namespace extras_test {
 namespace {
@@ -68,9 +69,9 @@ TEST_F(GiftTest, FirstCardGrantsItsBoatFishAndDiamondsAndShowsItsPicture) {
   EXPECT_EQ(profile->Purchases.back(), "18");
   EXPECT_EQ(profile->Gifts, std::vector<std::string>{kCard1});
   EXPECT_EQ(RaisedError(), "");
-  EXPECT_TRUE(world.GetLog().Contains("Gift Fine! Next >>"));
-  EXPECT_TRUE(world.GetLog().Contains("Get Gift! VORKAN-GIFT-1"));
-  EXPECT_TRUE(world.GetLog().Contains("Gift Spwan!"));
+  EXPECT_TRUE(test_support::Logged(world).Contains("Gift Fine! Next >>"));
+  EXPECT_TRUE(test_support::Logged(world).Contains("Get Gift! VORKAN-GIFT-1"));
+  EXPECT_TRUE(test_support::Logged(world).Contains("Gift Spwan!"));
 
   EXPECT_TRUE(db->GiftsCards[0].IsShown());
   EXPECT_FALSE(db->GiftsCards[1].IsShown());
@@ -167,8 +168,8 @@ TEST_F(GiftTest, CardWithAnUnknownIdIsAcceptedButGrantsNothing) {
   PutCard("odd", "SOME-OTHER-CARD");
   Redeem("odd");
   EXPECT_EQ(RaisedError(), "");
-  EXPECT_TRUE(world.GetLog().Contains("Get Gift! SOME-OTHER-CARD"));
-  EXPECT_FALSE(world.GetLog().Contains("Gift Spwan!"));
+  EXPECT_TRUE(test_support::Logged(world).Contains("Get Gift! SOME-OTHER-CARD"));
+  EXPECT_FALSE(test_support::Logged(world).Contains("Gift Spwan!"));
   EXPECT_TRUE(store->WritesUnder("User/").empty());
 }
 

@@ -8,10 +8,15 @@
 
 #include "apps/drive/menu_driver.h"
 #include "game/account/Database.h"
+#include "game/account/PhotoGallery.h"
 #include "game/account/VorkanAuth.h"
+#include "game/account/chose_avatar.h"
 #include "game/scenes/menu/menu_catalogs.h"
 #include "game/scenes/scenes.h"
+#include "platform/media/png_codec.h"
 #include "tests/game/account/account_world.h"
+#include "tests/support/log_recorder.h"
+#include "tests/support/temp_folder.h"
 
 namespace account_test {
 namespace {
@@ -153,6 +158,36 @@ TEST_F(MenuScene, AFirstStartStoresTheSoundSwitchesAndTheSettingsWindowTurnsTheM
   Frames(2);
   EXPECT_EQ(settings.GetInt("music"), 0);
   EXPECT_FLOAT_EQ(world.Find("Music").Require<engine::AudioSource>().volume, 0);
+}
+
+TEST_F(MenuScene, WithoutAGalleryOfItsOwnThePhotoButtonShowsThePicturesFolderAndATapPicksOne) {
+  test_support::TempFolder pictures("vorkan-pictures");
+  engine::Texture picture(300, 200, 3);
+  const std::vector<std::uint8_t> png = media::EncodePng(picture);
+  pictures.Write("beach.png", std::string(png.begin(), png.end()));
+  pictures.Write("notes.txt", "not a picture");
+  pictures.Write("broken.jpg", "not a jpeg either");
+  OpenMenu();
+  WaitOverlay();
+  world.Find("MainMenu").Child("PhotoGallery").Require<PhotoGallery>().folder = pictures.path();
+  FillEmailSignUp("photo@river.io", "secret12", "Mona");
+  Tap("AvatarPhoto");
+
+  engine::Obj gallery = world.Find("PhotoGallery");
+  ASSERT_TRUE(gallery) << "the in-game gallery opens";
+  EXPECT_TRUE(world.Find("Thumbnail0"));
+  EXPECT_FALSE(world.Find("Thumbnail1")) << "only the readable picture is shown";
+  EXPECT_TRUE(test_support::Logged(world).ContainsPart("The gallery skips"));
+  Tap("Thumbnail0");
+  EXPECT_FALSE(gallery.IsShown());
+  auto chooser = world.FindComponent<chose_avatar>();
+  ASSERT_TRUE(chooser);
+  EXPECT_TRUE(chooser->ThereIsImage);
+  ASSERT_TRUE(chooser->ImageData.has_value());
+  const auto decoded = media::DecodePng(*chooser->ImageData);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->width, 100);
+  EXPECT_EQ(decoded->height, 100);
 }
 
 TEST_F(MenuScene, AWrongPasswordShowsItsPanel) {

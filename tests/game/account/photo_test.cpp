@@ -17,6 +17,7 @@
 #include "platform/media/png_codec.h"
 #include "platform/media/stretch.h"
 #include "tests/game/account/account_fixture.h"
+#include "tests/support/log_recorder.h"
 #include "tests/support/test_images.h"
 
 namespace extras_test {
@@ -176,7 +177,7 @@ TEST_P(EachGalleryFile, BecomesAStretched100By100RgbPngHandedToTheChooser) {
 
   // The local copy holds the same bytes and is a valid PNG.
   EXPECT_EQ(picker->ImagePath, LocalCopy().string());
-  EXPECT_TRUE(world->GetLog().Contains(picker->ImagePath));
+  EXPECT_TRUE(test_support::Logged(*world).Contains(picker->ImagePath));
   EXPECT_EQ(FileBytes(LocalCopy()), picker->ImageBytes);
   EXPECT_TRUE(PassesPngCheck(LocalCopy()));
 
@@ -245,8 +246,8 @@ TEST_P(UnreadableGalleryFile, IsLoggedAndKeepsThePhotoBefore) {
   const auto bad = GetParam().make(gallery_files);
   Pick(bad);
 
-  EXPECT_TRUE(world->GetLog().Contains("Couldn't load texture from " + bad.string()));
-  EXPECT_TRUE(world->GetLog().ContainsPart("The picked file is not a usable image: "));
+  EXPECT_TRUE(test_support::Logged(*world).Contains("Couldn't load texture from " + bad.string()));
+  EXPECT_TRUE(test_support::Logged(*world).ContainsPart("The picked file is not a usable image: "));
   EXPECT_EQ(picker->texture, texture);
   EXPECT_EQ(picker->ImageBytes, bytes);
   EXPECT_EQ(FileBytes(LocalCopy()), file);
@@ -340,7 +341,7 @@ TEST_F(ProfilePhoto, StoredPhotoIsDecodedAndShown) {
   ASSERT_TRUE(db->ImageData);
   ExpectPhoto(*db->ImageData);
   EXPECT_EQ(picture->texture, db->ImageData);
-  EXPECT_TRUE(world.GetLog().Contains("Image Loaded!"));
+  EXPECT_TRUE(test_support::Logged(world).Contains("Image Loaded!"));
 }
 
 TEST_F(ProfilePhoto, PickedPhotoComesBackPixelForPixel) {
@@ -375,8 +376,8 @@ TEST_P(UnusableStoredPhoto, LeavesThePictureAsItWas) {
   if (auto text = GetParam().stored()) StorePhoto(*text);
   Show();
   EXPECT_EQ(picture->texture, shown_before);
-  EXPECT_FALSE(world.GetLog().Contains("Image Loaded!"));
-  EXPECT_EQ(world.GetLog().ContainsPart("Couldn't load texture from ProfileImage/player-one: "), GetParam().warns);
+  EXPECT_FALSE(test_support::Logged(world).Contains("Image Loaded!"));
+  EXPECT_EQ(test_support::Logged(world).ContainsPart("Couldn't load texture from ProfileImage/player-one: "), GetParam().warns);
 }
 
 std::string BytesJson(std::vector<std::uint8_t> bytes) { return json::Write(ImageUser{std::move(bytes)}); }
@@ -419,7 +420,7 @@ TEST_F(ProfilePhoto, EmptyBytesAfterAShownPhotoKeepTheShownPhoto) {
   StorePhoto(R"({"ImageUserBytes":[]})");
   Show();
   EXPECT_EQ(picture->texture, shown);
-  EXPECT_EQ(world.GetLog().Count("Image Loaded!"), 1u);
+  EXPECT_EQ(test_support::Logged(world).Count("Image Loaded!"), 1u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/account/account_world.h"
+#include "tests/support/log_recorder.h"
 
 namespace account_test {
 namespace {
@@ -87,8 +88,8 @@ TEST_F(RoundTrip, AStoredTextThatIsNoRecordFailsTheReadAndIsNeverWrittenOver) {
     Frames(1);
     EXPECT_FALSE(holder->copy.has_value()) << "nothing is taken from it";
     EXPECT_EQ(holder->loaded, 1) << "no flow goes on with it";
-    EXPECT_GE(world.GetLog().CountLevel(engine::LogLevel::Error), 1u);
-    EXPECT_TRUE(world.GetLog().ContainsPart("The stored profile User/uid-player is not a record"));
+    EXPECT_GE(test_support::Logged(world).CountLevel(engine::LogLevel::Error), 1u);
+    EXPECT_TRUE(test_support::Logged(world).ContainsPart("The stored profile User/uid-player is not a record"));
 
     // A record this controller still holds (an older copy, a fresh one) is not written over it.
     std::string why;

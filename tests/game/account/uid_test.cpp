@@ -6,6 +6,7 @@
 #include <set>
 
 #include "tests/game/account/account_fixture.h"
+#include "tests/support/log_recorder.h"
 
 namespace extras_test {
 namespace {
@@ -69,7 +70,7 @@ TEST_F(UidAssignment, FreeCandidateIsRegisteredThenStoredInTheProfile) {
   ASSERT_EQ(checks.size(), 1u);
   EXPECT_EQ(store->WritesUnder("UIDs/"), checks);
   EXPECT_EQ(store->Get(checks[0]), std::optional<std::string>(R"({"OrignalID":"player-one"})"));
-  EXPECT_TRUE(world.GetLog().Contains("This User ID Isn't Exist!"));
+  EXPECT_TRUE(test_support::Logged(world).Contains("This User ID Isn't Exist!"));
   EXPECT_EQ(StoredProfile()->uID, CandidateOf(checks[0]));
 
   // The registration is written before the profile.
@@ -91,7 +92,7 @@ TEST_F(UidAssignment, TakenCandidateLeadsToANewCandidateAndANewReadNotAWrite) {
   auto checks = store->ReadsUnder("UIDs/");
   ASSERT_EQ(checks.size(), 3u);
   EXPECT_EQ(std::set<std::string>(checks.begin(), checks.end()).size(), 3u);
-  EXPECT_EQ(world.GetLog().Count("This User ID Is Exist"), 2u);
+  EXPECT_EQ(test_support::Logged(world).Count("This User ID Is Exist"), 2u);
   EXPECT_EQ(store->WritesUnder("UIDs/"), std::vector<std::string>{checks[2]});  // only the free one
   EXPECT_EQ(StoredProfile()->uID, CandidateOf(checks[2]));
 }
@@ -131,7 +132,7 @@ TEST_F(UidAssignment, EndlessRefusalsStopAfterTwentyCandidatesWithoutAnId) {
   Frames(60);
 
   EXPECT_EQ(store->ReadsUnder("UIDs/").size(), 20u);
-  EXPECT_TRUE(world.GetLog().Contains("No free User ID after 20 attempts"));
+  EXPECT_TRUE(test_support::Logged(world).Contains("No free User ID after 20 attempts"));
   EXPECT_TRUE(StoredShortIds().empty());
   EXPECT_EQ(StoredProfile()->uID, "");
 }
@@ -175,12 +176,12 @@ TEST_F(UidAssignment, TheFlowEndsStoredOnlyOnceTheProfileWriteIsAcknowledged) {
   store->SetHold(true);  // the profile write will stay on its way
   Frames(3);
   EXPECT_EQ(db->ShortIdStatus(), Database::ShortIdState::Assigning);
-  EXPECT_FALSE(world.GetLog().ContainsPart("This User ID Is Stored!"));
+  EXPECT_FALSE(test_support::Logged(world).ContainsPart("This User ID Is Stored!"));
   store->SetHold(false);
   store->ReleaseHeld();
   Frames(3);
   EXPECT_EQ(db->ShortIdStatus(), Database::ShortIdState::Stored);
-  EXPECT_TRUE(world.GetLog().ContainsPart("This User ID Is Stored! " + db->RegisteredShortId()));
+  EXPECT_TRUE(test_support::Logged(world).ContainsPart("This User ID Is Stored! " + db->RegisteredShortId()));
   EXPECT_EQ(StoredProfile()->uID, db->RegisteredShortId());
 }
 
@@ -188,7 +189,7 @@ TEST_F(UidAssignment, AFailedProfileWriteSaysSoAndTheNextLoadStoresTheSameRegist
   store->FailWrites("User/", 1, "connection reset");
   db->CreatNewUID();
   world.RunUntil([&] { return db->ShortIdStatus() == Database::ShortIdState::Failed; }, 1, 60);
-  EXPECT_TRUE(world.GetLog().ContainsPart("The User ID was not assigned: the profile write failed: connection reset"));
+  EXPECT_TRUE(test_support::Logged(world).ContainsPart("The User ID was not assigned: the profile write failed: connection reset"));
   const std::string registered = db->RegisteredShortId();
   ASSERT_FALSE(registered.empty());
 

@@ -19,6 +19,7 @@
 #include "game/account/upload_image.h"
 #include "game/online/MuiltyplayerMode.h"
 #include "tests/game/account/account_world.h"
+#include "tests/support/log_recorder.h"
 #include "tests/support/temp_folder.h"
 
 namespace account_test {
@@ -139,7 +140,7 @@ TEST_F(AuthTest, ACurrentUserIsTakenAsTheSignedInPlayer) {
   EXPECT_EQ(SignInInfo::Gender, 1);
   EXPECT_FALSE(vorkan->UpSignInButton.IsShown());
   EXPECT_TRUE(vorkan->UpImage.IsShown());
-  EXPECT_TRUE(world.GetLog().Contains("uid-42"));
+  EXPECT_TRUE(test_support::Logged(world).Contains("uid-42"));
 }
 
 TEST_F(AuthTest, WithoutACurrentUserTheMenuOffersSignIn) {
@@ -277,7 +278,7 @@ TEST_F(AuthTest, ANewEmailAccountGetsTheSignUpProfileAndTheMenuReloadsOneSecondL
                 R"("Purchases":[],"FriendsRequsts":[],"Friends":[],"NumberOfWins":0,"ProbabilityOfWin":0,"Wins":0,)"
                 R"("Lose":0,"InvitePlayers":{"ID":"","InviteTime":""},"Gifts":[]})"));
   EXPECT_EQ(db->_user, *Stored("User/" + uid));
-  EXPECT_TRUE(world.GetLog().Contains("Account Is Created!"));
+  EXPECT_TRUE(test_support::Logged(world).Contains("Account Is Created!"));
   EXPECT_TRUE(SignInInfo::IsPlayerSignIn);
   EXPECT_FALSE(matchmaking);  // the matchmaking object of this menu is gone
   RunTo(0.9);
@@ -323,7 +324,7 @@ TEST_F(AuthTest, SignInWithTheRightPasswordReloadsTheMenuOneSecondLater) {
   SetText(vorkan->_loginEmail, "salem@river.io");
   SetText(vorkan->_loginPassword, "secret1");
   vorkan->Login();
-  EXPECT_TRUE(world.GetLog().Contains("login"));
+  EXPECT_TRUE(test_support::Logged(world).Contains("login"));
   EXPECT_FALSE(Interactable(vorkan->_loginButton));
   EXPECT_TRUE(vorkan->_loginLoading.IsShown());
   Frames(2);
@@ -446,7 +447,7 @@ TEST_F(GoogleTest, AGoogleAccountCompletesItsProfileReplacingAnyEarlierOne) {
   EXPECT_EQ(profile->Fish, 250);
   EXPECT_EQ(profile->uID, "");
   EXPECT_EQ(InfoText(), "\nGoogle Account Email: river@gmail.com\nGoogle Account Is Created!");
-  EXPECT_TRUE(world.GetLog().Contains("Google Account Is Created!"));
+  EXPECT_TRUE(test_support::Logged(world).Contains("Google Account Is Created!"));
   EXPECT_TRUE(SignInInfo::IsPlayerSignIn);
   RunTo(1.3);
   EXPECT_TRUE(Reloaded());

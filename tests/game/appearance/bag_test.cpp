@@ -7,6 +7,7 @@
 #include "game/scenes/single_player.h"
 #include "game/scenes/store/store_bag_window.h"
 #include "tests/game/appearance/character_world.h"
+#include "tests/support/log_recorder.h"
 
 namespace appearance_test {
 namespace {
@@ -105,8 +106,8 @@ TEST_F(BagWindow, PurchasesThatNameNoPictureAreSkippedWithALogLine) {
   Build({"abc", "7", "", "22", "-1", "99999999999", "12"});
   Open();
   EXPECT_EQ(CardNames(), (std::vector<std::string>{"7", "12"}));
-  EXPECT_EQ(w.world.GetLog().CountLevel(engine::LogLevel::Warning), 5u);
-  EXPECT_TRUE(w.world.GetLog().ContainsPart("\"abc\""));
+  EXPECT_EQ(test_support::Logged(w.world).CountLevel(engine::LogLevel::Warning), 5u);
+  EXPECT_TRUE(test_support::Logged(w.world).ContainsPart("\"abc\""));
 }
 
 TEST_F(BagWindow, TappingACardPutsItsItemOn) {

@@ -6,6 +6,7 @@
 
 #include "game/shell/item_numbers.h"
 #include "tests/game/appearance/character_world.h"
+#include "tests/support/log_recorder.h"
 #include "tests/support/temp_folder.h"
 
 namespace appearance_test {
@@ -143,7 +144,7 @@ TEST_F(Character, NoHeadClothHidesOnlyTheFirstTwo) {
   EXPECT_EQ(ShownIndices(body.HeadCloth_), (std::vector<int>{2, 3, 4, 5, 6}));
   EXPECT_EQ(w.Settings().GetInt("HeadCloth"), kNoItem);
   EXPECT_EQ(w.Redraws(), redraws);
-  EXPECT_TRUE(w.world.GetLog().Contains("Head Clothes Changed"));
+  EXPECT_TRUE(test_support::Logged(w.world).Contains("Head Clothes Changed"));
 }
 
 TEST_F(Character, GlassesSitOnTheFaceOfTheGender) {
@@ -158,7 +159,7 @@ TEST_F(Character, GlassesSitOnTheFaceOfTheGender) {
     EXPECT_EQ(ShownIndices(body.WomanHead).size(), gender == 1 ? body.WomanHead.size() : 0u);
     EXPECT_EQ(ShownIndices(body.ManHead).size(), gender == 1 ? 0u : body.ManHead.size());
     EXPECT_EQ(ShownIndices(w.full->MenThings).size(), gender == 1 ? 0u : w.full->MenThings.size());
-    EXPECT_TRUE(w.world.GetLog().Contains(gender == 1 ? "I'm a female!" : "I'm a male!"));
+    EXPECT_TRUE(test_support::Logged(w.world).Contains(gender == 1 ? "I'm a female!" : "I'm a male!"));
   }
 }
 
@@ -168,7 +169,7 @@ TEST_F(Character, TheRedrawStoresTheSignedInGender) {
   SignInInfo::Gender = 1;  // as a profile load sets it
   w.full->ReloadSkin();
   EXPECT_EQ(w.Settings().GetInt("Gender"), 1);
-  EXPECT_TRUE(w.world.GetLog().Contains("RELOAD SKIN, My Gender Is 1"));
+  EXPECT_TRUE(test_support::Logged(w.world).Contains("RELOAD SKIN, My Gender Is 1"));
   ExpectAt(w.Body().Glass.at(0).LocalPosition(), kWomanGlass);
 }
 

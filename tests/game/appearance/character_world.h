@@ -11,6 +11,7 @@
 #include "game/shell/PlayerSet.h"
 #include "game/shell/SignInInfo.h"
 #include "platform/engine/engine.h"
+#include "tests/support/log_recorder.h"
 
 namespace appearance_test {
 
@@ -42,7 +43,7 @@ class CharacterWorld {
   // How many redraws of the single-player branch have run.
   std::size_t Redraws() const { return CountPart("Gender is "); }
   std::size_t CountPart(std::string_view part) const {
-    auto entries = const_cast<engine::World&>(world).GetLog().Entries();
+    auto entries = test_support::Logged(world).Entries();
     return static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), [&](const engine::LogEntry& e) {
       return e.text.rfind(part, 0) == 0;
     }));

@@ -7,6 +7,7 @@
 #include "game/appearance/ShopScript.h"
 #include "game/scenes/store/store_catalog.h"
 #include "tests/game/appearance/store_world.h"
+#include "tests/support/log_recorder.h"
 
 namespace appearance_test {
 namespace {
@@ -39,7 +40,7 @@ TEST_P(StorePrices, APurchaseIsPaidOnlyWhenBothCurrenciesCoverIt) {
     EXPECT_EQ(stored.Purchases, std::vector<std::string>{"12"});
     EXPECT_TRUE(w.Op().Purchases.at(12));
     EXPECT_EQ(w.Op().JsonBuy, "");
-    EXPECT_TRUE(w.world.GetLog().Contains("Buy Is Don!"));
+    EXPECT_TRUE(test_support::Logged(w.world).Contains("Buy Is Don!"));
     EXPECT_FALSE(w.scene.errors->Active());
   } else {
     EXPECT_EQ(w.store->Writes(), 0);
@@ -50,7 +51,7 @@ TEST_P(StorePrices, APurchaseIsPaidOnlyWhenBothCurrenciesCoverIt) {
     EXPECT_EQ(w.Op().JsonBuy, product);  // the product text stays
     EXPECT_EQ(w.scene.errors->err, "ForDNot");
     EXPECT_TRUE(w.scene.error_box.IsShown());
-    EXPECT_FALSE(w.world.GetLog().Contains("Buy Is Don!"));
+    EXPECT_FALSE(test_support::Logged(w.world).Contains("Buy Is Don!"));
   }
 }
 
@@ -164,7 +165,7 @@ TEST_F(Store, OwnedFlagsOutsideTheListAreIgnored) {
   EXPECT_EQ(w.Op().Purchases.size(), flags);
   w.Op().BuyIsDone(5);
   EXPECT_TRUE(w.Op().Purchases.at(5));
-  EXPECT_TRUE(w.world.GetLog().Contains("Set Product ID: 5 To True"));
+  EXPECT_TRUE(test_support::Logged(w.world).Contains("Set Product ID: 5 To True"));
 }
 
 TEST_F(Store, PageTabsWhitenTheChosenTab) {

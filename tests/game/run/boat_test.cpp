@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tests/game/run/run_rig.h"
+#include "tests/support/log_recorder.h"
 
 namespace run_test {
 namespace {
@@ -188,8 +189,8 @@ TEST_F(Boat, FishAndDiamondsAreCountedShownAndHidden) {
   EXPECT_EQ(diamond_label->text, "1");
   EXPECT_EQ(boat->FishTakedSound->Plays(), 3) << "the fish sound also serves diamonds";
   EXPECT_EQ(boat->FishTakeEffect->Restarts(), 3);
-  EXPECT_EQ(world.GetLog().Count("Fish"), 2u);
-  EXPECT_EQ(world.GetLog().Count("Dimound"), 1u);
+  EXPECT_EQ(test_support::Logged(world).Count("Fish"), 2u);
+  EXPECT_EQ(test_support::Logged(world).Count("Dimound"), 1u);
 }
 
 TEST_F(Boat, ARoadblockWithoutAReadyAdEndsTheRunAndReloadsThreeSecondsLater) {
@@ -266,11 +267,11 @@ TEST_F(Boat, ARevivedRunGoesOnAtTimeScaleOneWithoutItsRoadblock) {
 
   boat->continue_game();  // no reward yet: nothing happens
   EXPECT_FALSE(PlayerSet::GameStart);
-  EXPECT_FALSE(world.GetLog().Contains("Continue Game!"));
+  EXPECT_FALSE(test_support::Logged(world).Contains("Continue Game!"));
 
   boat->AdShow();
   boat->continue_game();
-  EXPECT_TRUE(world.GetLog().Contains("Continue Game!"));
+  EXPECT_TRUE(test_support::Logged(world).Contains("Continue Game!"));
   EXPECT_TRUE(PlayerSet::GameStart);
   EXPECT_EQ(world.TimeScale(), 1);
   EXPECT_FALSE(boat->BoatAnimaton->GetBool("OverTurned"));

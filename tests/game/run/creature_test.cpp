@@ -5,6 +5,7 @@
 #include "game/run/VorkanHit.h"
 #include "game/run/vorkan_script.h"
 #include "tests/game/run/run_rig.h"
+#include "tests/support/log_recorder.h"
 
 namespace run_test {
 namespace {
@@ -175,7 +176,7 @@ TEST_F(Creature, OnlineItChasesAttacksAndLeavesThreeSecondsLater) {
   world.Run(2.1, 60);
   EXPECT_EQ(v->an->GetInt("doing"), 0) << "idle without a target";
   v->player = racer;
-  world.RunUntil([&] { return world.GetLog().Contains("Vorkan Attack"); }, 4, 60);
+  world.RunUntil([&] { return test_support::Logged(world).Contains("Vorkan Attack"); }, 4, 60);
   const double attack = world.GetTime().time;
   EXPECT_LT(v->Distans, 1.6f);
   world.Run(1.0, 60);

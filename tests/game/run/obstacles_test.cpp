@@ -20,6 +20,7 @@
 #include "game/run/vorkan_script.h"
 #include "game/shell/set_all_enabile.h"
 #include "tests/game/run/run_rig.h"
+#include "tests/support/log_recorder.h"
 
 namespace run_test {
 namespace {
@@ -46,7 +47,7 @@ TEST_P(Dispatch, TurnsAContactIntoAPickupOrAHit) {
   EXPECT_EQ(!PlayerSet::GameStart, c.ended);
   EXPECT_EQ(!other.IsShown(), c.hidden);
   if (*c.logged) {
-    EXPECT_TRUE(world.GetLog().Contains(c.logged));
+    EXPECT_TRUE(test_support::Logged(world).Contains(c.logged));
   }
   EXPECT_EQ(dispatch->hit, std::string(c.tag) == "roadblock");
 }
@@ -333,9 +334,9 @@ TEST_F(Obstacles, SceneryAppearsWhenReachedAndGoesWhenLeft) {
   world.Step(1.0 / 60);
   EXPECT_FALSE(plants.IsShown());
   reveal->OnTriggerEnter(Thing("Log", "roadblock", {0, 0, 80}));
-  EXPECT_FALSE(world.GetLog().Contains("ss run"));
+  EXPECT_FALSE(test_support::Logged(world).Contains("ss run"));
   reveal->OnTriggerEnter(holder);
-  EXPECT_TRUE(world.GetLog().Contains("ss run"));
+  EXPECT_TRUE(test_support::Logged(world).Contains("ss run"));
   EXPECT_TRUE(plants.IsShown());
   EXPECT_EQ(reveal->ss, holder);
   reveal->OnTriggerLeave(Thing("Fish", "Fish", {0, 0, 80}));

@@ -4,6 +4,7 @@
 #include "game/online/MuiltyplayerMode.h"
 #include "game/run/opritions.h"
 #include "game/shell/PlayerSet.h"
+#include "tests/support/log_recorder.h"
 
 using engine::Obj;
 using engine::Ref;
@@ -50,7 +51,7 @@ class RunManager : public ::testing::Test {
 }  // namespace
 
 TEST_F(RunManager, LogsTheControlModeOnCreation) {
-  EXPECT_TRUE(world.GetLog().Contains("GameMode Is: 0"));
+  EXPECT_TRUE(test_support::Logged(world).Contains("GameMode Is: 0"));
   EXPECT_FLOAT_EQ(op->fog, 0.055f);
 }
 
@@ -72,16 +73,16 @@ TEST_F(RunManager, UniqueRandomIntIsUniformOverTheRange) {
 
 TEST_F(RunManager, FogFlipsEvery33SecondsOfMovingRunTimeOnly) {
   world.Run(40, 50);  // menu: the fog drifts, no flips, no speed growth
-  EXPECT_EQ(world.GetLog().Count("Fog Change"), 0u);
+  EXPECT_EQ(test_support::Logged(world).Count("Fog Change"), 0u);
   EXPECT_NEAR(op->fog, 0.029f, 1e-3);
   EXPECT_FLOAT_EQ(op->VorkanSpeed, 1.2f);
   op->StartGame(true);
   world.Run(33.2, 50);
-  EXPECT_EQ(world.GetLog().Count("Fog Change"), 1u);
+  EXPECT_EQ(test_support::Logged(world).Count("Fog Change"), 1u);
   EXPECT_TRUE(op->fog_density);
   EXPECT_LT(op->time_match_stated, 1.0f);
   world.Run(33.0, 50);
-  EXPECT_EQ(world.GetLog().Count("Fog Change"), 2u);
+  EXPECT_EQ(test_support::Logged(world).Count("Fog Change"), 2u);
   EXPECT_FALSE(op->fog_density);
   EXPECT_FLOAT_EQ(world.GetRender().fog_density, op->fog);
   // 66.2 s of run: +0.009 per second on both speeds.
@@ -133,7 +134,7 @@ TEST_F(RunManager, NoTemplatesCreatesNothingAndSaysSo) {
   op->Environments.clear();
   op->creating_(31.1f, 0);
   EXPECT_TRUE(op->ENV_in_scene.empty());
-  EXPECT_TRUE(world.GetLog().Contains("No river segment templates to create from"));
+  EXPECT_TRUE(test_support::Logged(world).Contains("No river segment templates to create from"));
 }
 
 TEST_F(RunManager, RequstAdAsksTheAdControllerTwoSecondsLater) {

@@ -18,6 +18,7 @@
 #include "game/shell/SignInInfo.h"
 #include "tests/support/fakes/fake_auth_service.h"
 #include "tests/support/fakes/fake_document_store.h"
+#include "tests/support/log_recorder.h"
 #include "tests/support/steering_script.h"
 
 namespace run_test {
@@ -80,7 +81,7 @@ TEST_F(RunScene, HasTheRunsObjectsByName) {
   EXPECT_FLOAT_EQ(objects.boat->Speed, scenes::run_config::kSpeed);
   EXPECT_FLOAT_EQ(objects.op->VorkanSpeed, scenes::run_config::kVorkanSpeed);
   EXPECT_TRUE(world.Find("CameraRig"));
-  EXPECT_TRUE(world.GetLog().Contains("GameMode Is: 0"));
+  EXPECT_TRUE(test_support::Logged(world).Contains("GameMode Is: 0"));
 }
 
 TEST_F(RunScene, EverySegmentTemplateIsLaidOnTheRiversAxisAndCarriesItsPieces) {
@@ -196,6 +197,58 @@ TEST_F(RunScene, TheMenuDoesNotLieOverTheRunsControls) {
   }
 }
 
+// The small helpers the run's windows and effects carry, each where the run needs it.
+TEST_F(RunScene, TheRunsBannersSplashesAndStartSegmentGoByThemselves) {
+  world.GetSettings().SetInt("Mode", 3);
+  Obj start_segment = world.Find("Start");
+  ASSERT_TRUE(start_segment);
+  PressStart();
+  Obj go = objects.Part(run::kGoBanner), hint = objects.Part(run::kSteerHint);
+  EXPECT_TRUE(go.IsShown());
+  EXPECT_TRUE(hint.IsShown());
+
+  // A fish taken leaves a splash on the water, which goes 3 s later.
+  Obj fish = world.CreateObject("Fish");
+  fish.SetPosition({0, 0, 40});
+  objects.boat->FishTake(fish);
+  world.Step(kFrame);
+  Obj splash = world.Find("PickupSplash");
+  ASSERT_TRUE(splash);
+  EXPECT_EQ(splash.Position().z, 40);
+  EXPECT_TRUE(splash.Require<engine::ParticleEffect>().IsPlaying());
+
+  world.Run(1.6);
+  EXPECT_FALSE(go) << "\"Go!\" is gone for good";
+  EXPECT_TRUE(hint.IsShown());
+  world.Run(1.5);
+  EXPECT_FALSE(splash);
+  world.Run(1.0);
+  EXPECT_FALSE(hint.IsShown());
+  EXPECT_TRUE(test_support::Logged(world).Contains("SteerHint Is Hide!"));
+  EXPECT_TRUE(start_segment) << "the start segment stays while the boat is near";
+  world.Run(16.1);
+  EXPECT_FALSE(start_segment) << "20 s into the run the start segment is far behind and goes";
+}
+
+TEST_F(RunScene, ThePauseWindowFreezesTheRunAndResumingAtOnceDoesNotLeaveItFrozen) {
+  world.GetSettings().SetInt("Mode", 3);
+  PressStart();
+  world.GetInput().Tap(objects.Part("PauseButton"));
+  world.Run(0.5);
+  EXPECT_EQ(world.TimeScale(), 0);
+  world.GetInput().Tap(objects.Part("PauseWindow").Child("Resume"));
+  world.Run(1.0);
+  EXPECT_EQ(world.TimeScale(), 1);
+  EXPECT_FALSE(objects.Part("PauseWindow").IsShown());
+
+  // Paused and resumed within one frame (two fingers): the run goes on.
+  objects.op->pause();
+  objects.op->resume();
+  world.Run(1.0);
+  EXPECT_EQ(world.TimeScale(), 1);
+  EXPECT_FALSE(objects.Part("PauseWindow").IsShown());
+}
+
 class Revive : public RunScene {
  protected:
   // Starts a straight run with a rewarded ad ready and a log right ahead.
@@ -232,7 +285,7 @@ TEST_F(Revive, WatchingTheAdContinuesAtTimeScaleOneWithoutTheRoadblock) {
   world.Step(kFrame);
   EXPECT_TRUE(PlayerSet::GameStart);
   EXPECT_EQ(world.TimeScale(), 1);
-  EXPECT_TRUE(world.GetLog().Contains("Continue Game!"));
+  EXPECT_TRUE(test_support::Logged(world).Contains("Continue Game!"));
   EXPECT_FALSE(objects.op->Ad_rewoarded_Ready) << "the ad is used up";
   world.Step(kFrame);
   EXPECT_FALSE(log);

@@ -10,6 +10,7 @@
 #include "game/shell/effect_timer.h"
 #include "game/shell/screen_touch.h"
 #include "game/shell/set_all_enabile.h"
+#include "tests/support/log_recorder.h"
 #include "tests/support/shell_fixture.h"
 
 using test_support::ShellTest;
@@ -40,12 +41,12 @@ TEST_F(ShellTest, HideAfterTimeHidesOnceAndLogsTheName) {
   EXPECT_TRUE(tip.IsShown());
   world.Run(0.2);
   EXPECT_FALSE(tip.IsShown());
-  EXPECT_EQ(world.GetLog().Count("Tip Is Hide!"), 1u);
+  EXPECT_EQ(test_support::Logged(world).Count("Tip Is Hide!"), 1u);
   // Shown again after its timer ran: it stays.
   tip.Show();
   world.Run(3);
   EXPECT_TRUE(tip.IsShown());
-  EXPECT_EQ(world.GetLog().Count("Tip Is Hide!"), 1u);
+  EXPECT_EQ(test_support::Logged(world).Count("Tip Is Hide!"), 1u);
 }
 
 struct TimedDestruction {

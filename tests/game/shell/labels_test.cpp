@@ -7,6 +7,7 @@
 #include "game/shell/FixGUITextCS.h"
 #include "platform/text/shaper.h"
 #include "tests/support/fakes/fake_document_store.h"
+#include "tests/support/log_recorder.h"
 #include "tests/support/shell_fixture.h"
 
 using test_support::ShellTest;
@@ -77,7 +78,7 @@ TEST_F(ShellTest, FixGUITextWorksWithoutALabel) {
   auto fix = world.CreateObject("heading").AddComponent<FixGUITextCS>([](FixGUITextCS& f) { f.text = "Hi"; });
   Frame();
   EXPECT_EQ(fix->final_text, "Hi");
-  EXPECT_EQ(world.GetLog().CountLevel(engine::LogLevel::Error), 0u);
+  EXPECT_EQ(test_support::Logged(world).CountLevel(engine::LogLevel::Error), 0u);
 }
 
 TEST_F(ShellTest, FixGUITextPreviewsTheProductAndTheColumn) {
@@ -112,17 +113,17 @@ TEST_F(SaveShortId, WritesTheRecordAndLogsOnTheMainThread) {
   fix->savedata();
   EXPECT_EQ(store->Get("UIDs/1234567890"), R"({"OrignalID":"u-42"})");
   EXPECT_EQ(store->Writes(), 1);
-  EXPECT_FALSE(world.GetLog().Contains("ITS DONE!"));  // reported with the next frame
+  EXPECT_FALSE(test_support::Logged(world).Contains("ITS DONE!"));  // reported with the next frame
   Frame();
-  EXPECT_EQ(world.GetLog().Count("ITS DONE!"), 1u);
-  EXPECT_EQ(world.GetLog().CountLevel(engine::LogLevel::Warning), 1u);
+  EXPECT_EQ(test_support::Logged(world).Count("ITS DONE!"), 1u);
+  EXPECT_EQ(test_support::Logged(world).CountLevel(engine::LogLevel::Warning), 1u);
 }
 
 TEST_F(SaveShortId, AFailedWriteReportsNothing) {
   store->FailWrites("UIDs/", 1);
   fix->savedata();
   world.Run(0.1);
-  EXPECT_FALSE(world.GetLog().Contains("ITS DONE!"));
+  EXPECT_FALSE(test_support::Logged(world).Contains("ITS DONE!"));
   EXPECT_FALSE(store->Get("UIDs/1234567890"));
 }
 
@@ -133,8 +134,8 @@ TEST_F(SaveShortId, AShortIdThatIsNotTenDigitsIsRefused) {
   }
   world.Run(0.1);
   EXPECT_EQ(store->Writes(), 0);
-  EXPECT_FALSE(world.GetLog().Contains("ITS DONE!"));
-  EXPECT_EQ(world.GetLog().CountLevel(engine::LogLevel::Error), 5u);
+  EXPECT_FALSE(test_support::Logged(world).Contains("ITS DONE!"));
+  EXPECT_EQ(test_support::Logged(world).CountLevel(engine::LogLevel::Error), 5u);
 }
 
 // ---- FIX_Text ----

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/shell/FixGUITextCS.h"
+#include "tests/support/log_recorder.h"
 #include "tests/support/shell_fixture.h"
 
 namespace {
@@ -68,8 +69,8 @@ TEST_F(StartUp, TheDeviceLanguageChoosesTheTips) {
     EXPECT_EQ(scene.controller->Language, c.language) << c.device;
     EXPECT_EQ(scene.tip->text, c.tips->at(scene.controller->Member())) << c.device;
     EXPECT_EQ(scene.heading->text, kHeadings.at(c.heading)) << c.device;
-    EXPECT_EQ(w.GetLog().Contains("Defult lang"), c.logs_default) << c.device;
-    EXPECT_TRUE(w.GetLog().Contains("First Run")) << c.device;
+    EXPECT_EQ(test_support::Logged(w).Contains("Defult lang"), c.logs_default) << c.device;
+    EXPECT_TRUE(test_support::Logged(w).Contains("First Run")) << c.device;
   }
 }
 
@@ -78,7 +79,7 @@ TEST_F(StartUp, FirstStartClearsTheLanguageChange) {
   StartScene scene(world);
   EXPECT_TRUE(scene.controller->first_time_open_the_game);
   EXPECT_EQ(world.GetSettings().GetInt("Change_Lang", -1), 0);
-  EXPECT_FALSE(world.GetLog().ContainsPart("language is"));
+  EXPECT_FALSE(test_support::Logged(world).ContainsPart("language is"));
 }
 
 TEST_F(StartUp, ALaterStartLogsTheStoredLanguage) {
@@ -87,7 +88,7 @@ TEST_F(StartUp, ALaterStartLogsTheStoredLanguage) {
   world.GetSettings().SetInt("Change_Lang", 5);
   StartScene scene(world);
   EXPECT_FALSE(scene.controller->first_time_open_the_game);
-  EXPECT_TRUE(world.GetLog().Contains("language is 1"));
+  EXPECT_TRUE(test_support::Logged(world).Contains("language is 1"));
   EXPECT_EQ(world.GetSettings().GetInt("Change_Lang"), 5);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/cloud/cloud_clients.h"
 #include "platform/engine/engine.h"
 #include "tests/integration/extras/extras_server.h"
+#include "tests/support/log_recorder.h"
 
 namespace extras_it {
 namespace {
@@ -139,7 +140,7 @@ TEST_F(UidRegistration, TakenCandidateIsSkippedWithoutAWrite) {
   ASSERT_TRUE(stored);
   const auto draws = store->checked;
   ASSERT_EQ(draws.size(), 2u);
-  EXPECT_TRUE(world->GetLog().Contains("This User ID Is Exist"));
+  EXPECT_TRUE(test_support::Logged(*world).Contains("This User ID Is Exist"));
   EXPECT_EQ(stored->uID, draws[1]);
   EXPECT_EQ(MappedTo(draws[0]), other.uid);  // untouched
   EXPECT_EQ(MappedTo(draws[1]), uid);
@@ -155,7 +156,7 @@ TEST_F(UidRegistration, RegistrationRefusedWith409DrawsAgainAndStoresOnlyTheMapp
   ASSERT_TRUE(stored);
   const auto draws = store->checked;
   ASSERT_EQ(draws.size(), 2u);
-  EXPECT_TRUE(world->GetLog().Contains("This User ID Isn't Registered: The entry already exists."));
+  EXPECT_TRUE(test_support::Logged(*world).Contains("This User ID Isn't Registered: The entry already exists."));
   EXPECT_EQ(stored->uID, draws[1]);
   EXPECT_EQ(MappedTo(draws[0]), other.uid);
   EXPECT_EQ(MappedTo(draws[1]), uid);

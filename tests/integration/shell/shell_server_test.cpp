@@ -18,6 +18,7 @@
 #include "platform/cloud/cloud_clients.h"
 #include "tests/integration/support/accounts.h"
 #include "tests/integration/support/server_process.h"
+#include "tests/support/log_recorder.h"
 
 namespace {
 
@@ -130,8 +131,8 @@ TEST_F(ShellServerTest, SavedataStoresTheShortIdRecordAndLogsOnceStored) {
 
   auto write = game.SaveAndSettle(*fix);
   EXPECT_TRUE(write.IsCompletedSuccessfully()) << write.Error();
-  EXPECT_EQ(game.world.GetLog().Count("ITS DONE!"), 1u);
-  EXPECT_EQ(game.world.GetLog().CountLevel(engine::LogLevel::Warning), 1u);
+  EXPECT_EQ(test_support::Logged(game.world).Count("ITS DONE!"), 1u);
+  EXPECT_EQ(test_support::Logged(game.world).CountLevel(engine::LogLevel::Warning), 1u);
 
   // Another player reads exactly the record's JSON under the short ID.
   Game other(server_->BaseUrl());
@@ -156,8 +157,8 @@ TEST_F(ShellServerTest, SavedataReportsNothingWhenTheServerRefusesTheWrite) {
     const std::string uid = c.signed_in ? SignUp(game) : "nobody";
     auto write = game.SaveAndSettle(*DevLabel(game, uid, "2000000002"));
     EXPECT_TRUE(write.IsFaulted());
-    EXPECT_FALSE(game.world.GetLog().Contains("ITS DONE!"));
-    EXPECT_EQ(game.world.GetLog().CountLevel(engine::LogLevel::Warning), 0u);
+    EXPECT_FALSE(test_support::Logged(game.world).Contains("ITS DONE!"));
+    EXPECT_EQ(test_support::Logged(game.world).CountLevel(engine::LogLevel::Warning), 0u);
   }
   auto stored = Await(owner.clients->Store()->Root().Child("UIDs/2000000002").Read());
   ASSERT_TRUE(stored);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -38,6 +39,8 @@ Shot Screenshot(const std::vector<std::string>& args, double at,
   std::vector<std::string> all = {"--data", (folder.path() / "data").string(), "--screenshot", png.string(), "--at",
                                   std::to_string(at), "--exit-after-screenshot"};
   all.insert(all.end(), args.begin(), args.end());
+  // The same seed draws the same tip and the same start every time.
+  if (std::find(args.begin(), args.end(), "--seed") == args.end()) all.insert(all.end(), {"--seed", "1"});
   auto env = kNoDisplay;
   env.insert(env.end(), more_env.begin(), more_env.end());
   auto r = vorkan::it::RunProcess(vorkan::it::GameBinary(), all, env, 180s, vorkan::it::ErrorOutput::kMerged);

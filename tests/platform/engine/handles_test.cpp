@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform/engine/recorder.h"
+#include "tests/support/log_recorder.h"
 
 using namespace engine;
 
@@ -49,7 +50,7 @@ TEST(Handles, GuardedBlockEndsSilentlyAtTheFirstFailure) {
   });
   EXPECT_FALSE(finished);
   EXPECT_EQ(steps, 1);
-  EXPECT_EQ(w.GetLog().CountLevel(LogLevel::Error), 0u);
+  EXPECT_EQ(test_support::Logged(w).CountLevel(LogLevel::Error), 0u);
 }
 
 TEST(Handles, FindByNameSeesShownObjectsOnly) {

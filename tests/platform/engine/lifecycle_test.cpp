@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform/engine/recorder.h"
+#include "tests/support/log_recorder.h"
 
 using namespace engine;
 using engine_test::Journal;
@@ -151,8 +152,8 @@ TEST(Lifecycle, AnErrorEscapingACallbackIsLoggedAndTheFrameGoesOn) {
   w.Step(0.016);
   EXPECT_EQ(t->frames, 2);
   EXPECT_EQ(j.IndexOf("after:frame") >= 0, true);
-  EXPECT_EQ(w.GetLog().CountLevel(LogLevel::Error), 2u);
-  EXPECT_TRUE(w.GetLog().ContainsPart("Thrower.OnFrame: boom"));
+  EXPECT_EQ(test_support::Logged(w).CountLevel(LogLevel::Error), 2u);
+  EXPECT_TRUE(test_support::Logged(w).ContainsPart("Thrower.OnFrame: boom"));
 }
 
 TEST(Lifecycle, TimeScaleZeroStopsPhysicsSteps) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform/engine/recorder.h"
+#include "tests/support/log_recorder.h"
 
 using namespace engine;
 
@@ -151,7 +152,7 @@ TEST(Routines, AnErrorInARoutineIsLoggedAndEndsOnlyThatRoutine) {
   auto c = w.CreateObject("t").AddComponent<Throwing>();
   c->StartRoutine(c->Fail());
   w.Run(0.1, 60);
-  EXPECT_TRUE(w.GetLog().ContainsPart("routine: missing object"));
+  EXPECT_TRUE(test_support::Logged(w).ContainsPart("routine: missing object"));
   EXPECT_EQ(w.GetScheduler().PendingCount(), 0u);
 }
 

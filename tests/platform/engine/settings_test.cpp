@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "platform/engine/engine.h"
+#include "tests/support/log_recorder.h"
 #include "tests/support/temp_folder.h"
 
 using namespace engine;
@@ -69,7 +70,7 @@ TEST(Settings, AnUnreadableFileStartsEmptyWithAWarningAndIsKeptBesideTheNewOne) 
   Log log;
   Settings s(dir.path(), &log);
   EXPECT_FALSE(s.HasKey("Mode"));
-  EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1u);
+  EXPECT_EQ(test_support::Logged(log).CountLevel(LogLevel::Warning), 1u);
   EXPECT_NE(s.LoadProblem().find("kept as " + (dir.path() / "settings.json.unreadable").string()), std::string::npos)
       << s.LoadProblem();
   std::ifstream kept(dir.path() / "settings.json.unreadable");

@@ -155,7 +155,7 @@ TEST(Widgets, ListenersScopedToAComponentEndWithIt) {
   Obj owner = w.CreateObject("owner");
   auto o = owner.AddComponent<Owner>();
   int scoped = 0;
-  b.GetComponent<Button>()->on_click.AddListener(*o, [&] { ++scoped; });
+  o->Keep(b.GetComponent<Button>()->on_click.AddListener([&] { ++scoped; }));
   w.GetInput().Tap(b);
   w.Step(0.016);
   owner.Destroy();

@@ -10,6 +10,7 @@
 
 #include "platform/net/enet_transport.h"
 #include "tests/platform/net/fake_relay.h"
+#include "tests/support/log_recorder.h"
 
 namespace net {
 namespace {
@@ -218,8 +219,8 @@ TEST_F(RelayMultiplayerTest, UnknownMethodsAndWrongArgumentTypesAreDroppedWithAL
   a.client->Rpc(id, "Harp", RpcTarget::kOthers, {std::int32_t{2}});
   Frames(2);
   EXPECT_EQ(b.calls->seen, std::vector<std::string>{"Harp 2 from alice"});
-  EXPECT_TRUE(b.world.GetLog().Contains("RPC \"NoSuchMethod\" dropped: unknown method"));
-  EXPECT_TRUE(b.world.GetLog().Contains("RPC \"Harp\" dropped: wrong argument types"));
+  EXPECT_TRUE(test_support::Logged(b.world).Contains("RPC \"NoSuchMethod\" dropped: unknown method"));
+  EXPECT_TRUE(test_support::Logged(b.world).Contains("RPC \"Harp\" dropped: wrong argument types"));
 }
 
 TEST_F(RelayMultiplayerTest, TheNonOwnerMaySendResendOnly) {
@@ -336,7 +337,7 @@ TEST_F(RelayMultiplayerTest, ARefusedHelloEndsInDisconnected) {
   nobody.client->JoinRandomRoom();
   nobody.Frames();
   EXPECT_EQ(nobody.recorder.lines, std::vector<std::string>{"disconnected refused: No ID token."});
-  EXPECT_TRUE(nobody.world.GetLog().Contains("The relay refused the connection: No ID token."));
+  EXPECT_TRUE(test_support::Logged(nobody.world).Contains("The relay refused the connection: No ID token."));
 }
 
 }  // namespace

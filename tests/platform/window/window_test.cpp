@@ -10,6 +10,8 @@
 #include "platform/engine/widgets.h"
 #include "platform/window/window.h"
 #include "tests/platform/window/screenshots.h"
+#include "tests/support/log_recorder.h"
+#include "tests/support/temp_folder.h"
 
 namespace window_test {
 namespace {
@@ -245,7 +247,7 @@ TEST_F(WindowTest, MissingGlyphsAndAMissingFontAreBoxesAndALogLine) {
   Camera({0, 0, 0, 1});
   Label("Abc \uE000", {540, 960}, 800, 200);
   engine::Texture f = Frame();
-  EXPECT_TRUE(world.GetLog().ContainsPart("/nonexistent/font.ttf cannot be opened"));
+  EXPECT_TRUE(test_support::Logged(world).ContainsPart("/nonexistent/font.ttf cannot be opened"));
   engine::Vec2 a = Px({140, 860}), b = Px({940, 1060});
   EXPECT_GT(shots::Ink(f, int(a.x), int(a.y), int(b.x), int(b.y), {0, 0, 0}), 50) << "boxes stand in for the letters";
 }
@@ -259,9 +261,9 @@ TEST_F(WindowTest, TexturesTheWindowCannotShowAreLoggedAndTheShapeKeepsItsColour
   Obj b = Shape("Huge", engine::ShapeKind::Box, {1.2f, 0, 0}, {1.5f, 1.5f, 1.5f}, {0.9f, 0.9f, 0.1f, 1});
   b.Require<engine::Shape>().texture = std::make_shared<engine::Texture>(10000, 10000, 3, "huge");
   engine::Texture f = Frame(2);
-  EXPECT_TRUE(world.GetLog().ContainsPart("texture \"nothing\" of 0x0 pixels has no pixels"));
-  EXPECT_TRUE(world.GetLog().ContainsPart("texture \"huge\" of 10000x10000 pixels is larger than"));
-  EXPECT_EQ(world.GetLog().Count(
+  EXPECT_TRUE(test_support::Logged(world).ContainsPart("texture \"nothing\" of 0x0 pixels has no pixels"));
+  EXPECT_TRUE(test_support::Logged(world).ContainsPart("texture \"huge\" of 10000x10000 pixels is larger than"));
+  EXPECT_EQ(test_support::Logged(world).Count(
                 "window: texture \"huge\" of 10000x10000 pixels is larger than 4096 pixels on a side; drawn without it"),
             1u)
       << "logged once, not every frame";
@@ -285,7 +287,7 @@ TEST_F(WindowTest, PlayingSourcesSoundUntilStoppedAndAMissingClipIsSilent) {
   missing->Play();
   Frame();
   EXPECT_EQ(win->SoundsPlaying(), 1u);
-  EXPECT_TRUE(world.GetLog().ContainsPart("sound \"NoSuchClip\" not found"));
+  EXPECT_TRUE(test_support::Logged(world).ContainsPart("sound \"NoSuchClip\" not found"));
   music->Play();  // playing again restarts the loop, it does not add a second one
   Frame();
   EXPECT_EQ(win->SoundsPlaying(), 1u);
@@ -298,11 +300,43 @@ TEST_F(WindowTest, PlayingSourcesSoundUntilStoppedAndAMissingClipIsSilent) {
   EXPECT_EQ(win->SoundsPlaying(), 0u);
 }
 
+// The spectrum of what the device played, a frame after another, until it is
+// not silent (or `frames` frames passed).
+float Loudest(engine::World& world, int frames) {
+  float loudest = 0;
+  for (int i = 0; i < frames && loudest == 0; ++i) {
+    world.Step(kFrame);
+    for (float band : world.GetAudio().Spectrum(16)) loudest = std::max(loudest, band);
+  }
+  return loudest;
+}
+
+TEST_F(WindowTest, TheSpectrumIsOfWhatIsPlayedThroughTheMixers) {
+  // SDL's disk driver plays into a file as fast as it is asked: real sound
+  // output without a sound card.
+  test_support::TempFolder folder;
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv file("SDL_DISKAUDIOFILE", (folder.path() / "out.raw").c_str());
+  ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
+  Open();
+  Obj o = world.CreateObject("Sounds");
+  auto effect = o.AddComponent<engine::AudioSource>([](engine::AudioSource& a) {
+    a.clip = "Music";  // long enough to be heard over several frames
+    a.loop = false;
+  });
+  EXPECT_EQ(Loudest(world, 30), 0) << "nothing plays yet";
+  world.GetAudio().Mixer("Effects").SetFloat("volume", -80);
+  effect->Play();
+  EXPECT_EQ(Loudest(world, 30), 0) << "the effects mixer is down";
+  world.GetAudio().Mixer("Effects").SetFloat("volume", 0);
+  EXPECT_GT(Loudest(world, 600), 0.001f) << "the effects mixer is up: the clip is heard";
+}
+
 TEST_F(WindowTest, NoSoundDeviceIsSilenceAndALogLine) {
   ScopedEnv audio("SDL_AUDIODRIVER", "no-such-driver");
   Open();
   Frame();
-  EXPECT_TRUE(world.GetLog().ContainsPart("window: no sound"));
+  EXPECT_TRUE(test_support::Logged(world).ContainsPart("window: no sound"));
 }
 
 TEST(WindowOpen, AZeroSizedWindowOrNoContextIsAClearErrorNotACrash) {
@@ -416,12 +450,27 @@ TEST_F(WindowInput, TypedTextGoesToTheFocusedFieldAsUtf8) {
   window::events::Text("!");
   Frame(2);
   EXPECT_EQ(field.Require<engine::InputField>().text, "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85!");
+  // Text longer than one SDL event arrives whole, split between letters.
+  std::string long_name;
+  for (int i = 0; i < 20; ++i) long_name += "\xD8\xB9";
+  field.Require<engine::InputField>().SetTextWithoutNotify("");
+  window::events::Text(long_name);
+  Frame(2);
+  EXPECT_EQ(field.Require<engine::InputField>().text, long_name);
+  field.Require<engine::InputField>().SetTextWithoutNotify("\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85!");
   window::events::KeyDown(window::events::KeyCodeBackspace(), true);
   window::events::KeyDown(window::events::KeyCodeBackspace(), false);
   window::events::KeyDown(window::events::KeyCodeBackspace(), true);
   window::events::KeyDown(window::events::KeyCodeBackspace(), false);
   Frame(2);
   EXPECT_EQ(field.Require<engine::InputField>().text, "\xD8\xB3\xD9\x84\xD8\xA7");
+  // Enter ends the editing with the field's text.
+  std::string ended;
+  field.Require<engine::InputField>().on_end_edit.AddListener([&](const std::string& t) { ended = t; });
+  window::events::KeyDown(window::events::KeyCodeReturn(), true);
+  window::events::KeyDown(window::events::KeyCodeReturn(), false);
+  Frame(2);
+  EXPECT_EQ(ended, "\xD8\xB3\xD9\x84\xD8\xA7");
   // Letters typed into a field do not steer.
   int steering = 5;
   win->SetFrameHook([&](engine::World&, const window::Window::Keys& k) { steering = k.steering; });
