@@ -332,7 +332,9 @@ class HttpServer::Sessions {
     const auto read_timeout = std::chrono::seconds(config_.read_timeout_seconds);
     // A new connection's first request head must come within the head time.
     auto first_wait = std::min<Clock::duration>(std::chrono::seconds(config_.head_timeout_seconds), read_timeout);
-    while (!loop.draining) {
+    // A stopping server still answers a request that has already arrived,
+    // even one sent while the last reply was being written.
+    while (!loop.draining || request_arrived(socket, buffer)) {
       RequestParser parser(request, config_.max_body_bytes, kHeaderLimit);
       auto read_error = co_await read_request(socket, buffer, parser, watch, first_wait);
       first_wait = read_timeout;
@@ -370,6 +372,12 @@ class HttpServer::Sessions {
       if (write_error || !keep_alive) break;
     }
     co_await linger_close(socket, watch);
+  }
+
+  // Bytes of a next request are in the socket or already in the buffer.
+  static bool request_arrived(Socket& socket, const beast::flat_buffer& buffer) {
+    boost::system::error_code ec;
+    return buffer.size() > 0 || (socket.available(ec) > 0 && !ec);
   }
 
   Task<void> refuse(Socket socket, Loop& loop) {

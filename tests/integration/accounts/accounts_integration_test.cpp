@@ -113,6 +113,27 @@ TEST_F(Accounts, ASignUpWithAPhotoStoresItAsA100By100PngUnderThePlayersPhotoReco
   EXPECT_GT(decoded->pixels[99 * 3], 220);
 }
 
+// Fresh games on fresh servers draw their short IDs from the system, not from
+// one seeded sequence: the first players of two new servers get different IDs.
+TEST(ShortIds, TheFirstPlayersOfTwoFreshServersGetDifferentShortIds) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 2; ++i) {
+    vorkan::it::ServerProcess server({.dev_google = false});
+    ASSERT_FALSE(server.BaseUrl().empty()) << server.Problem();
+    Device phone;
+    const GameResult r = vorkan::it::RunProcess(
+        vorkan::it::GameBinary(),
+        {"--headless", "--data", phone.data.path().string(), "--server", server.BaseUrl(), "--bot", "signup", "--email",
+         UniqueEmail("first"), "--password", "river-boat-7", "--name", "First"},
+        {}, vorkan::it::kGameTimeout, vorkan::it::ErrorOutput::kMerged);
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    const auto ok = ParseOk(r.LastLine());
+    ASSERT_TRUE(ok) << r.LastLine();
+    ids.push_back(ok->short_id);
+  }
+  EXPECT_NE(ids[0], ids[1]);
+}
+
 TEST_F(Accounts, ASecondSignUpWithTheSameAddressIsRefusedWithTheServicesText) {
   const std::string email = UniqueEmail("twice");
   Device first, second;
