@@ -7,6 +7,7 @@
 #include "game/shell/ShowAndHideWindows.h"
 #include "game/shell/delete_after.h"
 #include "game/shell/screen_touch.h"
+#include "game/shell/static_vars.h"
 #include "game/shell/setting_keys.h"
 #include "platform/input/hold_button.h"
 #include "platform/input/joystick.h"
@@ -90,6 +91,8 @@ RunHud BuildRunHud(World& world, Obj canvas) {
   ui::Text(world, hud.revive_window, "Title", "Continue?", {540, 780}, 56);
   hud.watch_ad = ui::Button(world, hud.revive_window, kWatchAd, "Watch an ad", {540, 980}, {}, 520, 150);
   hud.decline = ui::Button(world, hud.revive_window, kDecline, "No thanks", {540, 1160}, {}, 420, 120);
+  // The revive reward's object, held for the scene.
+  hud.revive_window.AddComponent<static_vars>([&](static_vars& s) { s.Rewoard_To_Revive = hud.watch_ad; });
   hud.revive_window.Hide();
   return hud;
 }
