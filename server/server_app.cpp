@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "server/ads/ad_handlers.h"
 #include "server/auth/account_store.h"
 #include "server/auth/auth_handlers.h"
 #include "server/auth/dev_google.h"
@@ -110,6 +111,12 @@ int run_server(const ServerConfig& config) {
     foreign.max_record_bytes = std::min(foreign.max_record_bytes, config.max_body_bytes);
     add_db_routes(router, documents, authenticator, foreign);
     add_time_routes(router, zones, clock, config.allow_time_override);
+    std::vector<std::string> creative_problems;
+    AdService ads({config.ads_fill, config.ads_latency_ms, config.ads_fail_show, config.ads_creatives_dir},
+                  AdCatalog::load(config.ads_creatives_dir, &creative_problems));
+    for (const auto& problem : creative_problems) log_failure("ad_creative_skipped", {{"reason", problem}});
+    metrics.add_section([&ads] { return ads.counts().render_metrics(); });
+    add_ad_routes(router, ads, authenticator);
 
     HttpServer http(config, router, metrics);
     std::uint16_t port = http.bind();
@@ -120,6 +127,7 @@ int run_server(const ServerConfig& config) {
     // Let work in flight finish while the I/O loops still exist to take the replies.
     hasher.stop();
     writer.stop();
+    ads.delay().stop();
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "vorkan-server: " << e.what() << "\n";

@@ -15,6 +15,8 @@
 #include "game/account/gift_cards.h"
 #include "platform/files/atomic_file.h"
 #include "platform/cloud/config.h"
+#include "platform/cloud/server_reply.h"
+#include "platform/cloud/url.h"
 #include "platform/engine/settings.h"
 
 namespace admin {
@@ -179,14 +181,35 @@ bool WriteExportFile(const std::filesystem::path& file, std::string_view text, s
   return files::WriteAtomically(file, text, 0600, error);
 }
 
+std::optional<std::vector<std::string>> AdStatsLines(std::string_view stats_json, std::string* error) {
+  auto stats = nlohmann::json::parse(stats_json, nullptr, false);
+  auto units = stats.is_object() ? stats.find("units") : stats.end();
+  if (units == stats.end() || !units->is_array()) {
+    SetError(error, "the server's ad stats are not JSON with a list of units");
+    return std::nullopt;
+  }
+  std::vector<std::string> lines;
+  for (const auto& u : *units) {
+    if (!u.is_object()) continue;
+    std::string line = "ok ads unit=" + u.value("unit", std::string()) + " format=" + u.value("format", std::string());
+    for (const char* count : {"request", "fill", "no_fill", "impression", "click", "close", "reward"})
+      line += std::string(" ") + count + "=" + std::to_string(u.value(count, 0LL));
+    char amount[64];
+    std::snprintf(amount, sizeof amount, "%g", u.value("reward_amount", 0.0));
+    lines.push_back(line + " reward_amount=" + amount);
+  }
+  if (lines.empty()) lines.push_back("ok ads units=0");
+  return lines;
+}
+
 AdminStore::AdminStore(std::string server_url, std::string admin_key, std::chrono::milliseconds timeout)
-    : timeout_(timeout) {
+    : server_url_(server_url), timeout_(timeout) {
   cloud::CurlHttpOptions options;
   options.request_timeout = timeout;
   options.largest_reply = kLargestExport;
   http_ = std::make_shared<cloud::CurlHttpClient>(options);
-  store_ = std::make_shared<cloud::HttpDocumentStore>(http_, std::move(server_url),
-                                                      cloud::AdminAuthorization(std::move(admin_key)));
+  authorization_ = cloud::AdminAuthorization(std::move(admin_key));
+  store_ = std::make_shared<cloud::HttpDocumentStore>(http_, std::move(server_url), authorization_);
 }
 
 AdminStore::~AdminStore() { http_->Shutdown(); }
@@ -195,6 +218,19 @@ bool AdminStore::Read(const std::string& path, std::optional<std::string>* value
   auto task = store_->Root().Child(path).Read();
   if (!Settled(task, timeout_, error)) return false;
   *value = task.Result();
+  return true;
+}
+
+bool AdminStore::AdStats(std::string* json, std::string* error) {
+  cloud::HttpRequest request;
+  request.url = cloud::JoinUrl(server_url_, "/ads/stats");
+  auto task = cloud::SendAuthorized(http_, authorization_, std::move(request));
+  if (!Settled(task, timeout_, error)) return false;
+  if (auto failure = cloud::ReplyError(task.Result())) {
+    SetError(error, *failure);
+    return false;
+  }
+  *json = task.Result().body;
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "game/shell/records.h"
 #include "platform/cloud/curl_http_client.h"
 #include "platform/cloud/http_document_store.h"
+#include "platform/cloud/request_authorization.h"
 
 namespace admin {
 
@@ -72,6 +73,13 @@ long long MemberCount(std::string_view text);
 // (owner-only permissions); false with the reason in `error`.
 bool WriteExportFile(const std::filesystem::path& file, std::string_view text, std::string* error);
 
+// The result lines of `vorkan-admin ads stats` for the ad service's counts
+// (the JSON of GET /ads/stats): one "ok ads unit=... format=... request=N
+// fill=N no_fill=N impression=N click=N close=N reward=N reward_amount=X"
+// line per unit and format, or "ok ads units=0". Absent (with the reason in
+// `error`) for a reply that is not such JSON.
+std::optional<std::vector<std::string>> AdStatsLines(std::string_view stats_json, std::string* error);
+
 // A blocking client of the server's document store with the admin key.
 class AdminStore {
  public:
@@ -85,10 +93,14 @@ class AdminStore {
   bool Read(const std::string& path, std::optional<std::string>* value, std::string* error);
   // Replaces the document at `path`; false with the reason in `error`.
   bool Write(const std::string& path, std::string json, std::string* error);
+  // The ad service's counts (GET /ads/stats); false with the reason in `error`.
+  bool AdStats(std::string* json, std::string* error);
 
  private:
+  std::string server_url_;
   std::chrono::milliseconds timeout_;
   std::shared_ptr<cloud::CurlHttpClient> http_;
+  std::shared_ptr<cloud::RequestAuthorization> authorization_;
   std::shared_ptr<cloud::HttpDocumentStore> store_;
 };
 

@@ -3,6 +3,7 @@
 //   vorkan-admin gift put --code CODE --card-id ID --admin-key-file FILE
 //   vorkan-admin export --path User --out FILE --admin-key-file FILE
 //   vorkan-admin stats --export FILE --pattern TEXT
+//   vorkan-admin ads stats --admin-key-file FILE
 //
 // Each command prints one result line on stdout ("ok ...") or one error line
 // on stderr ("vorkan-admin: ...") and exits non-zero. The admin key is read
@@ -116,6 +117,18 @@ int Stats(const Options& o) {
   return 0;
 }
 
+int AdsStats(const Options& o) {
+  std::string error;
+  auto store = OpenStore(o, "ads stats", &error);
+  if (!store) return Fail(error);
+  std::string json;
+  if (!store->AdStats(&json, &error)) return Fail("the ad stats could not be read: " + error);
+  auto lines = admin::AdStatsLines(json, &error);
+  if (!lines) return Fail(error);
+  for (const auto& line : *lines) std::printf("%s\n", line.c_str());
+  return 0;
+}
+
 }  // namespace
 
 // The first word of the command line that names no command (at its place
@@ -179,10 +192,17 @@ int main(int argc, char** argv) {
   stats->add_option("--export", o.stats_export, "the export file (from vorkan-admin export)")->required();
   stats->add_option("--pattern", o.stats_pattern, "the literal text to count, e.g. '\"Gender\":77'")->required();
 
+  CLI::App* ads = cli.add_subcommand("ads", "the server's ad service");
+  ads->require_subcommand(1);
+  ads->fallthrough();
+  CLI::App* ad_stats =
+      ads->add_subcommand("stats", "prints the ad service's counts per ad unit and format (one line each)");
+  ad_stats->fallthrough();
+
   // --help lists every command's flags, not only the commands.
-  cli.footer([put, exporter, stats] {
+  cli.footer([put, exporter, stats, ad_stats] {
     return "\nCommands and their flags:\n\n" + put->help("vorkan-admin gift") + "\n" + exporter->help("vorkan-admin") +
-           "\n" + stats->help("vorkan-admin");
+           "\n" + stats->help("vorkan-admin") + "\n" + ad_stats->help("vorkan-admin ads");
   });
 
   try {
@@ -199,5 +219,6 @@ int main(int argc, char** argv) {
   if (put->parsed()) return GiftPut(o);
   if (exporter->parsed()) return Export(o);
   if (stats->parsed()) return Stats(o);
+  if (ad_stats->parsed()) return AdsStats(o);
   return Fail("no command given; see --help");
 }

@@ -4,9 +4,11 @@
 //
 //   run: seconds=… distance=… fish=… diamonds=… harpoons=… revives=… end=roadblock|side|creature seed=…
 //
-// With --rewarded-ready a rewarded ad stands ready, so the first revivable
-// hit offers the revive window; the bot watches the ad (the reward revives
-// the run) and declines any later offer. The player's skill (reaction time,
+// With --ads the rewarded ads come from the server's ad service, and with
+// --rewarded-ready from built-in house ads that always fill: the bot waits
+// for a rewarded ad before it starts, so the first revivable hit offers the
+// revive window; it watches the ad to its end (the reward revives the run)
+// and declines any later offer. Without either it declines every offer. The player's skill (reaction time,
 // how near it dares pass the creature) is drawn from the seed, so seeds
 // differ in how the run ends; the same seed replays the same run.
 
@@ -26,6 +28,7 @@
 #include "game/scenes/run/run_scene.h"
 #include "game/shell/PlayerSet.h"
 #include "game/shell/setting_keys.h"
+#include "platform/ads/ad_network_client.h"
 
 namespace app {
 
@@ -34,10 +37,12 @@ namespace {
 constexpr double kMaxRunSeconds = 30 * 60;  // of game time; a run still going then is cut off
 constexpr double kMaxMenuSeconds = 15;      // the longest wait for the start button
 constexpr double kMaxEndSeconds = 10;       // from the end of the run to the scene reload
+constexpr double kMaxAdWaitSeconds = 10;    // the longest wait for a rewarded ad before the start
 
 struct RunFlags {
   int mode = -1;       // --mode: the control mode to store first
   bool trace = false;  // --trace: the last second before each hit, on stderr
+  bool ads = false;    // --ads: watch the service's rewarded ad at the first offer
 };
 
 void AddRunFlags(CLI::App& sub, RunFlags& flags) {
@@ -46,6 +51,7 @@ void AddRunFlags(CLI::App& sub, RunFlags& flags) {
                  "(3 to 5: no steering)")
       ->check(CLI::Range(0, 5));
   sub.add_flag("--trace", flags.trace, "print the boat's last second before each hit on stderr");
+  sub.add_flag("--ads", flags.ads, "watch a rewarded ad of the server's ad service to revive at the first offer");
 }
 
 // What keeps a tap from reaching the start button, for the failure line.
@@ -115,8 +121,14 @@ int RunBot(const GameOptions& given, const RunFlags& flags) {
       std::fprintf(stderr, "run: the scene has no run\n");
       return 1;
     }
-    // Headless there is no ad network; the bot stands in for one with a loaded rewarded ad.
-    if (options.rewarded_ready) run.op->Ad_rewoarded_Ready = true;
+    const bool watches_ads = flags.ads || options.rewarded_ready;
+    // A player who means to watch an ad waits for the offer to light up (at
+    // the pace of real time: the ad service answers in real time), or until
+    // the service has answered that it has none.
+    bool no_ad = false;
+    run.op->Keep(game.Ads().Rewarded().load_failed.AddListener([&](const std::string&, const ads::AdError&) { no_ad = true; }));
+    if (watches_ads)
+      RealTimeMenu(game).RunUntil([&] { return run.op->Ad_rewoarded_Ready || no_ad; }, kMaxAdWaitSeconds);
 
     // Like a player, wait until the start button can be reached (the menu's
     // loading overlay covers it for a while), then tap it.
@@ -176,7 +188,7 @@ int RunBot(const GameOptions& given, const RunFlags& flags) {
       }
       if (!moving && window.IsShown() && !offered) {
         offered = true;
-        bool revive = options.rewarded_ready && revives == 0;
+        bool revive = watches_ads && revives == 0;
         pilot.Lift();  // the thumb leaves the controls to tap the window
         world.GetInput().Tap(window.Child(revive ? scenes::run::kWatchAd : scenes::run::kDecline));
         if (revive) ++revives;

@@ -10,6 +10,9 @@
 
 #include "game/account/GoogleSignInProvider.h"
 #include "game/scenes/scenes.h"
+#include "platform/ads/ad_network_client.h"
+#include "platform/ads/house_ad_service.h"
+#include "platform/ads/http_ad_service.h"
 #include "platform/cloud/cloud_clients.h"
 #include "platform/cloud/config.h"
 #include "platform/cloud/curl_http_client.h"
@@ -121,6 +124,11 @@ Game::Game(const GameOptions& options) : options_(options) {
   services.Provide<cloud::DocumentStore>(clients_->Store());
   services.Provide<cloud::HttpClient>(clients_->Http());
   services.Provide<cloud::AnalyticsService>(clients_->Analytics());
+  std::shared_ptr<ads::AdService> ad_service;
+  if (options.rewarded_ready) ad_service = std::make_shared<ads::HouseAdService>();
+  else ad_service = std::make_shared<ads::HttpAdService>(clients_->Http(), client_options.base_url);
+  ads_ = std::make_shared<ads::AdNetworkClient>(ad_service, world_->MainThread());
+  ads::ProvideAdNetworks(services, ads_);
   // Online races: the room relay that the server names, as the signed-in player.
   services.Provide<net::Multiplayer>(std::make_shared<net::RelayMultiplayer>(
       *world_, std::make_unique<net::EnetTransport>(
@@ -146,6 +154,7 @@ Game::~Game() {
                  options_.screenshot_at);
   window_.reset();
   world_.reset();  // components go first, then the clients they used
+  ads_.reset();
   clients_.reset();
 }
 

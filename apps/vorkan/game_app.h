@@ -15,6 +15,9 @@
 namespace cloud {
 class CloudClients;
 }
+namespace ads {
+class AdNetworkClient;
+}
 namespace window {
 class Window;
 }
@@ -29,7 +32,7 @@ struct GameOptions {
   std::string lang;            // "ar" or "en"; empty: from the environment
   std::filesystem::path data;  // empty: the user's data folder
   std::string server;          // empty: from the settings
-  bool rewarded_ready = false; // stand in for a loaded rewarded ad
+  bool rewarded_ready = false; // ads come from built-in house ads instead of the server (always filled)
   bool quiet = false;          // do not echo the log
   int start_scene = 0;         // build index of the first scene
   std::string google_account;  // Google sign-in as this e-mail, through the server's development issuer
@@ -59,6 +62,8 @@ class Game {
   ~Game();
 
   engine::World& World() { return *world_; }
+  // The client behind both ad networks.
+  ads::AdNetworkClient& Ads() { return *ads_; }
   // The window the game is shown in; null when it runs headless.
   window::Window* GetWindow() { return window_.get(); }
   const GameOptions& Options() const { return options_; }
@@ -77,6 +82,7 @@ class Game {
   std::string server_url_;
   std::unique_ptr<cloud::CloudClients> clients_;
   std::unique_ptr<engine::World> world_;
+  std::shared_ptr<ads::AdNetworkClient> ads_;
   std::unique_ptr<window::Window> window_;  // last: it draws the world until it goes
 };
 

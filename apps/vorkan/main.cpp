@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
       ->check(
           [](const std::string& url) { return cloud::IsServerUrl(url) ? std::string() : "not an http(s) URL: " + url; },
           "URL");
-  cli.add_flag("--rewarded-ready", options.rewarded_ready, "act as if a rewarded ad were loaded");
+  cli.add_flag("--rewarded-ready", options.rewarded_ready,
+               "ads come from built-in house ads that always fill, instead of the server's ad service");
   cli.add_flag("--quiet", options.quiet, "do not print the log");
   cli.add_option("--google-account", options.google_account,
                  "the Google account the sign-in button uses (e-mail; needs a server started with --dev-google)");

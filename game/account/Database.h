@@ -25,7 +25,7 @@ class ErrorsMasseges;
 class VorkanAuth;
 class FullCharacterSkinning;
 
-class Database : public ProfileKeeper {
+class Database : public AdRewardProfile {
  public:
   // --- the working copy ---
   // UpdateInfo, _conn, ShowError and error_box_massege: see ProfileKeeper.
@@ -75,8 +75,8 @@ class Database : public ProfileKeeper {
   void ShowInfoInProfile(bool _set);
   // Rewarded-ad rewards: fish_reward fish / dimound_reward diamonds into the
   // named working copy, written back; "uncaskdop" while no named profile is loaded.
-  void AddFish();
-  void AddDimounds();
+  void AddFish() override;
+  void AddDimounds() override;
 
   // --- short player IDs (Database_uid.cpp) ---
   // Assigns a short ID: draws, checks, registers under UIDs/ and stores it in
@@ -97,7 +97,7 @@ class Database : public ProfileKeeper {
   void CheckGift();
   void GetGift(void* sender = nullptr, void* args = nullptr);
   void GiftGiver(const std::string& _set);
-  void CountnueToGiftGiver();
+  void CountnueToGiftGiver() override;
   // The code key of a typed gift code: lower case, then shaped.
   static std::string GiftCodeKey(const std::string& code);
   // Refreshes FinalGiftCode from GiftCode (every frame).

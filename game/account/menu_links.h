@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ads/ad_links.h"  // RewardedAds: the second network's rewarded ads
 #include "game/shell/records.h"
 #include "platform/engine/engine.h"
 
@@ -28,11 +29,3 @@ class ProfileViewer : public engine::Component {
   virtual void ShowProfile(const User& _set, const std::vector<std::uint8_t>& _imag_data, bool IsMe) = 0;
 };
 
-// The second network's rewarded ads: a gift card is granted by the reward of
-// an ad shown with kind 4.
-class RewardedAds : public engine::Component {
- public:
-  bool Loaded = false;  // an ad is loaded and has not been shown yet
-  // Shows the loaded ad for reward kind `_put`; nothing when none is loaded.
-  virtual void ShowRewarded(int _put) = 0;
-};

@@ -5,13 +5,14 @@
 // counts the fish and diamonds picked up, ends the run on a hit, offers the
 // revive and continues after it, and reloads the scene when the run is over.
 
+#include "game/ads/ad_links.h"
 #include "platform/engine/engine.h"
 #include "platform/input/joystick.h"
 
 class opritions;
 class ProfileKeeper;
 
-class CharacterScript : public engine::Component {
+class CharacterScript : public RevivableBoat {
  public:
   float Speed = 1;          // forward speed factor; grows while the run moves
   float SpeedRotation = 1;  // sideways speed factor; grows while the run moves
@@ -22,7 +23,6 @@ class CharacterScript : public engine::Component {
   int FishColecte = 0;      // fish picked up in this run
   int DiomundColecte = 0;   // diamonds picked up in this run
   engine::Ref<engine::Label> FishText, DimoundText;
-  bool Continue = false;    // a revive has been earned
   bool roadblock = false;   // set by the road-rock trigger
   engine::Obj Ad;           // the revive window (carries ShowAndHideWindows)
   engine::Ref<opritions> Op;
@@ -54,9 +54,9 @@ class CharacterScript : public engine::Component {
   // The final end of a run: no credit, no revive.
   void Atacked();
   // The rewarded ad's reward: a revive has been earned.
-  void AdShow();
+  void AdShow() override;
   // Revives the run when a revive has been earned.
-  void continue_game();
+  void continue_game() override;
   // The revive window's decline: time scale 1 and the scene reloads now.
   void ReloadScence();
 

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "game/ads/ad_links.h"
 #include "platform/engine/engine.h"
 
 class GoogleAdMobController;
 class MuiltyplayerMode;
 class ProfileKeeper;
 
-class opritions : public engine::Component {
+class opritions : public AdReadiness {
  public:
   // --- the run ---
   engine::Obj Player;                           // the boat; its z is copied to forword
@@ -36,8 +37,7 @@ class opritions : public engine::Component {
   static inline bool pause_game = false;                     // paused by pause()
   engine::Ref<engine::Animator> FloatingAddFish, FloatingAddDimound;  // ad-reward offers
   engine::Obj FishNotifcation, DimoundNotifcation;                    // their badges
-  bool Ad_rewoarded_Ready = false;       // a rewarded ad is loaded and can be shown
-  bool Ad_interstitial_Ready = false;    // an interstitial ad is loaded
+  // Ad_rewoarded_Ready, Ad_interstitial_Ready (AdReadiness): written by the ad controllers.
   engine::Ref<GoogleAdMobController> GoogleAdMob;
   engine::Ref<MuiltyplayerMode> muiltyplayer;
   // Held for the scene.

@@ -17,6 +17,8 @@ class CharacterScript;
 class Database;
 class ErrorsMasseges;
 class FullCharacterSkinning;
+class GoogleAdMobController;
+class Rewarded;
 class Product_Item;
 class opritions;
 
@@ -54,6 +56,12 @@ struct SinglePlayerScene {
   std::vector<StoreOffer> offers;   // the store's buy buttons
   engine::Obj bag_window;           // "Bag"
   engine::Ref<Bag> bag;             // its controller
+
+  // --- the ads (BuildAdsContent) ---
+  engine::Ref<GoogleAdMobController> admob;   // the first network's controller
+  engine::Ref<Rewarded> rewarded;             // the second network's rewarded ads
+  engine::Obj ad_fish_offer, ad_diamond_offer;  // the menu's offers to watch an ad
+  engine::Obj revive_ad_button;               // the revive window's "WatchAd"
 };
 
 // The whole scene: every part, then the wiring; returns the record.
@@ -69,6 +77,8 @@ void BuildMenuContent(engine::World& world, SinglePlayerScene& scene);
 void BuildAppearanceContent(engine::World& world, SinglePlayerScene& scene);
 // The store window and the bag window.
 void BuildStoreContent(engine::World& world, SinglePlayerScene& scene);
+// Both ad networks' controllers, the ad screen and the menu's ad offers.
+void BuildAdsContent(engine::World& world, SinglePlayerScene& scene);
 // Every link between the parts: the run manager's profile controller, error
 // box and store; the menu's run manager and character; the boat's profile
 // controller; the store's buy buttons; the bag's profile and character; the

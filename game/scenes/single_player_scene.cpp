@@ -1,4 +1,7 @@
 #include "game/account/Database.h"
+#include "game/ads/CheckIfAdReady.h"
+#include "game/ads/GoogleAdMobController.h"
+#include "game/ads/Rewarded.h"
 #include "game/appearance/Bag.h"
 #include "game/appearance/FullCharacterSkinning.h"
 #include "game/appearance/Product_Item.h"
@@ -21,6 +24,7 @@ SinglePlayerScene BuildSinglePlayerContent(engine::World& world) {
   BuildMenuContent(world, scene);
   BuildAppearanceContent(world, scene);
   BuildStoreContent(world, scene);
+  BuildAdsContent(world, scene);
   WireSinglePlayerScene(scene);
   // The loading overlay covers every window of the menu, and the error box
   // lies over them all, the overlay included, so that its button takes the tap.
@@ -70,6 +74,36 @@ void WireSinglePlayerScene(SinglePlayerScene& scene) {
 
   // The settings window's music switch turns the run's music on and off.
   scene.audio->music = scene.boat->music;
+
+  // The ads report to the run manager; the second network's rewards reach the
+  // menu's profile and the boat, and gift cards wait for its ads. The menu's
+  // offers and the revive window's button watch an ad; the revive takes the
+  // second network's ad when it has one loaded, else the first network's.
+  engine::Ref<GoogleAdMobController> admob = scene.admob;
+  engine::Ref<Rewarded> rewarded = scene.rewarded;
+  engine::Ref<CharacterScript> boat = scene.boat;
+  op->GoogleAdMob = admob;
+  admob->OP = op;
+  rewarded->OP = op;
+  rewarded->db = database;
+  rewarded->Ch_cs = boat;
+  database->rewarded_ads = rewarded;
+  op->FloatingAddFish = scene.ad_fish_offer.GetComponent<engine::Animator>();
+  op->FloatingAddDimound = scene.ad_diamond_offer.GetComponent<engine::Animator>();
+  op->FishNotifcation = scene.ad_fish_offer.Child("Badge");
+  op->DimoundNotifcation = scene.ad_diamond_offer.Child("Badge");
+  scene.ad_fish_offer.Require<engine::Button>().on_click.AddListener([rewarded] { rewarded->ShowRewarded(1); });
+  scene.ad_diamond_offer.Require<engine::Button>().on_click.AddListener([rewarded] { rewarded->ShowRewarded(2); });
+  scene.revive_ad_button.Require<engine::Button>().on_click.AddListener([rewarded, admob] {
+    if (rewarded->Loaded) return rewarded->ShowRewarded(3);
+    admob->ShowRewardedAd();
+  });
+  admob->OnUserEarnedRewardEvent.AddListener([boat] {
+    boat->AdShow();
+    boat->continue_game();
+  });
+  for (engine::Obj button : {scene.ad_fish_offer, scene.ad_diamond_offer, scene.revive_ad_button})
+    button.Require<CheckIfAdReady>().Op = op;
 }
 
 }  // namespace scenes

@@ -70,6 +70,18 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
   std::string relay;
   app.add_option("--relay", relay,
                  "HOST:PORT (IPv4) for the UDP room relay, run on its own thread; GET /relay tells clients where it is");
+  app.add_option("--ads-fill", c.ads_fill, "share of ad requests that get an ad (0 to 1)")
+      ->check(CLI::Range(0.0, 1.0))
+      ->capture_default_str();
+  app.add_option("--ads-latency-ms", c.ads_latency_ms, "milliseconds before each ad request is answered")
+      ->check(CLI::Range(0u, 60000u))
+      ->capture_default_str();
+  app.add_option("--ads-fail-show", c.ads_fail_show, "share of filled ads that fail to show (0 to 1)")
+      ->check(CLI::Range(0.0, 1.0))
+      ->capture_default_str();
+  c.ads_creatives_dir = VORKAN_ADS_CREATIVES_DIR;
+  app.add_option("--ads-creatives", c.ads_creatives_dir, "folder of the house ad creatives and their catalog.json")
+      ->capture_default_str();
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -38,6 +38,10 @@ struct ServerConfig {
   std::size_t write_queue_limit = 100000;
   std::size_t max_batch_writes = 0;     // 0: commit everything queued together
   bool allow_time_override = false;
+  double ads_fill = 1.0;                // share of ad requests filled
+  unsigned ads_latency_ms = 0;          // delay of every ad request's answer
+  double ads_fail_show = 0.0;           // share of fills that fail to show
+  std::string ads_creatives_dir;        // house creatives; empty: the source tree's assets/ads
   std::optional<ListenAddress> relay;   // the room relay on its own thread, when set
 };
 

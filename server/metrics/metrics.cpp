@@ -89,6 +89,8 @@ void Metrics::record_event(std::string_view name) {
 void Metrics::connection_opened() { open_connections_.fetch_add(1, std::memory_order_relaxed); }
 void Metrics::connection_closed() { open_connections_.fetch_sub(1, std::memory_order_relaxed); }
 
+void Metrics::add_section(std::function<std::string()> render) { sections_.push_back(std::move(render)); }
+
 std::string Metrics::render() const {
   std::string out;
   out += "# HELP vorkan_http_requests_total Answered HTTP requests by endpoint, method and status class.\n";
@@ -151,6 +153,7 @@ std::string Metrics::render() const {
   std::sort(events.begin(), events.end());
   for (const auto& [name, count] : events)
     out += "vorkan_analytics_events_total{name=\"" + name + "\"} " + std::to_string(count) + "\n";
+  for (const auto& section : sections_) out += section();
   return out;
 }
 

@@ -2,6 +2,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,6 +42,9 @@ class Metrics {
   void connection_opened();
   void connection_closed();
 
+  // Adds a section of another module's own metrics to the exposition.
+  void add_section(std::function<std::string()> render);
+
   // The Prometheus text exposition of everything above.
   std::string render() const;
 
@@ -57,6 +61,7 @@ class Metrics {
   std::atomic<std::int64_t> open_connections_{0};
   mutable std::mutex events_mutex_;
   std::unordered_map<std::string, std::uint64_t> events_;
+  std::vector<std::function<std::string()>> sections_;
 };
 
 }  // namespace vorkan::server

@@ -123,14 +123,7 @@ void WireRunHud(const RunHud& hud, engine::Ref<opritions> op, engine::Ref<Charac
   listen(hud.pause_button, [op] { op->pause(); });
   listen(hud.pause_window.Child("Resume"), [op] { op->resume(); });
 
-  // Headless there is no ad network: a ready rewarded ad pays its reward at
-  // once (the ad is used up), as the rewarded-ad controllers do after a view.
-  listen(hud.watch_ad, [op, boat] {
-    if (!op->Ad_rewoarded_Ready) return;
-    op->Ad_rewoarded_Ready = false;
-    boat->AdShow();
-    boat->continue_game();
-  });
+  // The ad button is wired with the ads (BuildAdsContent).
   listen(hud.decline, [boat] { boat->ReloadScence(); });
 }
 

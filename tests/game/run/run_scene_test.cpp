@@ -16,6 +16,9 @@
 #include "game/scenes/scenes.h"
 #include "game/shell/PlayerSet.h"
 #include "game/shell/SignInInfo.h"
+#include "platform/ads/ad_network_client.h"
+#include "platform/ads/ad_screen.h"
+#include "platform/ads/house_ad_service.h"
 #include "tests/support/fakes/fake_auth_service.h"
 #include "tests/support/fakes/fake_document_store.h"
 #include "tests/support/log_recorder.h"
@@ -33,11 +36,15 @@ constexpr double kFrame = 1.0 / 60;
 
 class RunScene : public ::testing::Test {
  protected:
-  explicit RunScene(std::uint64_t seed = 1) : world(engine::WorldOptions{.seed = seed}) {
+  // With `house_ads` both ad networks fill every request with built-in house ads.
+  explicit RunScene(std::uint64_t seed = 1, bool house_ads = false) : world(engine::WorldOptions{.seed = seed}) {
     PlayerSet::Reset();
     SignInInfo::Reset();
     world.GetServices().Provide<cloud::DocumentStore>(std::make_shared<test_support::FakeDocumentStore>());
     world.GetServices().Provide<cloud::AuthService>(std::make_shared<test_support::FakeAuthService>());
+    if (house_ads)
+      ads::ProvideAdNetworks(world.GetServices(),
+                             std::make_shared<ads::AdNetworkClient>(std::make_shared<ads::HouseAdService>(), world.MainThread()));
     scenes::RegisterAll(world);
     world.GetScenes().Load(kSinglePlayerScene);
     world.Step(0);
@@ -251,6 +258,7 @@ TEST_F(RunScene, ThePauseWindowFreezesTheRunAndResumingAtOnceDoesNotLeaveItFroze
 
 class Revive : public RunScene {
  protected:
+  Revive() : RunScene(1, true) {}
   // Starts a straight run with a rewarded ad ready and a log right ahead.
   void HitALog() {
     world.GetSettings().SetInt("Mode", 3);
@@ -283,10 +291,13 @@ TEST_F(Revive, WatchingTheAdContinuesAtTimeScaleOneWithoutTheRoadblock) {
   const Vec3 at = objects.character.Position();
   world.GetInput().Tap(objects.Part(run::kReviveWindow).Child(run::kWatchAd));
   world.Step(kFrame);
+  auto screen = world.FindComponent<ads::AdScreen>();
+  ASSERT_TRUE(screen && screen->Showing()) << "the ad plays first";
+  EXPECT_FALSE(PlayerSet::GameStart);
+  ASSERT_TRUE(world.RunUntil([&] { return !screen->Showing(); }, 10));
   EXPECT_TRUE(PlayerSet::GameStart);
   EXPECT_EQ(world.TimeScale(), 1);
   EXPECT_TRUE(test_support::Logged(world).Contains("Continue Game!"));
-  EXPECT_FALSE(objects.op->Ad_rewoarded_Ready) << "the ad is used up";
   world.Step(kFrame);
   EXPECT_FALSE(log);
   world.Run(1);
@@ -309,7 +320,7 @@ TEST_F(Revive, DecliningReloadsTheScene) {
   EXPECT_TRUE(fresh.Part(run::kStartButton).IsShown());
 }
 
-TEST_F(Revive, WithoutAReadyAdTheSceneReloadsThreeSecondsAfterTheHit) {
+TEST_F(RunScene, WithoutAReadyAdTheSceneReloadsThreeSecondsAfterTheHit) {
   world.GetSettings().SetInt("Mode", 3);
   PressStart();
   Lay("Log Gates", objects.character.Position().z + 0.5f);

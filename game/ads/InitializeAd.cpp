@@ -1,0 +1,5 @@
+#include "game/ads/InitializeAd.h"
+
+void InitializeAd::OnFirstFrame() {
+  if (auto* network = GetWorld().GetServices().Get<ads::FirstAdNetwork>()) network->Initialize({});
+}
