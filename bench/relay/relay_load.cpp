@@ -56,6 +56,7 @@ struct Player {
   bool welcomed = false, joined = false, instantiated = false;
   std::uint32_t actor = 0;
   bool other_object = false;
+  bool disconnected = false;
   std::uint32_t rpc_sent = 0, rpc_expected = 0;
   std::uint64_t rpc_received = 0, rpc_out_of_order = 0;
   Clock::time_point next_state{}, next_rpc{}, next_voice{};
@@ -181,6 +182,7 @@ class Worker {
         return;
       case ENET_EVENT_TYPE_DISCONNECT:
         ++disconnects_;
+        p.disconnected = true;
         return;
       case ENET_EVENT_TYPE_NONE: return;
       case ENET_EVENT_TYPE_RECEIVE: break;
@@ -337,6 +339,12 @@ int main(int argc, char** argv) {
 
   std::vector<std::uint32_t> all;
   std::uint64_t delivered = 0, sent_rpcs = 0, got_rpcs = 0, out_of_order = 0, disconnects = 0;
+  // Per room: RPCs sent by both players and received by both, and whether a player dropped out.
+  struct RoomTally {
+    std::uint64_t sent = 0, received = 0;
+    bool broken = false;
+  };
+  std::vector<RoomTally> tally(static_cast<std::size_t>(o.rooms));
   for (auto& w : workers) {
     disconnects += w->Disconnects();
     auto& s = w->GetStats();
@@ -346,15 +354,22 @@ int main(int argc, char** argv) {
       sent_rpcs += p.rpc_sent;
       got_rpcs += p.rpc_received;
       out_of_order += p.rpc_out_of_order;
+      auto& t = tally[static_cast<std::size_t>(p.room)];
+      t.sent += p.rpc_sent;
+      t.received += p.rpc_received;
+      t.broken = t.broken || p.disconnected;
     }
   }
+  // Reliable messages lost on connections that stayed up (a client that timed
+  // out takes what was in flight to it along).
+  std::uint64_t lost = 0;
+  for (const auto& t : tally)
+    if (!t.broken && t.sent > t.received) lost += t.sent - t.received;
   std::sort(all.begin(), all.end());
   auto pct = [&](double q) {
     if (all.empty()) return 0.0;
     return all[std::min(all.size() - 1, static_cast<std::size_t>(q * static_cast<double>(all.size())))] / 1000.0;
   };
-  // Every client sent to one partner, so the RPCs sent are the RPCs due.
-  std::uint64_t lost = sent_rpcs > got_rpcs ? sent_rpcs - got_rpcs : 0;
   char line[512];
   if (o.relay_pid) {
     std::snprintf(line, sizeof line, "relay: cpu_percent=%.0f rss_mb=%.1f", 100 * (cpu_after - cpu_before) / elapsed,
