@@ -202,14 +202,16 @@ TEST(PlayScript, TheReadmesExamplesWorkAsWrittenInTheOrderPrinted) {
     if (command.find("--exit-after-screenshot") != std::string::npos) {
       EXPECT_TRUE(fs::exists(box.root() / "run.png")) << r.out;
     } else if (command.find("--bot ") != std::string::npos) {
-      EXPECT_TRUE(r.LastLine().rfind("ok ", 0) == 0 || r.LastLine().rfind("run: ", 0) == 0) << r.out;
+      EXPECT_TRUE(r.LastLine().rfind("ok ", 0) == 0 || r.LastLine().rfind("run: ", 0) == 0 ||
+                  r.LastLine().rfind("watch-ad: kind=", 0) == 0)
+          << r.out;
     }
   }
 
   // The admin tool's README, on the same local server.
   const std::string admin_readme = Contents(fs::path(VORKAN_SOURCE_DIR) / "apps/vorkan-admin/README.md");
   const std::vector<std::string> admin = Commands(admin_readme, "# vorkan-admin", "");
-  ASSERT_EQ(admin.size(), 3u);
+  ASSERT_EQ(admin.size(), 4u);
   for (const std::string& command : admin) {
     SCOPED_TRACE(command);
     const ProcessResult r = box.Run(command);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/engine/widgets.h"
 #include "platform/window/window.h"
@@ -300,15 +302,25 @@ TEST_F(WindowTest, PlayingSourcesSoundUntilStoppedAndAMissingClipIsSilent) {
   EXPECT_EQ(win->SoundsPlaying(), 0u);
 }
 
-// The spectrum of what the device played, a frame after another, until it is
-// not silent (or `frames` frames passed).
-float Loudest(engine::World& world, int frames) {
+// The loudest band of the spectrum the world has now.
+float LoudestBand(engine::World& world) {
   float loudest = 0;
-  for (int i = 0; i < frames && loudest == 0; ++i) {
-    world.Step(kFrame);
-    for (float band : world.GetAudio().Spectrum(16)) loudest = std::max(loudest, band);
-  }
+  for (float band : world.GetAudio().Spectrum(16)) loudest = std::max(loudest, band);
   return loudest;
+}
+
+// Steps frames until the spectrum is loud (`loud`) or silent (not `loud`):
+// at most `frames` frames, and for a loaded machine (whose sound thread may
+// wait its turn) at least until `at_least` has passed. True when it got there.
+bool StepUntil(engine::World& world, bool loud, int frames,
+               std::chrono::milliseconds at_least = std::chrono::milliseconds(0)) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames || std::chrono::steady_clock::now() - start < at_least; ++i) {
+    world.Step(kFrame);
+    if ((LoudestBand(world) > 0.001f) == loud) return true;
+    std::this_thread::yield();
+  }
+  return false;
 }
 
 TEST_F(WindowTest, TheSpectrumIsOfWhatIsPlayedThroughTheMixers) {
@@ -320,16 +332,19 @@ TEST_F(WindowTest, TheSpectrumIsOfWhatIsPlayedThroughTheMixers) {
   ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
   Open();
   Obj o = world.CreateObject("Sounds");
-  auto effect = o.AddComponent<engine::AudioSource>([](engine::AudioSource& a) {
-    a.clip = "Music";  // long enough to be heard over several frames
-    a.loop = false;
+  // A loop: the driver may play minutes of it between two frames.
+  auto music = o.AddComponent<engine::AudioSource>([](engine::AudioSource& a) {
+    a.clip = "Music";
+    a.loop = true;
   });
-  EXPECT_EQ(Loudest(world, 30), 0) << "nothing plays yet";
-  world.GetAudio().Mixer("Effects").SetFloat("volume", -80);
-  effect->Play();
-  EXPECT_EQ(Loudest(world, 30), 0) << "the effects mixer is down";
-  world.GetAudio().Mixer("Effects").SetFloat("volume", 0);
-  EXPECT_GT(Loudest(world, 600), 0.001f) << "the effects mixer is up: the clip is heard";
+  EXPECT_FALSE(StepUntil(world, true, 30, std::chrono::milliseconds(100))) << "nothing plays yet";
+  world.GetAudio().Mixer("Music").SetFloat("volume", -80);
+  music->Play();
+  EXPECT_FALSE(StepUntil(world, true, 30, std::chrono::milliseconds(100))) << "the music mixer is down";
+  world.GetAudio().Mixer("Music").SetFloat("volume", 0);
+  EXPECT_TRUE(StepUntil(world, true, 600, std::chrono::seconds(20))) << "the music mixer is up: the loop is heard";
+  music->Stop();
+  EXPECT_TRUE(StepUntil(world, false, 600, std::chrono::seconds(20))) << "stopped, it falls silent";
 }
 
 TEST_F(WindowTest, NoSoundDeviceIsSilenceAndALogLine) {
