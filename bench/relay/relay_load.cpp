@@ -89,8 +89,8 @@ class Worker {
     }
   }
 
-  // Connects the next few players: a storm of thousands of handshakes at
-  // once makes both sides drop some.
+  // Connects the next few players, five every 10 ms: thousands of
+  // handshakes at once only make both sides retry.
   void ConnectSome(Clock::time_point now) {
     if (connected_ == players_.size() || now < next_connect_) return;
     next_connect_ = now + std::chrono::milliseconds(10);
