@@ -85,9 +85,21 @@ class Worker {
       auto& p = players_.emplace_back();
       p.room = players[i].first;
       tokens_.push_back(players[i].second);
-      p.peer = enet_host_connect(hosts_.back(), &relay_, wire::kChannelCount, 0);
+      host_of_.push_back(hosts_.back());
+    }
+  }
+
+  // Connects the next few players, five every 10 ms: thousands of
+  // handshakes at once only make both sides retry.
+  void ConnectSome(Clock::time_point now) {
+    if (connected_ == players_.size() || now < next_connect_) return;
+    next_connect_ = now + std::chrono::milliseconds(10);
+    for (int n = 0; n < 5 && connected_ < players_.size(); ++n, ++connected_) {
+      auto& p = players_[connected_];
+      p.peer = enet_host_connect(host_of_[connected_], &relay_, wire::kChannelCount, 0);
+      if (!p.peer) continue;
       enet_peer_timeout(p.peer, 0, 5000, 10000);
-      p.peer->data = reinterpret_cast<void*>(i);
+      p.peer->data = reinterpret_cast<void*>(connected_);
     }
   }
   ~Worker() {
@@ -106,6 +118,7 @@ class Worker {
         }
       }
       auto now = Clock::now();
+      ConnectSome(now);
       if (sending) {
         for (auto& p : players_) Send(p, now, buffer);
       }
@@ -145,7 +158,7 @@ class Worker {
   }
 
   void Send(Player& p, Clock::time_point now, std::vector<std::uint8_t>& buffer) {
-    if (!p.instantiated || !p.other_object) return;
+    if (!p.peer || !p.instantiated || !p.other_object) return;
     std::uint32_t object = p.actor * wire::kObjectsPerActor + 1;
     if (now >= p.next_state) {
       p.next_state += std::chrono::milliseconds(50);
@@ -228,6 +241,9 @@ class Worker {
   std::vector<ENetHost*> hosts_;
   std::vector<Player> players_;
   std::vector<std::string> tokens_;
+  std::vector<ENetHost*> host_of_;
+  std::size_t connected_ = 0;
+  Clock::time_point next_connect_{};
   Stats stats_;
   std::size_t disconnects_ = 0;
 };
@@ -311,13 +327,13 @@ int main(int argc, char** argv) {
   std::vector<std::thread> threads;
   for (auto& w : workers) threads.emplace_back([&, w = w.get()] { w->Run(measuring, sending, stop); });
 
-  // Everyone in a room and the opponent's object known, within a minute.
+  // Everyone in a room and the opponent's object known, within two minutes.
   auto ready = [&] {
     std::size_t n = 0;
     for (auto& w : workers) n += w->Ready();
     return n;
   };
-  auto deadline = Clock::now() + std::chrono::seconds(60);
+  auto deadline = Clock::now() + std::chrono::seconds(120);
   while (ready() < static_cast<std::size_t>(o.rooms) * 2 && Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::size_t players_ready = ready();

@@ -95,6 +95,17 @@ class WindowTest : public testing::Test {
     });
     return o;
   }
+  // A plain panel (an image widget) centred at `at`.
+  Obj Panel(engine::Vec2 at, float w, float h, engine::Color color = {1, 1, 1, 1}) {
+    Obj o = world.CreateObject("Panel");
+    o.SetPosition({at.x, at.y, 0});
+    o.AddComponent<engine::Widget>([&](engine::Widget& wd) {
+      wd.width = w;
+      wd.height = h;
+    });
+    o.AddComponent<engine::Image>([&](engine::Image& i) { i.color = color; });
+    return o;
+  }
   // Canvas pixels (1080 x 1920) to the frame's pixels.
   engine::Vec2 Px(engine::Vec2 canvas) const { return win->Box().ToWindow(canvas); }
 
@@ -191,22 +202,10 @@ TEST_F(WindowTest, LabelsHaveInkInTheirBoxAndArabicStartsAtTheRightEnd) {
 
 TEST_F(WindowTest, ALabelTooDarkForItsPanelIsDrawnLight) {
   Open();
-  Obj panel = world.CreateObject("Panel");
-  panel.SetPosition({540, 960, 0});
-  panel.AddComponent<engine::Widget>([](engine::Widget& w) {
-    w.width = 900;
-    w.height = 600;
-  });
-  panel.AddComponent<engine::Image>([](engine::Image& i) { i.color = {0.1f, 0.12f, 0.2f, 1}; });
+  Panel({540, 960}, 900, 600, {0.1f, 0.12f, 0.2f, 1});
   Obj dark = Label("Bag", {540, 800}, 600, 120);
   dark.Require<engine::Label>().color = {0, 0, 0, 1};
-  Obj light_panel = world.CreateObject("Light");
-  light_panel.SetPosition({540, 1500, 0});
-  light_panel.AddComponent<engine::Widget>([](engine::Widget& w) {
-    w.width = 900;
-    w.height = 300;
-  });
-  light_panel.AddComponent<engine::Image>([](engine::Image& i) { i.color = {0.95f, 0.75f, 0.2f, 1}; });
+  Panel({540, 1500}, 900, 300, {0.95f, 0.75f, 0.2f, 1});
   Obj on_yellow = Label("Start", {540, 1500}, 600, 120);
   on_yellow.Require<engine::Label>().color = {0, 0, 0, 1};
   engine::Texture f = Frame();
@@ -222,13 +221,7 @@ TEST_F(WindowTest, ALabelTooDarkForItsPanelIsDrawnLight) {
 
 TEST_F(WindowTest, AnImageTurnsWithItsObject) {
   Open();
-  Obj spinner = world.CreateObject("Spinner");
-  spinner.SetPosition({540, 960, 0});
-  spinner.AddComponent<engine::Widget>([](engine::Widget& w) {
-    w.width = 400;
-    w.height = 400;
-  });
-  spinner.AddComponent<engine::Image>();
+  Obj spinner = Panel({540, 960}, 400, 400);
   auto ink_at = [&](engine::Texture& f, engine::Vec2 canvas) {
     engine::Vec2 p = Px(canvas);
     return shots::At(f, int(p.x), int(p.y)).r > 200;
@@ -384,13 +377,7 @@ class WindowInput : public WindowTest {
  protected:
   void SetUp() override {
     Open();
-    button = world.CreateObject("Play");
-    button.SetPosition({540, 1200, 0});
-    button.AddComponent<engine::Widget>([](engine::Widget& w) {
-      w.width = 300;
-      w.height = 120;
-    });
-    button.AddComponent<engine::Image>();
+    button = Panel({540, 1200}, 300, 120);
     button.AddComponent<engine::Button>()->on_click.AddListener([this] { ++clicks; });
     field = world.CreateObject("Name");
     field.SetPosition({540, 600, 0});
