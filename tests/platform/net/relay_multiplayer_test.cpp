@@ -299,6 +299,13 @@ TEST_F(RelayMultiplayerTest, VoiceArrivesWhileRecordingAndStopsWhenMutedOrStoppe
   EXPECT_GE(speaker->FramesPlayed(), 20u);
   EXPECT_GT(speaker->Level(), 0.05f) << "the tone's energy did not arrive";
   EXPECT_GT(b.world.GetAudio().Spectrum(128)[0], 0.05f) << "the listener does not hear the speaker";
+  // The decoded samples wait for the audio output, at most 200 ms of them.
+  auto samples = speaker->TakeSamples(VoiceSpeaker::kMaxQueued * 2);
+  EXPECT_EQ(samples.size(), VoiceSpeaker::kMaxQueued);
+  double sum = 0;
+  for (float v : samples) sum += std::fabs(v);
+  EXPECT_GT(sum / samples.size(), 0.05);
+  EXPECT_TRUE(speaker->TakeSamples(10).empty());
 
   // The opponent silenced: nothing more is played.
   speaker->SetEnabled(false);
