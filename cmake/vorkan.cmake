@@ -1,12 +1,13 @@
 # Helpers shared by the module CMakeLists files.
 
-# VORKAN_ONLY: when set (a list such as "platform/engine;tests/platform/engine"),
+# VORKAN_ONLY: when set (a list such as "platform;tests/platform"),
 # only folders starting with one of these paths are added. For developers who
 # build one module while others are mid-change; empty builds everything.
 set(VORKAN_ONLY "" CACHE STRING "Build only these folders (empty: all)")
 
 function(vorkan_wanted path out)
-  if(NOT VORKAN_ONLY)
+  # The tests' shared support is there whenever any test is.
+  if(NOT VORKAN_ONLY OR path STREQUAL "tests/support")
     set(${out} TRUE PARENT_SCOPE)
     return()
   endif()

@@ -27,6 +27,9 @@ std::variant<RelayOptions, int> parse_relay_options(int argc, char** argv) {
   app.add_option("--peer-timeout-ms", c.peer_timeout_ms, "a silent peer counts as gone after this")->capture_default_str();
   app.add_option("--hello-timeout-ms", c.hello_timeout_ms, "a peer that sends no hello is dropped after this")
       ->capture_default_str();
+  app.add_option("--pass-interval-us", c.pass_interval_us,
+                 "shortest time between two passes of a host's loop (batches datagrams under load)")
+      ->capture_default_str();
   app.add_option("--reliable-rate", c.limits.reliable_per_second, "room operations and RPCs per second and peer")
       ->capture_default_str();
   app.add_option("--reliable-burst", c.limits.reliable_burst, "burst of room operations and RPCs")->capture_default_str();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,8 @@
 namespace app {
 
 namespace {
+
+constexpr auto kLastWritesWait = std::chrono::seconds(3);  // longest wait at the end for writes on their way
 
 // Google sign-in for local play: a server started with --dev-google issues
 // the Google ID token of one chosen account in place of Google.
@@ -149,6 +152,10 @@ Game::Game(const GameOptions& options) : options_(options) {
 }
 
 Game::~Game() {
+  // The last writes (a run's catch, a purchase) are on their way: they get a
+  // moment to be stored before the clients go and cancel what is left.
+  if (clients_ && !clients_->Store()->WaitForWrites(kLastWritesWait))
+    std::fprintf(stderr, "vorkan: a write to the server had not ended when the game ended\n");
   if (window_ && !options_.screenshot.empty() && !window_->ScreenshotTaken())
     std::fprintf(stderr, "vorkan: the game ended before %.1f s of game time; no screenshot was written\n",
                  options_.screenshot_at);

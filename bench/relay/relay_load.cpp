@@ -56,6 +56,7 @@ struct Player {
   bool welcomed = false, joined = false, instantiated = false;
   std::uint32_t actor = 0;
   bool other_object = false;
+  bool disconnected = false;
   std::uint32_t rpc_sent = 0, rpc_expected = 0;
   std::uint64_t rpc_received = 0, rpc_out_of_order = 0;
   Clock::time_point next_state{}, next_rpc{}, next_voice{};
@@ -84,9 +85,21 @@ class Worker {
       auto& p = players_.emplace_back();
       p.room = players[i].first;
       tokens_.push_back(players[i].second);
-      p.peer = enet_host_connect(hosts_.back(), &relay_, wire::kChannelCount, 0);
+      host_of_.push_back(hosts_.back());
+    }
+  }
+
+  // Connects the next few players, five every 10 ms: thousands of
+  // handshakes at once only make both sides retry.
+  void ConnectSome(Clock::time_point now) {
+    if (connected_ == players_.size() || now < next_connect_) return;
+    next_connect_ = now + std::chrono::milliseconds(10);
+    for (int n = 0; n < 5 && connected_ < players_.size(); ++n, ++connected_) {
+      auto& p = players_[connected_];
+      p.peer = enet_host_connect(host_of_[connected_], &relay_, wire::kChannelCount, 0);
+      if (!p.peer) continue;
       enet_peer_timeout(p.peer, 0, 5000, 10000);
-      p.peer->data = reinterpret_cast<void*>(i);
+      p.peer->data = reinterpret_cast<void*>(connected_);
     }
   }
   ~Worker() {
@@ -105,6 +118,7 @@ class Worker {
         }
       }
       auto now = Clock::now();
+      ConnectSome(now);
       if (sending) {
         for (auto& p : players_) Send(p, now, buffer);
       }
@@ -144,7 +158,7 @@ class Worker {
   }
 
   void Send(Player& p, Clock::time_point now, std::vector<std::uint8_t>& buffer) {
-    if (!p.instantiated || !p.other_object) return;
+    if (!p.peer || !p.instantiated || !p.other_object) return;
     std::uint32_t object = p.actor * wire::kObjectsPerActor + 1;
     if (now >= p.next_state) {
       p.next_state += std::chrono::milliseconds(50);
@@ -181,6 +195,7 @@ class Worker {
         return;
       case ENET_EVENT_TYPE_DISCONNECT:
         ++disconnects_;
+        p.disconnected = true;
         return;
       case ENET_EVENT_TYPE_NONE: return;
       case ENET_EVENT_TYPE_RECEIVE: break;
@@ -226,6 +241,9 @@ class Worker {
   std::vector<ENetHost*> hosts_;
   std::vector<Player> players_;
   std::vector<std::string> tokens_;
+  std::vector<ENetHost*> host_of_;
+  std::size_t connected_ = 0;
+  Clock::time_point next_connect_{};
   Stats stats_;
   std::size_t disconnects_ = 0;
 };
@@ -309,13 +327,13 @@ int main(int argc, char** argv) {
   std::vector<std::thread> threads;
   for (auto& w : workers) threads.emplace_back([&, w = w.get()] { w->Run(measuring, sending, stop); });
 
-  // Everyone in a room and the opponent's object known, within a minute.
+  // Everyone in a room and the opponent's object known, within two minutes.
   auto ready = [&] {
     std::size_t n = 0;
     for (auto& w : workers) n += w->Ready();
     return n;
   };
-  auto deadline = Clock::now() + std::chrono::seconds(60);
+  auto deadline = Clock::now() + std::chrono::seconds(120);
   while (ready() < static_cast<std::size_t>(o.rooms) * 2 && Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::size_t players_ready = ready();
@@ -337,6 +355,12 @@ int main(int argc, char** argv) {
 
   std::vector<std::uint32_t> all;
   std::uint64_t delivered = 0, sent_rpcs = 0, got_rpcs = 0, out_of_order = 0, disconnects = 0;
+  // Per room: RPCs sent by both players and received by both, and whether a player dropped out.
+  struct RoomTally {
+    std::uint64_t sent = 0, received = 0;
+    bool broken = false;
+  };
+  std::vector<RoomTally> tally(static_cast<std::size_t>(o.rooms));
   for (auto& w : workers) {
     disconnects += w->Disconnects();
     auto& s = w->GetStats();
@@ -346,15 +370,22 @@ int main(int argc, char** argv) {
       sent_rpcs += p.rpc_sent;
       got_rpcs += p.rpc_received;
       out_of_order += p.rpc_out_of_order;
+      auto& t = tally[static_cast<std::size_t>(p.room)];
+      t.sent += p.rpc_sent;
+      t.received += p.rpc_received;
+      t.broken = t.broken || p.disconnected;
     }
   }
+  // Reliable messages lost on connections that stayed up (a client that timed
+  // out takes what was in flight to it along).
+  std::uint64_t lost = 0;
+  for (const auto& t : tally)
+    if (!t.broken && t.sent > t.received) lost += t.sent - t.received;
   std::sort(all.begin(), all.end());
   auto pct = [&](double q) {
     if (all.empty()) return 0.0;
     return all[std::min(all.size() - 1, static_cast<std::size_t>(q * static_cast<double>(all.size())))] / 1000.0;
   };
-  // Every client sent to one partner, so the RPCs sent are the RPCs due.
-  std::uint64_t lost = sent_rpcs > got_rpcs ? sent_rpcs - got_rpcs : 0;
   char line[512];
   if (o.relay_pid) {
     std::snprintf(line, sizeof line, "relay: cpu_percent=%.0f rss_mb=%.1f", 100 * (cpu_after - cpu_before) / elapsed,

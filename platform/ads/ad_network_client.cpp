@@ -277,10 +277,15 @@ void AdNetworkClient::OpenAdInspector(std::function<void(std::optional<std::stri
 
 void AdNetworkClient::SetUserId(const std::string& user) { core_->user = user; }
 
+// The SDK's start takes a frame: it reports itself ready in the frame after
+// the next, so a listener added on the first frame after the call hears it.
 void AdNetworkClient::InitializeSdk() {
   std::weak_ptr<Core> alive = core_;
   core_->Post([this, alive] {
-    if (alive.lock()) sdk_initialized_.Invoke();
+    if (auto core = alive.lock())
+      core->Post([this, alive] {
+        if (alive.lock()) sdk_initialized_.Invoke();
+      });
   });
 }
 
@@ -288,9 +293,10 @@ void AdNetworkClient::SetBannerBackgroundColor(const std::string& unit, engine::
   banner_colors_[unit] = color;
 }
 
-engine::Color AdNetworkClient::BannerBackground(const std::string& unit) const {
+std::optional<engine::Color> AdNetworkClient::BannerBackground(const std::string& unit) const {
   auto it = banner_colors_.find(unit);
-  return it == banner_colors_.end() ? engine::Color{0, 0, 0, 1} : it->second;
+  if (it == banner_colors_.end()) return std::nullopt;
+  return it->second;
 }
 
 void AdNetworkClient::LoadRewardedAd(const std::string& unit) {

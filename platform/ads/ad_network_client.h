@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ads/ad_presenter.h"
@@ -56,8 +57,8 @@ class AdNetworkClient final : public FirstAdNetwork, public SecondAdNetwork, pub
   void Attach(AdPresenter* presenter) override;
   void Detach(AdPresenter* presenter) override;
 
-  // The banner colour last set for `unit` (opaque black when none was).
-  engine::Color BannerBackground(const std::string& unit) const;
+  // The banner colour last set for `unit`, if any.
+  std::optional<engine::Color> BannerBackground(const std::string& unit) const;
 
   struct Core;
 

@@ -36,10 +36,24 @@ tasks::Task<tasks::Unit> HttpDocumentStore::Write(const DocumentReference& refer
   request.url = DocumentUrl(base_url_, reference.Segments());
   request.headers.emplace_back("Content-Type", "application/json");
   request.body = std::move(json);
-  return detail::Map(SendAuthorized(transport_, authorization_, std::move(request)), [](const HttpResponse& reply) {
+  {
+    std::lock_guard lock(writes_->mutex);
+    ++writes_->count;
+  }
+  auto written = detail::Map(SendAuthorized(transport_, authorization_, std::move(request)), [](const HttpResponse& reply) {
     CheckedBody(reply);
     return tasks::Unit{};
   });
+  written.ContinueWith([writes = writes_](const tasks::Task<tasks::Unit>&) {
+    std::lock_guard lock(writes->mutex);
+    if (--writes->count == 0) writes->ended.notify_all();
+  });
+  return written;
+}
+
+bool HttpDocumentStore::WaitForWrites(std::chrono::milliseconds limit) const {
+  std::unique_lock lock(writes_->mutex);
+  return writes_->ended.wait_for(lock, limit, [&] { return writes_->count == 0; });
 }
 
 }  // namespace cloud

@@ -118,8 +118,7 @@ void RelayMultiplayer::Rpc(const NetworkIdentity& object, const std::string& met
 
 void RelayMultiplayer::SendTransform(const NetworkIdentity& object, engine::Vec3 position, engine::Quat rotation) {
   if (state_ != State::kConnected || !in_room_ || !object.IsMine()) return;
-  auto& identity = const_cast<NetworkIdentity&>(object);
-  transport_->Send(wire::Transform{object.NetworkId(), ++identity.last_state, {position.x, position.y, position.z},
+  transport_->Send(wire::Transform{object.NetworkId(), ++state_sequence_, {position.x, position.y, position.z},
                                    {rotation.x, rotation.y, rotation.z, rotation.w}});
 }
 

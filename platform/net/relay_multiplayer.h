@@ -80,6 +80,7 @@ class RelayMultiplayer final : public Multiplayer {
   bool in_room_ = false;
   std::uint32_t actor_ = 0;
   std::uint32_t next_object_ = 1;
+  std::uint32_t state_sequence_ = 0;  // running number of the transform states sent
   std::vector<wire::Message> waiting_requests_;
   std::deque<TransportEvent> inbox_;
   bool drain_posted_ = false;

@@ -1,5 +1,6 @@
 #include "platform/net/voice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -67,6 +68,15 @@ void VoiceSpeaker::Play(std::span<const float> samples) {
   level_ = static_cast<float>(sum / static_cast<double>(samples.size()));
   last_frame_at_ = GetWorld().GetTime().real_time;
   ++frames_;
+  queued_.insert(queued_.end(), samples.begin(), samples.end());
+  while (queued_.size() > kMaxQueued) queued_.pop_front();
+}
+
+std::vector<float> VoiceSpeaker::TakeSamples(std::size_t max) {
+  std::size_t n = std::min(max, queued_.size());
+  std::vector<float> out(queued_.begin(), queued_.begin() + static_cast<std::ptrdiff_t>(n));
+  queued_.erase(queued_.begin(), queued_.begin() + static_cast<std::ptrdiff_t>(n));
+  return out;
 }
 
 void VoiceSpeaker::OnFrame() {
@@ -76,6 +86,7 @@ void VoiceSpeaker::OnFrame() {
 
 void VoiceSpeaker::OnDisable() {
   level_ = 0;
+  queued_.clear();
   GetWorld().GetAudio().SetOutputLevel(0);
 }
 

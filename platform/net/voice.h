@@ -6,6 +6,7 @@
 #include <opus/opus.h>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <span>
@@ -74,7 +75,13 @@ class ToneCapture final : public VoiceCapture {
 // voice arrives and falls to silence 100 ms after the last frame.
 class VoiceSpeaker : public engine::Component {
  public:
+  // Most samples kept for an audio back end to take (200 ms); older ones go first.
+  static constexpr std::size_t kMaxQueued = kVoiceSampleRate / 5;
+
   void Play(std::span<const float> samples);
+  // Takes up to `max` of the decoded samples not yet played, oldest first
+  // (the window's audio output mixes them into what it plays).
+  std::vector<float> TakeSamples(std::size_t max);
   float Level() const { return level_; }
   std::size_t FramesPlayed() const { return frames_; }
   void OnFrame() override;
@@ -83,6 +90,7 @@ class VoiceSpeaker : public engine::Component {
  private:
   float level_ = 0;
   double last_frame_at_ = -1;
+  std::deque<float> queued_;
   std::size_t frames_ = 0;
 };
 

@@ -95,6 +95,7 @@ std::shared_ptr<const AudioOutput::Clip> AudioOutput::Load(const std::string& na
 void AudioOutput::Update(engine::World& world) {
   if (!device_) return;
   const float effects = DecibelsToGain(world.GetAudio().Mixer("Effects").GetFloat("volume", 0));
+  const float music = DecibelsToGain(world.GetAudio().Mixer("Music").GetFloat("volume", 0));
   std::vector<Voice> starts;
   std::set<engine::ComponentId> playing, alive;
   for (const auto& ref : world.FindComponents<engine::AudioSource>()) {
@@ -136,7 +137,7 @@ void AudioOutput::Update(engine::World& world) {
       auto ref = engine::Ref<engine::AudioSource>(
           dynamic_cast<engine::AudioSource*>(world.FindComponentById(v.source)));
       float volume = ref ? std::clamp(ref->volume, 0.0f, 1.0f) : 0;
-      v.gain = v.loop ? volume : volume * effects;
+      v.gain = volume * (v.loop ? music : effects);
     }
     block = last_block_;
   }

@@ -1,10 +1,11 @@
 #pragma once
 // The window's sound: the world's playing AudioSources mixed into the SDL
-// audio device. Looping sources are the music and play at their own volume;
-// the others go through the "Effects" mixer's "volume" (decibels). Clips are
-// WAV files named after the source's clip in the audio folder. After each
-// output block the spectrum of what was played (an FFT of the block) is
-// handed to the world's Audio. No audio device means silence, never an error.
+// audio device at their own volume times their mixer's "volume" (decibels):
+// looping sources are the music and go through the "Music" mixer, the others
+// through the "Effects" mixer. Clips are WAV files named after the source's
+// clip in the audio folder. After each output block the spectrum of what was
+// played (an FFT of the block) is handed to the world's Audio. No audio
+// device means silence, never an error.
 
 #include <cstdint>
 #include <filesystem>

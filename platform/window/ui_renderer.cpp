@@ -227,7 +227,7 @@ const engine::Color* UiRenderer::Behind(engine::Vec2 p) const {
   return nullptr;
 }
 
-void UiRenderer::Joystick(engine::World& world, engine::Obj object) {
+void UiRenderer::Joystick(engine::Obj object) {
   auto stick = object.GetComponent<input::Joystick>();
   if (!stick) return;
   const float base_r = stick->handle_range, handle_r = stick->handle_range * 0.45f;
@@ -237,7 +237,6 @@ void UiRenderer::Joystick(engine::World& world, engine::Obj object) {
     Quad(base.x - base_r, base.y - base_r, base.x + base_r, base.y + base_r, {1, 1, 1, 0.18f}, ring_, kImage);
     return;
   }
-  (void)world;
   engine::Vec2 d = stick->Direction();
   engine::Vec2 handle{base.x + d.x * base_r, base.y - d.y * base_r};
   Quad(base.x - base_r, base.y - base_r, base.x + base_r, base.y + base_r, {1, 1, 1, 0.22f}, disc_, kImage);
@@ -280,7 +279,7 @@ int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas
     const float cx = pose.position.x, cy = pose.position.y;
     const float x0 = cx - w / 2, y0 = cy - h / 2, x1 = cx + w / 2, y1 = cy + h / 2;
     if (o.GetComponent<input::Joystick>()) {
-      Joystick(world, o);
+      Joystick(o);
       continue;
     }
     // Images turn with their object about the screen's axis (a spinner); text stays upright.

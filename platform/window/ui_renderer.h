@@ -40,7 +40,7 @@ class UiRenderer {
   void Flush();
   void Text(const std::string& utf8, float cx, float cy, float w, float h, int font_size, engine::Color color,
             bool field, bool caret);
-  void Joystick(engine::World& world, engine::Obj object);
+  void Joystick(engine::Obj object);
   // The colour of the panel drawn last under the canvas point, if an opaque enough one is.
   const engine::Color* Behind(engine::Vec2 point) const;
 

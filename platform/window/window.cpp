@@ -66,8 +66,11 @@ struct Window::Impl {
     fonts.reset();
     textures.reset();
     if (context) SDL_GL_DeleteContext(context);
-    if (sdl) SDL_DestroyWindow(sdl);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (sdl) {
+      SDL_StopTextInput();
+      SDL_DestroyWindow(sdl);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
 
   Letterbox Box() const {

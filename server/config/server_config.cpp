@@ -103,7 +103,6 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
   if (c.threads == 0) c.threads = std::max(1u, std::thread::hardware_concurrency());
   if (c.hash_threads == 0) c.hash_threads = 1;
   if (c.max_connections == 0) c.max_connections = 1;
-  if (c.max_connections_per_address == 0) c.max_connections_per_address = std::max<std::size_t>(1, c.max_connections / 4);
   if (c.head_timeout_seconds == 0) c.head_timeout_seconds = 1;
   return c;
 }

@@ -1,9 +1,12 @@
 #include "server/http/connection_limits.h"
 
+#include <algorithm>
+
 namespace vorkan::server {
 
+// A share of 0 means the default: a quarter of the total, at least one.
 ConnectionLimits::ConnectionLimits(std::size_t total, std::size_t per_address)
-    : total_(total), per_address_(per_address) {}
+    : total_(total), per_address_(per_address != 0 ? per_address : std::max<std::size_t>(1, total / 4)) {}
 
 std::string ConnectionLimits::key_of(const boost::asio::ip::address& address) {
   if (address.is_v4()) {

@@ -144,8 +144,13 @@ class Relay::Host final : public Outbox {
   void run() {
     pollfd fds[2] = {{host_->socket, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
     std::uint64_t next_sweep = now_ms() + 250;
+    const auto interval = std::chrono::microseconds(relay_.config_.pass_interval_us);
+    auto pass_start = std::chrono::steady_clock::now() - interval;
     while (!stopping_.load(std::memory_order_relaxed)) {
+      auto since = std::chrono::steady_clock::now() - pass_start;
+      if (since < interval) std::this_thread::sleep_for(interval - since);
       poll(fds, 2, 5);
+      pass_start = std::chrono::steady_clock::now();
       if (fds[1].revents & POLLIN) {
         std::uint64_t drained;
         [[maybe_unused]] auto n = read(wake_fd_, &drained, sizeof drained);

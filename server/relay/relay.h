@@ -39,6 +39,11 @@ struct RelayConfig {
   unsigned peer_timeout_ms = 3000;      // a silent peer is gone after this (plus one ping interval)
   unsigned ping_interval_ms = 1000;   // a silent peer is noticed within this plus the timeout
   unsigned hello_timeout_ms = 5000;     // a peer that sends no hello is dropped after this
+  // Shortest time between two passes of a host's loop. Every pass walks all
+  // of ENet's peer slots, so a longer one costs less CPU under load; 200 us
+  // measured 25-30 % less CPU at 2,000 rooms but a p99 two to five times
+  // longer (ENet throttles unreliable sends as round trips grow), so none by default.
+  unsigned pass_interval_us = 0;
   RelayLimits limits;
 };
 

@@ -6,6 +6,7 @@
 #include "game/ads/ADS.h"
 #include "game/ads/CheckIfAdReady.h"
 #include "game/ads/GoogleAdMobController.h"
+#include "game/ads/InitializeAd.h"
 #include "game/ads/Rewarded.h"
 #include "game/ads/admob_controller.h"
 #include "game/scenes/run/run_scene.h"
@@ -47,6 +48,7 @@ void BuildAdsContent(engine::World& world, SinglePlayerScene& scene) {
   auto admob = scene.admob;
   world.CreateObject("admob", holder).AddComponent<admob_controller>([&](admob_controller& a) { a.GoogleAdmob = admob; });
   world.CreateObject("ADS", holder).AddComponent<ADS>();
+  world.CreateObject("InitializeAd", holder).AddComponent<InitializeAd>();
   scene.rewarded = world.CreateObject("Rewarded", holder).AddComponent<Rewarded>();
 
   scene.ad_fish_offer = Offer(world, scene.menu, "WatchAdFish", "Watch: +fish", {300, 1860});

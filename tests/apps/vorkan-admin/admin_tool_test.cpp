@@ -146,6 +146,20 @@ TEST(ExportFile, MissingFolderIsAClearError) {
   EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
 }
 
+TEST(AdStats, OneLinePerUnitAndFormatOrNoneCounted) {
+  std::string error;
+  auto lines = admin::AdStatsLines(
+      R"({"units":[{"unit":"u1","format":"rewarded","request":3,"fill":2,"no_fill":1,"impression":2,"click":1,)"
+      R"("close":2,"reward":1,"reward_amount":10}]})",
+      &error);
+  ASSERT_TRUE(lines) << error;
+  EXPECT_EQ(*lines, std::vector<std::string>{"ok ads unit=u1 format=rewarded request=3 fill=2 no_fill=1 impression=2 "
+                                             "click=1 close=2 reward=1 reward_amount=10"});
+  EXPECT_EQ(*admin::AdStatsLines(R"({"units":[]})", &error), std::vector<std::string>{"ok ads units=0"});
+  EXPECT_FALSE(admin::AdStatsLines("<html>", &error));
+  EXPECT_FALSE(error.empty());
+}
+
 TEST(MemberCount, CountsTheMembersOfAnObjectOnly) {
   EXPECT_EQ(admin::MemberCount(R"({"a":{},"b":{}})"), 2);
   EXPECT_EQ(admin::MemberCount("{}"), 0);

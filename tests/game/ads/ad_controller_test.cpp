@@ -180,6 +180,64 @@ TEST(AdController, NoFillRetriesTheInterstitialAtOnceThenBacksOffToAMinute) {
   EXPECT_EQ(std::count(rig.events.begin(), rig.events.end(), "OnAdRewordedFiledEvent"), 1);
 }
 
+// An ad service whose interstitial requests are answered from a script:
+// each entry fills (true) or not (false); after the script, none fill.
+class ScriptedFills final : public ads::AdService {
+ public:
+  explicit ScriptedFills(std::vector<bool> fills) : fills_(std::move(fills)) {}
+  tasks::Task<ads::AdFill> Request(const ads::AdRequest& request) override {
+    ads::AdFill fill;
+    bool fills = request.format != "interstitial" || (next_ < fills_.size() && fills_[next_]);
+    if (request.format == "interstitial") ++next_;
+    if (!fills) {
+      fill.no_fill_reason = "No ad to show.";
+      return tasks::Task<ads::AdFill>::FromResult(fill);
+    }
+    fill.filled = true;
+    fill.ad_id = "ad-" + std::to_string(next_);
+    fill.creative = "card";
+    fill.kind = "animated";
+    fill.duration_seconds = 1;
+    return tasks::Task<ads::AdFill>::FromResult(fill);
+  }
+  tasks::Task<tasks::Unit> Report(const ads::AdEventReport&) override { return tasks::Task<tasks::Unit>::FromResult({}); }
+  tasks::Task<std::string> Creative(const std::string&) override {
+    return tasks::Task<std::string>::FromResult(R"({"frames":[{"title":"t","text":"x"}]})");
+  }
+
+ private:
+  std::vector<bool> fills_;
+  std::size_t next_ = 0;
+};
+
+TEST(AdController, AFillStartsTheInterstitialBackoffOver) {
+  // Three failures, a fill, then failures again.
+  AdRig rig(std::make_shared<ScriptedFills>(std::vector<bool>{false, false, false, true}));
+  rig.AddController();
+  std::vector<double> asked;
+  int seen = 0;
+  auto watch = [&] {
+    for (; seen < rig.admob->interstitial_requests; ++seen) asked.push_back(rig.world.GetTime().time);
+  };
+  for (int frame = 0; frame < 60 * 5 && !rig.op->Ad_interstitial_Ready; ++frame) {
+    rig.world.Step(AdRig::kFrame);
+    watch();
+  }
+  ASSERT_TRUE(rig.op->Ad_interstitial_Ready);
+  ASSERT_EQ(asked.size(), 4u);  // at once, at once, 1 s later, 2 s later
+  EXPECT_NEAR(asked[3] - asked[2], 2, 0.1);
+  // The ad is shown; the next request fails and is retried at once again.
+  rig.admob->ShowInterstitialAd();
+  rig.Frames(1.5);
+  rig.admob->RequestAndLoadInterstitialAd();
+  for (int frame = 0; frame < 30; ++frame) {
+    rig.world.Step(AdRig::kFrame);
+    watch();
+  }
+  ASSERT_GE(asked.size(), 6u);
+  EXPECT_LT(asked[5] - asked[4], 0.2) << "after a fill the first retry goes at once";
+}
+
 TEST(AdController, ASlowFillIsReadyOnlyOnceTheServiceAnswers) {
   auto& server = AdServer(kSlowFill);
   ASSERT_FALSE(server.BaseUrl().empty()) << server.Problem();

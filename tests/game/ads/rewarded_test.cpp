@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/ads/ADS.h"
 #include "game/ads/Rewarded.h"
 #include "game/run/CharacterScript.h"
 #include "platform/ads/house_ad_service.h"
@@ -125,6 +126,16 @@ TEST(RewardedKinds, AKindIsStoredBeforeTheShowingSoAnAtOnceRewardGrantsIt) {
   EXPECT_EQ(rewards, 1) << "one showing pays once";
   EXPECT_EQ(test_support::Logged(rig.world).Count("Continue Game!"), 1);
   rig.client->Detach(&instant);
+}
+
+TEST(SecondNetworkStart, TheSdkKeyUserAndTheBannerColourOnceTheSdkIsReady) {
+  AdRig rig(std::make_shared<ads::HouseAdService>());
+  rig.world.CreateObject("ADS").AddComponent<ADS>();
+  EXPECT_FALSE(rig.client->BannerBackground("4b1f0c9e2a7d5836"));
+  rig.Frames(0.1);
+  auto colour = rig.client->BannerBackground("4b1f0c9e2a7d5836");
+  ASSERT_TRUE(colour) << "the colour is set once the SDK reports it is ready";
+  EXPECT_EQ(*colour, (engine::Color{0, 0, 0, 1}));
 }
 
 TEST(RewardedKinds, ShowingWithNothingLoadedDoesNothing) {

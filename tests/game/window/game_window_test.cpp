@@ -130,6 +130,15 @@ TEST_F(GameInWindow, TheBagTheSignInWindowAndASignInErrorAreDrawnWhereTapsFindTh
   EXPECT_EQ(password.Require<engine::InputField>().text, "wrong-password");
 }
 
+TEST_F(GameInWindow, TheSettingsAndGiftCardWindowsAreDrawnWhereTapsFindThem) {
+  Click("SettingsButton");
+  EXPECT_TRUE(shots::MatchesReference(win->ReadPixels(), REFERENCE_DIR, "settings"));
+  Click("CloseSettings");
+  Click("GiftButton");
+  EXPECT_TRUE(shots::MatchesReference(win->ReadPixels(), REFERENCE_DIR, "gift_card"));
+  Click("CloseGifts");
+}
+
 class SteeringKeys : public GameInWindow, public testing::WithParamInterface<int> {};
 
 TEST_P(SteeringKeys, TurnTheBoatThroughTheControlOfTheMode) {

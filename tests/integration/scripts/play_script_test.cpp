@@ -6,7 +6,9 @@
 // server. A build that fails is shown with its failing output.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,17 +97,36 @@ class PlaySandbox {
   test_support::TempFolder folder_{"vorkan-play"};
 };
 
-// `scripts/play --server` in the background until it is stopped with Ctrl-C (SIGINT).
+// A scripts/play in the background (`scripts/play --server` until it is
+// stopped with Ctrl-C, SIGINT), read until it tells `ready`.
 class BackgroundServer {
  public:
-  explicit BackgroundServer(const PlaySandbox& box, const std::string& command) : box_(box) {
+  BackgroundServer(const PlaySandbox& box, const std::string& command, const std::string& ready = "serving until Ctrl-C")
+      : box_(box) {
     spawned_ = vorkan::it::Spawn("/bin/bash", {"-c", "cd '" + box.root().string() + "' && exec " + command},
                                  box.Environment(), ErrorOutput::kSeparate);
+    WaitFor(ready);
+  }
+  // Reads what it tells until `text` (bounded); true when it came.
+  bool WaitFor(const std::string& text) {
     const auto deadline = std::chrono::steady_clock::now() + kServerStartLimit;
-    while (spawned_.pid > 0 && told_.find("serving until Ctrl-C") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (spawned_.pid > 0 && told_.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
       if (!ReadSome(200)) break;
     }
+    return told_.find(text) != std::string::npos;
+  }
+  // Waits (bounded) for it to end by itself; its exit code, -1 when it did not.
+  int Ended() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (::waitpid(spawned_.pid, &status, WNOHANG) == spawned_.pid) {
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      ReadSome(100);
+    }
+    return -1;
   }
   ~BackgroundServer() {
     if (spawned_.pid > 0 && !ended_) Interrupt();
@@ -181,14 +202,16 @@ TEST(PlayScript, TheReadmesExamplesWorkAsWrittenInTheOrderPrinted) {
     if (command.find("--exit-after-screenshot") != std::string::npos) {
       EXPECT_TRUE(fs::exists(box.root() / "run.png")) << r.out;
     } else if (command.find("--bot ") != std::string::npos) {
-      EXPECT_TRUE(r.LastLine().rfind("ok ", 0) == 0 || r.LastLine().rfind("run: ", 0) == 0) << r.out;
+      EXPECT_TRUE(r.LastLine().rfind("ok ", 0) == 0 || r.LastLine().rfind("run: ", 0) == 0 ||
+                  r.LastLine().rfind("watch-ad: kind=", 0) == 0)
+          << r.out;
     }
   }
 
   // The admin tool's README, on the same local server.
   const std::string admin_readme = Contents(fs::path(VORKAN_SOURCE_DIR) / "apps/vorkan-admin/README.md");
   const std::vector<std::string> admin = Commands(admin_readme, "# vorkan-admin", "");
-  ASSERT_EQ(admin.size(), 3u);
+  ASSERT_EQ(admin.size(), 4u);
   for (const std::string& command : admin) {
     SCOPED_TRACE(command);
     const ProcessResult r = box.Run(command);
@@ -211,6 +234,31 @@ TEST(PlayScript, ASecondServerIsNotStartedWhereOneRuns) {
   EXPECT_EQ(second.exit_code, 1);
   EXPECT_NE(second.err.find("play: a local server already runs at http://127.0.0.1:"), std::string::npos) << second.err;
   EXPECT_EQ(first.Interrupt(), 0);
+}
+
+// True when something listens on the address the local server of `box` published.
+bool LocalServerAnswers(const PlaySandbox& box) {
+  std::string address = Contents(box.Data() / "server" / "vorkan-server.address");
+  if (address.empty()) return false;
+  address = address.substr(0, address.find('\n'));
+  const std::string host = address.substr(0, address.rfind(':')), port = address.substr(address.rfind(':') + 1);
+  return vorkan::it::RunProcess("/bin/bash", {"-c", "exec 3<>/dev/tcp/" + host + "/" + port}).exit_code == 0;
+}
+
+TEST(PlayScript, TheServerAScriptStartedStaysUpWhileAnotherScriptsPlayUsesIt) {
+  PlaySandbox box;
+  fs::create_directories(box.Data() / "server");
+  // Another scripts/play holds its share of the local server (as one does while its game runs).
+  const int other = ::open((box.Data() / "server" / "play.users").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_SH), 0);
+
+  BackgroundServer first(box, "scripts/play --seconds 1 --quiet", "stays up while another scripts/play uses it");
+  ASSERT_TRUE(first.WaitFor("stays up while another scripts/play uses it")) << first.Told();
+  EXPECT_TRUE(LocalServerAnswers(box)) << "the game ended, its server goes on";
+  ::close(other);  // the other game ends
+  EXPECT_EQ(first.Ended(), 0) << first.Told();
+  EXPECT_FALSE(LocalServerAnswers(box)) << "then the server stops";
 }
 
 TEST(PlayScript, AFailingBuildIsShownWithItsFailingOutput) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "platform/cloud/http_analytics_service.h"
@@ -93,6 +95,27 @@ TEST_F(HttpDocumentStoreTest, WritePutsTheJsonTextAsItIs) {
   EXPECT_EQ(sent[0].url, "http://server.test/db/UIDs/0123456789");
   EXPECT_EQ(sent[0].body, R"({"OrignalID":"abc"})");
   EXPECT_EQ(HeaderOf(sent[0], "Content-Type"), "application/json");
+}
+
+TEST_F(HttpDocumentStoreTest, WaitForWritesWaitsForEveryWriteOnItsWayAndNoLonger) {
+  EXPECT_TRUE(store_.WaitForWrites(std::chrono::milliseconds(0))) << "nothing written yet";
+  transport_->Hold();
+  auto first = store_.Root().Child("User/a").Write("{}");
+  auto second = store_.Root().Child("User/b").Write("{}");
+  auto read = store_.Root().Child("User/c").Read();
+  EXPECT_FALSE(store_.WaitForWrites(std::chrono::milliseconds(20))) << "two writes are on their way";
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    transport_->Release();
+  });
+  EXPECT_TRUE(store_.WaitForWrites(std::chrono::seconds(10)));
+  release.join();
+  EXPECT_TRUE(first.IsCompletedSuccessfully());
+  EXPECT_TRUE(second.IsCompletedSuccessfully());
+  replies_.push_back("connection refused");
+  auto failed = store_.Root().Child("User/d").Write("{}");
+  EXPECT_TRUE(failed.IsFaulted());
+  EXPECT_TRUE(store_.WaitForWrites(std::chrono::milliseconds(0))) << "a failed write has ended too";
 }
 
 TEST_F(HttpDocumentStoreTest, FailuresFaultWithTheServersMessageOrTheStatus) {

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/net/enet_transport.h"
+#include "platform/net/transform_sync.h"
 #include "tests/platform/net/fake_relay.h"
 #include "tests/support/log_recorder.h"
 
@@ -75,6 +76,7 @@ engine::Template RacerTemplate(std::shared_ptr<Calls> calls) {
                             });
                             id->OnRpc<>("resend", [calls](const RpcSender& s) { calls->seen.push_back("resend from " + s.uid); });
                             w.CreateObject("Speaker", o).AddComponent<VoiceSpeaker>();
+                            o.AddComponent<TransformSync>();
                             return o;
                           }};
 }
@@ -84,7 +86,8 @@ struct Device {
   Device(FakeRelay& relay, const std::string& uid) : calls(std::make_shared<Calls>()), recorder(world) {
     auto t = relay.Connect(uid);
     transport = t.get();
-    client = std::make_unique<RelayMultiplayer>(world, std::move(t));
+    client = std::make_shared<RelayMultiplayer>(world, std::move(t));
+    world.GetServices().Provide<Multiplayer>(client);
     client->SetGameVersion("1.0");
     client->AddListener(&recorder);
     client->RegisterTemplate(RacerTemplate(calls));
@@ -99,7 +102,7 @@ struct Device {
   std::shared_ptr<Calls> calls;
   Recorder recorder;
   FakeTransport* transport;
-  std::unique_ptr<RelayMultiplayer> client;
+  std::shared_ptr<RelayMultiplayer> client;
 };
 
 class RelayMultiplayerTest : public ::testing::Test {
@@ -235,12 +238,34 @@ TEST_F(RelayMultiplayerTest, TheNonOwnerMaySendResendOnly) {
 
 TEST_F(RelayMultiplayerTest, TransformStatesMoveTheCopyAndOlderOnesAreIgnored) {
   Race();
+  racer.Require<TransformSync>().per_second = 0;  // states sent by hand only
+  auto& copy = RemoteRacer(b).Require<NetworkIdentity>();
+  const auto before = copy.last_state;
   auto& id = racer.Require<NetworkIdentity>();
   a.client->SendTransform(id, {1, 0, 5}, {});
   a.client->SendTransform(id, {1, 0, 9}, {});
   Frames(2);
   EXPECT_FLOAT_EQ(RemoteRacer(b).Position().z, 9);
-  EXPECT_EQ(RemoteRacer(b).Require<NetworkIdentity>().last_state, 2u);
+  EXPECT_EQ(copy.last_state, before + 2);
+  // A state older than the newest applied changes nothing.
+  copy.last_state += 5;
+  a.client->SendTransform(id, {1, 0, 12}, {});
+  Frames(2);
+  EXPECT_FLOAT_EQ(RemoteRacer(b).Position().z, 9);
+}
+
+TEST_F(RelayMultiplayerTest, TheTransformSynchronizerMovesTheCopyAfterTheOwnersRacer) {
+  Race();
+  racer.SetPosition({0.4f, 0.15f, 30});
+  Frames(6);  // 0.1 s: two states at 20 a second
+  EXPECT_FLOAT_EQ(RemoteRacer(b).Position().z, 30);
+  racer.SetPosition({0.4f, 0.15f, 31});
+  Frames(6);
+  EXPECT_FLOAT_EQ(RemoteRacer(b).Position().z, 31);
+  // The copy sends nothing of its own: its owner's racer stays where it is.
+  RemoteRacer(b).SetPosition({0, 0, -50});
+  Frames(6);
+  EXPECT_FLOAT_EQ(racer.Position().z, 31);
 }
 
 TEST_F(RelayMultiplayerTest, TheCopyIsDestroyedWhenItsOwnerLeavesOrIsLost) {
@@ -274,6 +299,13 @@ TEST_F(RelayMultiplayerTest, VoiceArrivesWhileRecordingAndStopsWhenMutedOrStoppe
   EXPECT_GE(speaker->FramesPlayed(), 20u);
   EXPECT_GT(speaker->Level(), 0.05f) << "the tone's energy did not arrive";
   EXPECT_GT(b.world.GetAudio().Spectrum(128)[0], 0.05f) << "the listener does not hear the speaker";
+  // The decoded samples wait for the audio output, at most 200 ms of them.
+  auto samples = speaker->TakeSamples(VoiceSpeaker::kMaxQueued * 2);
+  EXPECT_EQ(samples.size(), VoiceSpeaker::kMaxQueued);
+  double sum = 0;
+  for (float v : samples) sum += std::fabs(v);
+  EXPECT_GT(sum / samples.size(), 0.05);
+  EXPECT_TRUE(speaker->TakeSamples(10).empty());
 
   // The opponent silenced: nothing more is played.
   speaker->SetEnabled(false);

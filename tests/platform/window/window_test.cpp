@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/engine/widgets.h"
 #include "platform/window/window.h"
@@ -91,6 +93,17 @@ class WindowTest : public testing::Test {
       l.font_size = size;
       l.color = {1, 1, 1, 1};
     });
+    return o;
+  }
+  // A plain panel (an image widget) centred at `at`.
+  Obj Panel(engine::Vec2 at, float w, float h, engine::Color color = {1, 1, 1, 1}) {
+    Obj o = world.CreateObject("Panel");
+    o.SetPosition({at.x, at.y, 0});
+    o.AddComponent<engine::Widget>([&](engine::Widget& wd) {
+      wd.width = w;
+      wd.height = h;
+    });
+    o.AddComponent<engine::Image>([&](engine::Image& i) { i.color = color; });
     return o;
   }
   // Canvas pixels (1080 x 1920) to the frame's pixels.
@@ -189,22 +202,10 @@ TEST_F(WindowTest, LabelsHaveInkInTheirBoxAndArabicStartsAtTheRightEnd) {
 
 TEST_F(WindowTest, ALabelTooDarkForItsPanelIsDrawnLight) {
   Open();
-  Obj panel = world.CreateObject("Panel");
-  panel.SetPosition({540, 960, 0});
-  panel.AddComponent<engine::Widget>([](engine::Widget& w) {
-    w.width = 900;
-    w.height = 600;
-  });
-  panel.AddComponent<engine::Image>([](engine::Image& i) { i.color = {0.1f, 0.12f, 0.2f, 1}; });
+  Panel({540, 960}, 900, 600, {0.1f, 0.12f, 0.2f, 1});
   Obj dark = Label("Bag", {540, 800}, 600, 120);
   dark.Require<engine::Label>().color = {0, 0, 0, 1};
-  Obj light_panel = world.CreateObject("Light");
-  light_panel.SetPosition({540, 1500, 0});
-  light_panel.AddComponent<engine::Widget>([](engine::Widget& w) {
-    w.width = 900;
-    w.height = 300;
-  });
-  light_panel.AddComponent<engine::Image>([](engine::Image& i) { i.color = {0.95f, 0.75f, 0.2f, 1}; });
+  Panel({540, 1500}, 900, 300, {0.95f, 0.75f, 0.2f, 1});
   Obj on_yellow = Label("Start", {540, 1500}, 600, 120);
   on_yellow.Require<engine::Label>().color = {0, 0, 0, 1};
   engine::Texture f = Frame();
@@ -220,13 +221,7 @@ TEST_F(WindowTest, ALabelTooDarkForItsPanelIsDrawnLight) {
 
 TEST_F(WindowTest, AnImageTurnsWithItsObject) {
   Open();
-  Obj spinner = world.CreateObject("Spinner");
-  spinner.SetPosition({540, 960, 0});
-  spinner.AddComponent<engine::Widget>([](engine::Widget& w) {
-    w.width = 400;
-    w.height = 400;
-  });
-  spinner.AddComponent<engine::Image>();
+  Obj spinner = Panel({540, 960}, 400, 400);
   auto ink_at = [&](engine::Texture& f, engine::Vec2 canvas) {
     engine::Vec2 p = Px(canvas);
     return shots::At(f, int(p.x), int(p.y)).r > 200;
@@ -300,15 +295,25 @@ TEST_F(WindowTest, PlayingSourcesSoundUntilStoppedAndAMissingClipIsSilent) {
   EXPECT_EQ(win->SoundsPlaying(), 0u);
 }
 
-// The spectrum of what the device played, a frame after another, until it is
-// not silent (or `frames` frames passed).
-float Loudest(engine::World& world, int frames) {
+// The loudest band of the spectrum the world has now.
+float LoudestBand(engine::World& world) {
   float loudest = 0;
-  for (int i = 0; i < frames && loudest == 0; ++i) {
-    world.Step(kFrame);
-    for (float band : world.GetAudio().Spectrum(16)) loudest = std::max(loudest, band);
-  }
+  for (float band : world.GetAudio().Spectrum(16)) loudest = std::max(loudest, band);
   return loudest;
+}
+
+// Steps frames until the spectrum is loud (`loud`) or silent (not `loud`):
+// at most `frames` frames, and for a loaded machine (whose sound thread may
+// wait its turn) at least until `at_least` has passed. True when it got there.
+bool StepUntil(engine::World& world, bool loud, int frames,
+               std::chrono::milliseconds at_least = std::chrono::milliseconds(0)) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames || std::chrono::steady_clock::now() - start < at_least; ++i) {
+    world.Step(kFrame);
+    if ((LoudestBand(world) > 0.001f) == loud) return true;
+    std::this_thread::yield();
+  }
+  return false;
 }
 
 TEST_F(WindowTest, TheSpectrumIsOfWhatIsPlayedThroughTheMixers) {
@@ -320,16 +325,19 @@ TEST_F(WindowTest, TheSpectrumIsOfWhatIsPlayedThroughTheMixers) {
   ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
   Open();
   Obj o = world.CreateObject("Sounds");
-  auto effect = o.AddComponent<engine::AudioSource>([](engine::AudioSource& a) {
-    a.clip = "Music";  // long enough to be heard over several frames
-    a.loop = false;
+  // A loop: the driver may play minutes of it between two frames.
+  auto music = o.AddComponent<engine::AudioSource>([](engine::AudioSource& a) {
+    a.clip = "Music";
+    a.loop = true;
   });
-  EXPECT_EQ(Loudest(world, 30), 0) << "nothing plays yet";
-  world.GetAudio().Mixer("Effects").SetFloat("volume", -80);
-  effect->Play();
-  EXPECT_EQ(Loudest(world, 30), 0) << "the effects mixer is down";
-  world.GetAudio().Mixer("Effects").SetFloat("volume", 0);
-  EXPECT_GT(Loudest(world, 600), 0.001f) << "the effects mixer is up: the clip is heard";
+  EXPECT_FALSE(StepUntil(world, true, 30, std::chrono::milliseconds(100))) << "nothing plays yet";
+  world.GetAudio().Mixer("Music").SetFloat("volume", -80);
+  music->Play();
+  EXPECT_FALSE(StepUntil(world, true, 30, std::chrono::milliseconds(100))) << "the music mixer is down";
+  world.GetAudio().Mixer("Music").SetFloat("volume", 0);
+  EXPECT_TRUE(StepUntil(world, true, 600, std::chrono::seconds(20))) << "the music mixer is up: the loop is heard";
+  music->Stop();
+  EXPECT_TRUE(StepUntil(world, false, 600, std::chrono::seconds(20))) << "stopped, it falls silent";
 }
 
 TEST_F(WindowTest, NoSoundDeviceIsSilenceAndALogLine) {
@@ -369,13 +377,7 @@ class WindowInput : public WindowTest {
  protected:
   void SetUp() override {
     Open();
-    button = world.CreateObject("Play");
-    button.SetPosition({540, 1200, 0});
-    button.AddComponent<engine::Widget>([](engine::Widget& w) {
-      w.width = 300;
-      w.height = 120;
-    });
-    button.AddComponent<engine::Image>();
+    button = Panel({540, 1200}, 300, 120);
     button.AddComponent<engine::Button>()->on_click.AddListener([this] { ++clicks; });
     field = world.CreateObject("Name");
     field.SetPosition({540, 600, 0});

@@ -180,20 +180,22 @@ TEST(SignInLimits, AnUnknownAddressCostsAsMuchAsAWrongPassword) {
   ServerProcess server({.data = dir.path() / "data"});
   HttpClient http(server.BaseUrl());
   const Player player = sign_up(http, "timed");
-  // The quickest of three answers of each kind: a password check is tens of
-  // milliseconds, an answer without one well under a millisecond.
-  auto quickest = [&](auto email_of) {
-    auto best = Clock::duration::max();
-    for (int i = 0; i < 3; ++i) {
-      const auto start = Clock::now();
-      auto reply = http.post("/auth/signin", {{"email", email_of()}, {"password", "wrong-pass"}});
-      best = std::min(best, Clock::now() - start);
-      EXPECT_EQ(reply.status, 400) << reply.body;
-    }
-    return best;
+  // The quickest of four answers of each kind (fewer than the failures that
+  // lock the pair), the two kinds taken in turns so that a busy moment of the
+  // machine slows both alike: a password check is tens of milliseconds, an
+  // answer without one well under a millisecond.
+  auto wrong_password = Clock::duration::max();
+  auto unknown_address = Clock::duration::max();
+  auto time_sign_in = [&](const std::string& email, Clock::duration& best) {
+    const auto start = Clock::now();
+    auto reply = http.post("/auth/signin", {{"email", email}, {"password", "wrong-pass"}});
+    best = std::min(best, Clock::now() - start);
+    EXPECT_EQ(reply.status, 400) << reply.body;
   };
-  const auto wrong_password = quickest([&] { return player.email; });
-  const auto unknown_address = quickest([] { return unique_email("nobody"); });
+  for (int i = 0; i < 4; ++i) {
+    time_sign_in(player.email, wrong_password);
+    time_sign_in(unique_email("nobody"), unknown_address);
+  }
   EXPECT_GT(unknown_address * 10, wrong_password * 3)
       << "unknown e-mail " << std::chrono::duration<double, std::milli>(unknown_address).count()
       << " ms, wrong password " << std::chrono::duration<double, std::milli>(wrong_password).count() << " ms";

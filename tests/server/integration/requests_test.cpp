@@ -69,7 +69,11 @@ std::string health_round_trip(asio::ip::tcp::socket& s) {
 class RequestsTest : public ::testing::Test {
  protected:
   TempFolder dir;
-  ServerProcess server{{.data = dir.path() / "data", .flags = {"--max-connections", "8"}}};
+  // Every connection of these tests comes from one address: give it the
+  // whole of the small limit, so that a connection still closing on the
+  // server's side does not make the next request wait for its share.
+  ServerProcess server{{.data = dir.path() / "data",
+                        .flags = {"--max-connections", "8", "--max-connections-per-address", "8"}}};
   HttpClient http{server.BaseUrl()};
 };
 

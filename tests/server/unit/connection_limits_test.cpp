@@ -27,6 +27,18 @@ TEST(ConnectionLimits, EachAddressGetsItsShareOfTheTotal) {
   EXPECT_EQ(limits.open(), 5u);
 }
 
+TEST(ConnectionLimits, AShareLeftUnsetIsAQuarterOfTheTotalAndNeverNone) {
+  struct Case {
+    std::size_t total, admitted;
+  };
+  for (const Case c : {Case{8, 2}, Case{100, 25}, Case{3, 1}}) {
+    ConnectionLimits limits(c.total, 0);
+    const auto a = make_address("10.0.0.1");
+    for (std::size_t i = 0; i < c.admitted; ++i) EXPECT_EQ(limits.admit(a), Verdict::Admitted) << c.total;
+    EXPECT_EQ(limits.admit(a), Verdict::AddressFull) << c.total;
+  }
+}
+
 TEST(ConnectionLimits, AnIPv6ClientIsCountedByItsSlash64AndMappedIPv4AsItself) {
   ConnectionLimits limits(100, 2);
   EXPECT_EQ(limits.admit(make_address("2001:db8:1:2::1")), Verdict::Admitted);
