@@ -44,7 +44,7 @@ void Database::GetGift(void*, void*) {
     auto* store = GetWorld().GetServices().Get<cloud::DocumentStore>();
     if (!store) return;
     store->Root().Child("GiftsID").Child(key).Read().ContinueOn(
-        GetWorld().MainThread(), Bound([this](const tasks::Task<std::optional<std::string>>& read) {
+        GetWorld().MainThread(), Keep([this](const tasks::Task<std::optional<std::string>>& read) {
           if (!read.IsCompletedSuccessfully()) {
             CheckGift();  // the client backs its connections off; the redemption starts again
             return;

@@ -26,7 +26,7 @@ void Database::UpdateProfile() {
     auto* store = GetWorld().GetServices().Get<cloud::DocumentStore>();
     if (!store) return;
     store->Root().Child("ProfileImage").Child(SignInInfo::PlayerID).Read().ContinueOn(
-        GetWorld().MainThread(), Bound([this](const tasks::Task<std::optional<std::string>>& read) {
+        GetWorld().MainThread(), Keep([this](const tasks::Task<std::optional<std::string>>& read) {
           if (!read.IsCompletedSuccessfully()) return;  // the picture stays as it was
           std::optional<ImageUser> record =
               read.Result() ? json::ReadOrNone<ImageUser>(*read.Result()) : std::nullopt;

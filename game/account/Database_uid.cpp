@@ -50,7 +50,7 @@ void Database::StartUidAttempt(int attempt) {
     auto* store = GetWorld().GetServices().Get<cloud::DocumentStore>();
     if (!store) return ShortIdFailed("no document store");
     store->Root().Child("UIDs").Child(candidate).Read().ContinueOn(
-        GetWorld().MainThread(), Bound([this, attempt, candidate](const tasks::Task<std::optional<std::string>>& read) {
+        GetWorld().MainThread(), Keep([this, attempt, candidate](const tasks::Task<std::optional<std::string>>& read) {
           OnUidChecked(attempt, candidate, read);
         }));
   } catch (const std::exception& e) {
@@ -73,7 +73,7 @@ void Database::OnUidChecked(int attempt, const std::string& candidate,
   if (!store) return ShortIdFailed("no document store");
   try {
     store->Root().Child("UIDs").Child(candidate).Write(json::Write(uID{SignInInfo::PlayerID})).ContinueOn(
-        GetWorld().MainThread(), Bound([this, attempt, candidate](const tasks::Task<tasks::Unit>& write) {
+        GetWorld().MainThread(), Keep([this, attempt, candidate](const tasks::Task<tasks::Unit>& write) {
           OnUidRegistered(attempt, candidate, write);
         }));
   } catch (const std::exception& e) {

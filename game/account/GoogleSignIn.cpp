@@ -16,7 +16,7 @@ void GoogleSignIn::SignIn() {
     return;
   }
   provider->RequestIdToken().ContinueOn(
-      GetWorld().MainThread(), Bound([this](const tasks::Task<std::string>& token) {
+      GetWorld().MainThread(), Keep([this](const tasks::Task<std::string>& token) {
         if (!token.IsCompletedSuccessfully()) {
           Abandon(token.IsFaulted() ? token.Error() : "");
           return;
@@ -24,7 +24,7 @@ void GoogleSignIn::SignIn() {
         VorkanAuth* auth = Auth.Get();
         if (!auth || !auth->auth) return;
         auth->auth->SignInWithGoogle(token.Result())
-            .ContinueOn(GetWorld().MainThread(), Bound([this](const tasks::Task<cloud::AuthUser>& signed_in) {
+            .ContinueOn(GetWorld().MainThread(), Keep([this](const tasks::Task<cloud::AuthUser>& signed_in) {
                           if (!signed_in.IsCompletedSuccessfully()) {
                             Abandon(signed_in.IsFaulted() ? signed_in.Error() : "");
                             return;

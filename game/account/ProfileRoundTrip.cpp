@@ -23,7 +23,7 @@ void ProfileRoundTrip::Read() {
     auto read = store.Root().Child("User").Child(id).Read();
     ++reads_on_their_way_;
     read.ContinueOn(owner_.GetWorld().MainThread(),
-                    owner_.Bound([this, id](const tasks::Task<std::optional<std::string>>& done) { Completed(id, done); }));
+                    owner_.Keep([this, id](const tasks::Task<std::optional<std::string>>& done) { Completed(id, done); }));
   });
 }
 
@@ -77,7 +77,7 @@ void ProfileRoundTrip::Write(const User& record, const std::string& id, Guard gu
     auto written = store.Root().Child("User").Child(id).Write(json::Write(record));
     if (after == AfterWrite::Reload || done)
       written.ContinueOn(owner_.GetWorld().MainThread(),
-                         owner_.Bound([this, after, done = std::move(done)](const tasks::Task<tasks::Unit>& task) {
+                         owner_.Keep([this, after, done = std::move(done)](const tasks::Task<tasks::Unit>& task) {
                            if (done) done(task.IsCompletedSuccessfully() ? "" : task.IsFaulted() ? task.Error() : "canceled");
                            if (after == AfterWrite::Reload) Load();
                          }));

@@ -92,7 +92,7 @@ void VorkanAuth::SignUp() {
     return;
   }
   auth->CreateUser(ui_access::TextOf(_SignUpEmail), ui_access::TextOf(_SignUpPassword))
-      .ContinueOn(GetWorld().MainThread(), Bound([this, restore](const tasks::Task<cloud::AuthUser>& created) {
+      .ContinueOn(GetWorld().MainThread(), Keep([this, restore](const tasks::Task<cloud::AuthUser>& created) {
                     if (created.IsFaulted()) {
                       ShowErrorKey(created.Error());
                       restore();
@@ -199,7 +199,7 @@ void VorkanAuth::Login() {
     return;
   }
   auth->SignIn(ui_access::TextOf(_loginEmail), ui_access::TextOf(_loginPassword))
-      .ContinueOn(GetWorld().MainThread(), Bound([this](const tasks::Task<cloud::AuthUser>& signed_in) {
+      .ContinueOn(GetWorld().MainThread(), Keep([this](const tasks::Task<cloud::AuthUser>& signed_in) {
                     if (signed_in.IsCanceled()) return;
                     if (signed_in.IsFaulted()) {
                       ui_access::SetInteractable(_loginButton, true);

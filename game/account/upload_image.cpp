@@ -18,14 +18,14 @@ void upload_image::ShowMediaPicker() {
   auto* picker = GetWorld().GetServices().Get<media::GalleryPicker>();
   if (!picker) {
     if (PhotoGallery* gallery = Gallery.Get()) {
-      gallery->Open(Bound([this](const std::string& path) { TakePhoto(path); }));
+      gallery->Open(Keep([this](const std::string& path) { TakePhoto(path); }));
       return;
     }
     GetLog().Warning("No gallery picker on this device");
     return;
   }
   picker->PickOne("image/*", "").ContinueOn(
-      GetWorld().MainThread(), Bound([this](const tasks::Task<std::optional<std::string>>& pick) {
+      GetWorld().MainThread(), Keep([this](const tasks::Task<std::optional<std::string>>& pick) {
         if (!pick.IsCompletedSuccessfully() || !pick.Result()) return;  // cancelled
         TakePhoto(*pick.Result());
       }));

@@ -29,11 +29,11 @@ std::chrono::system_clock::time_point GoogleAdMobController::Now() const {
 ads::AdRequestOptions GoogleAdMobController::NewRequest() const { return {{ad_units::kKeyword}}; }
 
 std::function<void()> GoogleAdMobController::Handler(std::function<void()> fn) {
-  return Bound([fn = std::move(fn)] { engine::Guarded(fn); });
+  return Keep([fn = std::move(fn)] { engine::Guarded(fn); });
 }
 
 void GoogleAdMobController::AppendStatus(const std::string& text, bool line_break) {
-  auto append = Bound([this, text, line_break] {
+  auto append = Keep([this, text, line_break] {
     if (!statusText) return;
     if (auto label = statusText.GetComponent<engine::Label>()) label->text += (line_break ? "\n" : "") + text;
   });
@@ -58,9 +58,9 @@ void GoogleAdMobController::OnCreate() {
   ads::FirstAdNetwork* network = Network();
   if (!network) return;
   network->SetIosAppPauseOnBackground(true);
-  network->Initialize(Bound([this] {
+  network->Initialize(Keep([this] {
     GetLog().Info("Initialization complete.");
-    Network()->RunOnMainLoop(Bound([this] {
+    Network()->RunOnMainLoop(Keep([this] {
       // The first line of the status text has no line break before it.
       AppendStatus("Initialization complete.", false);
       RequestAndLoadInterstitialAd();
@@ -89,10 +89,10 @@ void GoogleAdMobController::RequestBannerAd() {
     PrintStatus("Banner ad loaded.");
     OnAdLoadedEvent.Invoke();
   });
-  on.failed_to_load = Bound([this](const ads::LoadAdError& e) {
-                         PrintStatus("Banner ad failed to load with error: " + e.message);
-                         OnAdFailedToLoadEvent.Invoke();
-                       });
+  on.failed_to_load = Keep([this](const ads::LoadAdError& e) {
+                        PrintStatus("Banner ad failed to load with error: " + e.message);
+                        OnAdFailedToLoadEvent.Invoke();
+                      });
   on.opening = Handler([this] {
     PrintStatus("Banner ad opening.");
     OnAdOpeningEvent.Invoke();
@@ -101,7 +101,7 @@ void GoogleAdMobController::RequestBannerAd() {
     PrintStatus("Banner ad closed.");
     OnAdClosedEvent.Invoke();
   });
-  on.paid = Bound([this](const ads::AdValue& v) { PrintStatus(PaidStatus("Banner ad received a paid event.", v)); });
+  on.paid = Keep([this](const ads::AdValue& v) { PrintStatus(PaidStatus("Banner ad received a paid event.", v)); });
   bannerView->Load(NewRequest());
 }
 
@@ -126,11 +126,11 @@ void GoogleAdMobController::RequestAndLoadInterstitialAd() {
     OnAdinterstitialAdLoadedEvent.Invoke();
     SetInterstitialReady(true);
   });
-  on.failed_to_load = Bound([this](const ads::LoadAdError& e) {
-                         PrintStatus("Interstitial ad failed to load with error: " + e.message);
-                         RetryInterstitial();
-                         SetInterstitialReady(false);
-                       });
+  on.failed_to_load = Keep([this](const ads::LoadAdError& e) {
+                        PrintStatus("Interstitial ad failed to load with error: " + e.message);
+                        RetryInterstitial();
+                        SetInterstitialReady(false);
+                      });
   on.opening = Handler([this] {
     PrintStatus("Interstitial ad opening.");
     last_interstitial_shown_ = GetTime().time;
@@ -143,11 +143,11 @@ void GoogleAdMobController::RequestAndLoadInterstitialAd() {
     SetInterstitialReady(false);
   });
   on.impression = Handler([this] { PrintStatus("Interstitial ad recorded an impression."); });
-  on.failed_to_show = Bound([this](const std::string&) {
-                         PrintStatus("Interstitial ad failed to show.");
-                         RequestAndLoadInterstitialAd();
-                       });
-  on.paid = Bound([this](const ads::AdValue& v) {
+  on.failed_to_show = Keep([this](const std::string&) {
+                        PrintStatus("Interstitial ad failed to show.");
+                        RequestAndLoadInterstitialAd();
+                      });
+  on.paid = Keep([this](const ads::AdValue& v) {
                PrintStatus(PaidStatus("Interstitial ad received a paid event.", v));
              });
   interstitialAd->Load(NewRequest());
@@ -201,31 +201,31 @@ void GoogleAdMobController::RequestAndLoadRewardedAd() {
     OnAdRewordedLoadedEvent.Invoke();
     SetRewardedReady(true);
   });
-  on.failed_to_load = Bound([this](const ads::LoadAdError&) {
-                         PrintStatus("Reward ad failed to load.");
-                         OnAdRewordedFiledEvent.Invoke();
-                       });
+  on.failed_to_load = Keep([this](const ads::LoadAdError&) {
+                        PrintStatus("Reward ad failed to load.");
+                        OnAdRewordedFiledEvent.Invoke();
+                      });
   on.opening = Handler([this] {
     PrintStatus("Reward ad opening.");
     AdRewordedOpinning.Invoke();
     SetRewardedReady(false);
   });
-  on.failed_to_show = Bound([this](const std::string& message) {
-                         PrintStatus("Reward ad failed to show with error: " + message);
-                         OnAdRewordedFiledEvent.Invoke();
-                       });
+  on.failed_to_show = Keep([this](const std::string& message) {
+                        PrintStatus("Reward ad failed to show with error: " + message);
+                        OnAdRewordedFiledEvent.Invoke();
+                      });
   on.closed = Handler([this] {
     SetRewardedReady(false);
     PrintStatus("Reward ad closed.");
     OnAdClosedEvent.Invoke();
   });
-  on.earned_reward = Bound([this](const ads::Reward& reward) {
-                        OnAdRewordedIsShowedEvent.Invoke();
-                        PrintStatus("User earned Reward ad reward: " + AmountText(reward.amount));
-                        OnUserEarnedRewardEvent.Invoke();
-                      });
+  on.earned_reward = Keep([this](const ads::Reward& reward) {
+                       OnAdRewordedIsShowedEvent.Invoke();
+                       PrintStatus("User earned Reward ad reward: " + AmountText(reward.amount));
+                       OnUserEarnedRewardEvent.Invoke();
+                     });
   on.impression = Handler([this] { PrintStatus("Reward ad recorded an impression."); });
-  on.paid = Bound([this](const ads::AdValue& v) {
+  on.paid = Keep([this](const ads::AdValue& v) {
                PrintStatus(PaidStatus("Rewarded ad received a paid event.", v));
              });
   rewardedAd->Load(NewRequest());
@@ -244,7 +244,7 @@ void GoogleAdMobController::RequestAndLoadRewardedInterstitialAd() {
   if (!network) return;
   network->LoadRewardedInterstitial(
       ad_units::kRewardedInterstitial, NewRequest(),
-      Bound([this](std::shared_ptr<ads::FullScreenAd> ad, std::optional<ads::LoadAdError> error) {
+      Keep([this](std::shared_ptr<ads::FullScreenAd> ad, std::optional<ads::LoadAdError> error) {
         if (error) return PrintStatus("Rewarded Interstitial ad load failed with error: " + error->message);
         if (rewardedInterstitialAd) rewardedInterstitialAd->Destroy();
         rewardedInterstitialAd = ad;
@@ -258,20 +258,20 @@ void GoogleAdMobController::RequestAndLoadRewardedInterstitialAd() {
           PrintStatus("Rewarded Interstitial ad dismissed.");
           drop();
         });
-        on.failed_to_show = Bound([this, drop](const std::string& message) {
-                               PrintStatus("Rewarded Interstitial ad failed to present with error: " + message);
-                               drop();
-                             });
-        on.paid = Bound([this](const ads::AdValue& v) {
-                     PrintStatus(PaidStatus("Rewarded Interstitial ad received a paid event.", v));
-                   });
+        on.failed_to_show = Keep([this, drop](const std::string& message) {
+                              PrintStatus("Rewarded Interstitial ad failed to present with error: " + message);
+                              drop();
+                            });
+        on.paid = Keep([this](const ads::AdValue& v) {
+                    PrintStatus(PaidStatus("Rewarded Interstitial ad received a paid event.", v));
+                  });
         on.impression = Handler([this] { PrintStatus("Rewarded Interstitial ad recorded an impression."); });
       }));
 }
 
 void GoogleAdMobController::ShowRewardedInterstitialAd() {
   if (!rewardedInterstitialAd) return PrintStatus("Rewarded Interstitial ad is not ready yet.");
-  rewardedInterstitialAd->events.earned_reward = Bound([this](const ads::Reward& reward) {
+  rewardedInterstitialAd->events.earned_reward = Keep([this](const ads::Reward& reward) {
     PrintStatus("Rewarded Interstitial ad Rewarded : " + AmountText(reward.amount));
   });
   auto ad = rewardedInterstitialAd;  // its events may drop it while it shows
@@ -286,7 +286,7 @@ void GoogleAdMobController::RequestAndLoadAppOpenAd() {
   if (!network) return;
   network->LoadAppOpen(
       ad_units::kAppOpen, ads::ScreenOrientation::Portrait, NewRequest(),
-      Bound([this](std::shared_ptr<ads::FullScreenAd> ad, std::optional<ads::LoadAdError> error) {
+      Keep([this](std::shared_ptr<ads::FullScreenAd> ad, std::optional<ads::LoadAdError> error) {
         if (error) return PrintStatus("App Open ad failed to load with error: " + error->message);
         PrintStatus("App Open ad loaded. Please background the app and return.");
         if (appOpenAd && !isShowingAppOpenAd) appOpenAd->Destroy();
@@ -301,7 +301,7 @@ bool GoogleAdMobController::IsAppOpenAdAvailable() const {
 
 void GoogleAdMobController::OnAppStateChanged(ads::AppState state) {
   GetLog().Info(std::string("App State is ") + ads::AppStateName(state));
-  auto then = Bound([this, state] {
+  auto then = Keep([this, state] {
     if (state == ads::AppState::Foreground) ShowAppOpenAd();
   });
   if (auto* network = Network()) network->RunOnMainLoop(then);
@@ -322,13 +322,13 @@ void GoogleAdMobController::ShowAppOpenAd() {
     PrintStatus("App Open ad dismissed.");
     end();
   });
-  on.failed_to_show = Bound([this, end](const std::string& message) {
-                         PrintStatus("App Open ad failed to present with error: " + message);
-                         end();
-                       });
+  on.failed_to_show = Keep([this, end](const std::string& message) {
+                        PrintStatus("App Open ad failed to present with error: " + message);
+                        end();
+                      });
   on.opening = Handler([this] { PrintStatus("App Open ad opened."); });
   on.impression = Handler([this] { PrintStatus("App Open ad recorded an impression."); });
-  on.paid = Bound([this](const ads::AdValue& v) {
+  on.paid = Keep([this](const ads::AdValue& v) {
                PrintStatus(PaidStatus("App Open ad received a paid event.", v));
              });
   isShowingAppOpenAd = true;
@@ -341,7 +341,7 @@ void GoogleAdMobController::OpenAdInspector() {
   PrintStatus("Open ad Inspector.");
   ads::FirstAdNetwork* network = Network();
   if (!network) return;
-  network->OpenAdInspector(Bound([this](std::optional<std::string> error) {
+  network->OpenAdInspector(Keep([this](std::optional<std::string> error) {
     if (error) PrintStatus("ad Inspector failed to open with error: " + *error);
     else PrintStatus("Ad Inspector opened successfully.");
   }));

@@ -61,7 +61,7 @@ void FixGUITextCS::savedata() {
     return;
   }
   reference->Child("UIDs").Child(SaveShortID).Write(json::Write(UpdateuID))
-      .ContinueOn(GetWorld().MainThread(), Bound([this](const tasks::Task<tasks::Unit>& task) {
+      .ContinueOn(GetWorld().MainThread(), Keep([this](const tasks::Task<tasks::Unit>& task) {
         if (task.IsCompletedSuccessfully()) GetLog().Warning("ITS DONE!");
       }));
 }

@@ -95,16 +95,22 @@ class Component {
 
   // Keeps a listener's connection as long as this component lives: the
   // listener ends when the component is destroyed.
-  void Keep(Connection connection) { kept_.emplace_back(std::move(connection)); }
-
-  // Wraps `fn` so that it does nothing once this component is destroyed; use
-  // it for service completions (task continuations) that outlive a frame.
-  template <class F>
-  auto Bound(F fn) {
-    return [life = std::weak_ptr<int>(life_), fn = std::move(fn)](auto&&... args) mutable {
-      if (life.lock()) fn(std::forward<decltype(args)>(args)...);
-    };
+  void Keep(Connection connection) {
+    std::erase_if(kept_, [](const ScopedConnection& kept) { return !kept.Connected(); });
+    kept_.emplace_back(std::move(connection));
   }
+  // The same for a completion handed to a service (a task continuation, a
+  // network's callback): returns `fn` as a call that does nothing once this
+  // component is destroyed, so `fn` may use the component without checking.
+  template <class F>
+    requires(!std::is_convertible_v<F, Connection>)
+  ConnectedCall<F> Keep(F fn) {
+    ConnectedCall<F> call(std::move(fn));
+    Keep(call.GetConnection());
+    return call;
+  }
+  // The connections this component holds; ended ones are let go at the next Keep.
+  std::size_t KeptCount() const { return kept_.size(); }
 
   // Shortcuts to the world's services.
   Log& GetLog() const;
@@ -123,7 +129,6 @@ class Component {
   bool active_ = false;  // OnEnable has run without a matching OnDisable
   bool destroyed_ = false;
   std::uint8_t frame_calls_ = 0;  // FrameCall bits, set when the component is added
-  std::shared_ptr<int> life_ = std::make_shared<int>(0);
   std::vector<ScopedConnection> kept_;  // listeners that end with this component
 };
 

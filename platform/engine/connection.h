@@ -1,9 +1,11 @@
 #pragma once
-// Connection: the registration of one listener on an Event. Dropping a
-// Connection leaves the listener in place (it lives as long as the event);
+// Connection: the registration of one listener: a listener on an Event, or
+// a completion handed to a service as a ConnectedCall. Dropping a Connection
+// leaves the listener in place (it lives as long as the event, or the call);
 // Disconnect() removes it. ScopedConnection disconnects when it goes, so a
 // component that keeps one (Component::Keep) ends its listeners with itself.
 
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -12,7 +14,7 @@ namespace engine {
 class Connection {
  public:
   Connection() = default;
-  explicit Connection(std::weak_ptr<bool> connected) : connected_(std::move(connected)) {}
+  explicit Connection(std::weak_ptr<std::atomic<bool>> connected) : connected_(std::move(connected)) {}
 
   // Removes the listener; nothing once it is gone or the event is.
   void Disconnect() {
@@ -26,7 +28,28 @@ class Connection {
   }
 
  private:
-  std::weak_ptr<bool> connected_;  // shared with the event's record of the listener
+  std::weak_ptr<std::atomic<bool>> connected_;  // shared with the listener's ConnectedCall
+};
+
+// ConnectedCall<F>: `fn` as a listener its Connection switches off: calling
+// it does nothing once disconnected. Copies share the one switch, which may
+// be read on any thread. An Event holds each of its listeners this way.
+template <class F>
+class ConnectedCall {
+ public:
+  explicit ConnectedCall(F fn) : fn_(std::move(fn)) {}
+
+  Connection GetConnection() const { return Connection(connected_); }
+  bool IsConnected() const { return *connected_; }
+
+  template <class... Args>
+  void operator()(Args&&... args) {
+    if (*connected_) fn_(std::forward<Args>(args)...);
+  }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> connected_ = std::make_shared<std::atomic<bool>>(true);
+  F fn_;
 };
 
 class ScopedConnection {

@@ -18,15 +18,14 @@ template <class... Args>
 class Event {
  public:
   Connection AddListener(std::function<void(Args...)> fn) {
-    auto connected = std::make_shared<bool>(true);
-    listeners_.push_back({connected, std::move(fn)});
-    return Connection(connected);
+    listeners_.emplace_back(std::move(fn));
+    return listeners_.back().GetConnection();
   }
   void RemoveAllListeners() { listeners_.clear(); }
   // The listeners still connected.
   std::size_t ListenerCount() const {
     std::size_t n = 0;
-    for (const Listener& l : listeners_) n += *l.connected ? 1 : 0;
+    for (const Listener& l : listeners_) n += l.IsConnected() ? 1 : 0;
     return n;
   }
 
@@ -34,17 +33,12 @@ class Event {
   // disconnected during the call (by another listener) is skipped.
   void Invoke(Args... args) {
     auto copy = listeners_;  // listeners may change the list
-    for (auto& l : copy) {
-      if (*l.connected) l.fn(args...);
-    }
-    std::erase_if(listeners_, [](const Listener& l) { return !*l.connected; });
+    for (auto& l : copy) l(args...);
+    std::erase_if(listeners_, [](const Listener& l) { return !l.IsConnected(); });
   }
 
  private:
-  struct Listener {
-    std::shared_ptr<bool> connected;
-    std::function<void(Args...)> fn;
-  };
+  using Listener = ConnectedCall<std::function<void(Args...)>>;
   std::vector<Listener> listeners_;
 };
 

@@ -420,7 +420,7 @@ void World::DestroyComponentNow(Component& c) {
   Deactivate(c);
   if (c.created_) SafeCall(&c, "OnDestroy", [&] { c.OnDestroy(); });
   c.destroyed_ = true;
-  c.life_.reset();
+  c.kept_.clear();  // its listeners and completions end with it
   scheduler_.StopRoutinesOf(c.id_, /*include_invokes=*/true);
   if (auto* d = FindData(c.object_)) std::erase(d->components, c.id_);
   has_dead_components_ = true;

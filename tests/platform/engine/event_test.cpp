@@ -1,12 +1,14 @@
 // Listeners and their connections: a dropped connection keeps the listener,
-// Disconnect and a scoped connection end it, a component's kept listeners end
-// with the component, and the frame calls come only to components that take them.
+// Disconnect and a scoped connection end it, a component's kept listeners and
+// completions end with the component, and the frame calls come only to
+// components that take them.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/tasks/task.h"
 
 namespace engine_test {
 namespace {
@@ -77,6 +79,66 @@ TEST(Event, ListenersAComponentKeepsEndWhenItIsDestroyed) {
   event.Invoke();
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(event.ListenerCount(), 0u);
+}
+
+TEST(ConnectedCall, CallsUntilDisconnectedAndItsCopiesShareTheSwitch) {
+  std::vector<int> calls;
+  engine::ConnectedCall call([&](int n) { calls.push_back(n); });
+  auto copy = call;
+  engine::Connection connection = call.GetConnection();
+  call(1);
+  copy(2);
+  connection.Disconnect();
+  call(3);
+  copy(4);
+  EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+  EXPECT_FALSE(copy.IsConnected());
+}
+
+TEST(ConnectedCall, ItsConnectionEndsWithTheLastCopy) {
+  engine::Connection connection;
+  {
+    engine::ConnectedCall call([] {});
+    connection = call.GetConnection();
+    EXPECT_TRUE(connection.Connected());
+  }
+  EXPECT_FALSE(connection.Connected());
+}
+
+// A completion a component keeps runs while the component lives and is
+// dropped, without calling it, once the component is destroyed.
+TEST(ConnectedCall, ACompletionAComponentKeepsEndsWhenItIsDestroyed) {
+  engine::World world;
+  tasks::TaskSource<int> first, second;
+  std::vector<int> results;
+  engine::Obj owner = world.CreateObject("owner");
+  Keeper* keeper = owner.AddComponent<Keeper>().Get();
+  first.GetTask().ContinueWith(keeper->Keep([&](const tasks::Task<int>& t) { results.push_back(t.Result()); }));
+  second.GetTask().ContinueWith(keeper->Keep([&](const tasks::Task<int>& t) { results.push_back(t.Result()); }));
+  first.SetResult(1);
+  owner.Destroy();
+  world.Step(0.016);
+  second.SetResult(2);
+  EXPECT_EQ(results, (std::vector<int>{1}));
+}
+
+// A component that keeps many completions in turn lets go of the ones that
+// ran: it holds the listener and the last completion only.
+TEST(ConnectedCall, CompletionsThatRanLeaveTheComponentsKeptConnections) {
+  engine::World world;
+  engine::Obj owner = world.CreateObject("owner");
+  Keeper* keeper = owner.AddComponent<Keeper>().Get();
+  Event<> event;
+  int calls = 0;
+  keeper->Keep(event.AddListener([&] { ++calls; }));
+  for (int i = 0; i < 100; ++i) {
+    tasks::TaskSource<int> source;
+    source.GetTask().ContinueWith(keeper->Keep([&](const tasks::Task<int>&) { ++calls; }));
+    source.SetResult(i);
+  }
+  EXPECT_EQ(keeper->KeptCount(), 2u);
+  event.Invoke();
+  EXPECT_EQ(calls, 101);
 }
 
 // Frame calls: a component gets exactly the frame moments its class overrides.
