@@ -162,19 +162,23 @@ std::optional<std::string> DocumentStore::get_children(const std::string& key, b
 }
 
 void DocumentStore::put(const std::string& key, std::optional<std::string> value, Done done) {
+  // The checksum is taken here, on the caller's thread: the writer thread,
+  // which every write passes in turn, only stores it.
+  std::optional<long long> checksum;
+  if (value) checksum = document_checksum(*value);
   auto shared_value = std::make_shared<std::optional<std::string>>(std::move(value));
-  submit(key, false,
-         [shared_value](const std::string*) {
-           return TransformResult{WriteStatus::Ok, true, std::move(*shared_value)};
-         },
-         std::move(done));
+  submit(
+      key, false,
+      [shared_value](const std::string*) { return TransformResult{WriteStatus::Ok, true, std::move(*shared_value)}; },
+      std::move(done), checksum);
 }
 
 void DocumentStore::transform(const std::string& key, Transform transform, Done done) {
-  submit(key, true, std::move(transform), std::move(done));
+  submit(key, true, std::move(transform), std::move(done), std::nullopt);
 }
 
-void DocumentStore::submit(const std::string& key, bool needs_current, Transform transform, Done done) {
+void DocumentStore::submit(const std::string& key, bool needs_current, Transform transform, Done done,
+                           std::optional<long long> checksum) {
   struct State {
     WriteStatus status = WriteStatus::Failed;
     bool wrote = false;
@@ -182,7 +186,7 @@ void DocumentStore::submit(const std::string& key, bool needs_current, Transform
   };
   auto state = std::make_shared<State>();
   GroupCommitWriter::Write write;
-  write.apply = [this, key, needs_current, transform = std::move(transform), state](sqlite3* db) {
+  write.apply = [this, key, needs_current, transform = std::move(transform), state, checksum](sqlite3* db) {
     if (!writer_statements_) writer_statements_ = std::make_unique<WriterStatements>(db);
     auto& st = *writer_statements_;
     std::optional<std::string> current;
@@ -204,7 +208,7 @@ void DocumentStore::submit(const std::string& key, bool needs_current, Transform
     q.bind(1, key);
     if (result.value) {
       q.bind(2, *result.value);
-      q.bind(3, document_checksum(*result.value));
+      q.bind(3, checksum ? *checksum : document_checksum(*result.value));
     }
     int rc = q.step();
     q.reset();

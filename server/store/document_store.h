@@ -52,7 +52,9 @@ class DocumentStore {
   struct WriterStatements;
   std::unique_ptr<ReadConnection> acquire_reader();
   void release_reader(std::unique_ptr<ReadConnection> reader);
-  void submit(const std::string& key, bool needs_current, Transform transform, Done done);
+  // checksum: of the value to be written, when known before the transform runs.
+  void submit(const std::string& key, bool needs_current, Transform transform, Done done,
+              std::optional<long long> checksum);
 
   std::string file_;
   GroupCommitWriter& writer_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 
@@ -53,9 +54,12 @@ TEST_F(TimeServiceTest, SummerAndWinterFollowTheZoneRules) {
 }
 
 TEST_F(TimeServiceTest, CurrentTimeIsNearTheSystemClock) {
-  auto before = std::time(nullptr);
+  // The precise clock the server reads: time() may read a coarser one that
+  // lags it by a tick, which puts "after" behind the server near a full second.
+  auto now = [] { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); };
+  auto before = now();
   auto reply = http.get("/api/Time/current/zone?timeZone=Europe/Amsterdam");
-  auto after = std::time(nullptr);
+  auto after = now();
   ASSERT_EQ(reply.status, 200);
   std::string text = reply.json()["dateTime"];
   ASSERT_EQ(text.size(), 27u) << text;
