@@ -164,7 +164,13 @@ void Scheduler::RunList(std::vector<RoutineId>& list, bool check_frame) {
 
 void Scheduler::RunDue() {
   const Time& t = world_.GetTime();
-  // Waits in game time, timed calls and delayed destructions, earliest first.
+  RunDueTimed(t);
+  RunList(next_frame_, true);
+  ResumeMetConditions(t);
+}
+
+// Waits in game time, timed calls and delayed destructions, earliest first.
+void Scheduler::RunDueTimed(const Time& t) {
   while (!timed_.empty()) {
     Timed top = timed_.top();
     auto it = entries_.find(top.id);
@@ -174,40 +180,45 @@ void Scheduler::RunDue() {
     }
     if (top.wake > t.time + kTimeEpsilon || it->second.frame_set >= t.frame) break;
     timed_.pop();
-    Entry& e = it->second;
-    switch (e.kind) {
+    switch (it->second.kind) {
       case Kind::Routine: Resume(top.id); break;
       case Kind::Destroy: {
-        ObjectId target = e.target;
+        ObjectId target = it->second.target;
         entries_.erase(it);
         if (world_.FindData(target)) world_.Destroy(Obj(&world_, target));
         break;
       }
-      case Kind::Invoke: {
-        Component* owner = world_.FindComponentById(e.owner);
-        if (!owner) {
-          entries_.erase(it);
-          break;
-        }
-        bool repeat = e.interval >= 0;
-        // While it runs the entry stays put: a cancel from inside only marks it dead.
-        e.running = true;
-        world_.SafeCall(owner, "timed call", e.fn);
-        auto again = entries_.find(top.id);
-        if (again == entries_.end()) break;
-        again->second.running = false;
-        if (!repeat || again->second.dead) {
-          entries_.erase(again);
-          break;
-        }
-        again->second.frame_set = t.frame;
-        PushTimed(top.id, std::max(top.wake + again->second.interval, again->second.interval > 0 ? 0.0 : t.time));
-        break;
-      }
+      case Kind::Invoke: RunTimedCall(top, t); break;
     }
   }
-  RunList(next_frame_, true);
-  // Conditions: resumed once they hold.
+}
+
+// Calls a due timed call; a repeating one is queued again for its next time.
+void Scheduler::RunTimedCall(const Timed& due, const Time& t) {
+  auto it = entries_.find(due.id);
+  Entry& e = it->second;
+  Component* owner = world_.FindComponentById(e.owner);
+  if (!owner) {
+    entries_.erase(it);
+    return;
+  }
+  bool repeat = e.interval >= 0;
+  // While it runs the entry stays put: a cancel from inside only marks it dead.
+  e.running = true;
+  world_.SafeCall(owner, "timed call", e.fn);
+  auto again = entries_.find(due.id);
+  if (again == entries_.end()) return;
+  again->second.running = false;
+  if (!repeat || again->second.dead) {
+    entries_.erase(again);
+    return;
+  }
+  again->second.frame_set = t.frame;
+  PushTimed(due.id, std::max(due.wake + again->second.interval, again->second.interval > 0 ? 0.0 : t.time));
+}
+
+// Routines waiting for a condition: resumed once it holds.
+void Scheduler::ResumeMetConditions(const Time& t) {
   std::vector<RoutineId> current;
   current.swap(until_);
   for (RoutineId id : current) {

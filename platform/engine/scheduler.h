@@ -14,6 +14,7 @@ namespace engine {
 
 class World;
 class Component;
+struct Time;
 using RoutineId = std::uint64_t;
 
 class Scheduler {
@@ -71,6 +72,9 @@ class Scheduler {
   void Remove(RoutineId id);
   void PushTimed(RoutineId id, double wake);
   void RunList(std::vector<RoutineId>& list, bool check_frame);
+  void RunDueTimed(const Time& t);
+  void RunTimedCall(const Timed& due, const Time& t);
+  void ResumeMetConditions(const Time& t);
   template <class Pred>
   void StopMatching(Pred pred);
 
