@@ -132,6 +132,13 @@ Autopilot::View Autopilot::Look() {
 }
 
 Autopilot::Grid Autopilot::Plan(const View& v) const {
+  Grid g = CostGrid(v);
+  g.course = CheapestCourse(v, g);
+  return g;
+}
+
+// The cost of the boat's centre in each cell of the stretch ahead.
+Autopilot::Grid Autopilot::CostGrid(const View& v) const {
   Grid g;
   g.left = -kRiverHalfWidth;
   g.z0 = v.boat.z;
@@ -167,8 +174,12 @@ Autopilot::Grid Autopilot::Plan(const View& v) const {
       for (int c = c0; c <= c1; ++c) row[c] += th.weight;
     }
   }
+  return g;
+}
 
-  // The cheapest course from the boat's column down the grid.
+// The cheapest course from the boat's column down the grid: its x in each row.
+std::vector<float> Autopilot::CheapestCourse(const View& v, const Grid& g) const {
+  auto column_x = [&](int c) { return g.left + c * kColumnStep; };
   const float reach_per_row = kRowStep * v.across / v.forward * kTurnUse;
   const int reach = std::max(1, static_cast<int>(std::lround(reach_per_row / kColumnStep)));
   const float inf = std::numeric_limits<float>::max();
@@ -206,13 +217,13 @@ Autopilot::Grid Autopilot::Plan(const View& v) const {
   const std::size_t last = static_cast<std::size_t>(g.rows - 1) * g.columns;
   for (int k = 1; k < g.columns; ++k)
     if (best[last + k] < best[last + c]) c = k;
-  g.course.resize(g.rows);
+  std::vector<float> course(g.rows);
   for (int r = g.rows - 1; r >= 0; --r) {
-    g.course[r] = column_x(c);
+    course[r] = column_x(c);
     if (r > 0) c = from[static_cast<std::size_t>(r) * g.columns + c];
     if (c < 0) c = start;
   }
-  return g;
+  return course;
 }
 
 float Autopilot::ChooseSteering(const View& v, const Grid& g) const {

@@ -57,6 +57,8 @@ class Autopilot {
   struct Grid;
   View Look();
   Grid Plan(const View& view) const;
+  Grid CostGrid(const View& view) const;
+  std::vector<float> CheapestCourse(const View& view, const Grid& grid) const;
   float ChooseSteering(const View& view, const Grid& grid) const;
   void Learn(const View& view);
 
