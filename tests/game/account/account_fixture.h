@@ -13,10 +13,7 @@
 #include "tests/game/account/account_world.h"
 #include "tests/game/account/scripted_store.h"
 
-namespace extras_test {
-
-constexpr double kFrame = 1.0 / 60;
-inline constexpr const char* kPlayerId = "player-one";
+namespace account_test {
 
 // The profile a sign-up makes (250 fish, 5 diamonds) with its short ID
 // already assigned, so the menu's loads leave it alone.
@@ -58,4 +55,4 @@ class AccountTest : public testing::Test {
   engine::Ref<Database> db = world.CreateObject("Database").AddComponent<Database>();
 };
 
-}  // namespace extras_test
+}  // namespace account_test

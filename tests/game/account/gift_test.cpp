@@ -9,7 +9,7 @@
 #include "tests/game/account/account_fixture.h"
 #include "tests/support/log_recorder.h"
 
-namespace extras_test {
+namespace account_test {
 namespace {
 
 constexpr const char* kCard1 = "VORKAN-GIFT-1";
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Refusal{"NotSignedIn", false, "summer", "ShouldSignIn", false},
                     Refusal{"EmptyCode", true, "", "Card ID Is Empty", false},
                     // Codes that cannot name a stored card never reach another path.
-                    Refusal{"Slash", true, "../User/player-one", "Card ID Is Expired", false},
+                    Refusal{"Slash", true, "../User/uid-player", "Card ID Is Expired", false},
                     Refusal{"Dot", true, "gift.1", "Card ID Is Expired", false},
                     Refusal{"Bracket", true, "a[0]", "Card ID Is Expired", false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -241,4 +241,4 @@ TEST_F(GiftTest, PreviewShowsTheShapedCodeEveryFrame) {
 }
 
 }  // namespace
-}  // namespace extras_test
+}  // namespace account_test

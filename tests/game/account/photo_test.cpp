@@ -20,7 +20,7 @@
 #include "tests/support/log_recorder.h"
 #include "tests/support/test_images.h"
 
-namespace extras_test {
+namespace account_test {
 namespace {
 
 using test_support::PixelAt;
@@ -377,7 +377,7 @@ TEST_P(UnusableStoredPhoto, LeavesThePictureAsItWas) {
   Show();
   EXPECT_EQ(picture->texture, shown_before);
   EXPECT_FALSE(test_support::Logged(world).Contains("Image Loaded!"));
-  EXPECT_EQ(test_support::Logged(world).ContainsPart("Couldn't load texture from ProfileImage/player-one: "), GetParam().warns);
+  EXPECT_EQ(test_support::Logged(world).ContainsPart("Couldn't load texture from ProfileImage/uid-player: "), GetParam().warns);
 }
 
 std::string BytesJson(std::vector<std::uint8_t> bytes) { return json::Write(ImageUser{std::move(bytes)}); }
@@ -424,4 +424,4 @@ TEST_F(ProfilePhoto, EmptyBytesAfterAShownPhotoKeepTheShownPhoto) {
 }
 
 }  // namespace
-}  // namespace extras_test
+}  // namespace account_test

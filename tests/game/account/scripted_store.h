@@ -9,7 +9,7 @@
 
 #include "tests/support/fakes/fake_document_store.h"
 
-namespace extras_test {
+namespace account_test {
 
 inline constexpr const char* kEntryExists = "The entry already exists.";
 
@@ -47,4 +47,4 @@ class ScriptedStore : public test_support::FakeDocumentStore {
   }
 };
 
-}  // namespace extras_test
+}  // namespace account_test

@@ -8,7 +8,7 @@
 #include "tests/game/account/account_fixture.h"
 #include "tests/support/log_recorder.h"
 
-namespace extras_test {
+namespace account_test {
 namespace {
 
 TEST(CreateID, EveryCandidateHasTenDigitsWithoutNineAndNoLeadingZero) {
@@ -56,7 +56,7 @@ class UidAssignment : public AccountTest {
   // Every short ID the player's record was ever written with.
   std::vector<std::string> StoredShortIds() const {
     std::vector<std::string> out;
-    for (const auto& text : store->WritesTo("User/player-one")) out.push_back(json::ReadOrNone<User>(text)->uID);
+    for (const auto& text : store->WritesTo("User/uid-player")) out.push_back(json::ReadOrNone<User>(text)->uID);
     return out;
   }
 };
@@ -69,7 +69,7 @@ TEST_F(UidAssignment, FreeCandidateIsRegisteredThenStoredInTheProfile) {
   auto checks = store->ReadsUnder("UIDs/");
   ASSERT_EQ(checks.size(), 1u);
   EXPECT_EQ(store->WritesUnder("UIDs/"), checks);
-  EXPECT_EQ(store->Get(checks[0]), std::optional<std::string>(R"({"OrignalID":"player-one"})"));
+  EXPECT_EQ(store->Get(checks[0]), std::optional<std::string>(R"({"OrignalID":"uid-player"})"));
   EXPECT_TRUE(test_support::Logged(world).Contains("This User ID Isn't Exist!"));
   EXPECT_EQ(StoredProfile()->uID, CandidateOf(checks[0]));
 
@@ -79,7 +79,7 @@ TEST_F(UidAssignment, FreeCandidateIsRegisteredThenStoredInTheProfile) {
     return c.kind == test_support::FakeDocumentStore::CallKind::Write && c.path.starts_with("UIDs/");
   });
   auto profile_write = std::find_if(calls.begin(), calls.end(), [](const auto& c) {
-    return c.kind == test_support::FakeDocumentStore::CallKind::Write && c.path == "User/player-one";
+    return c.kind == test_support::FakeDocumentStore::CallKind::Write && c.path == "User/uid-player";
   });
   EXPECT_LT(registration, profile_write);
 }
@@ -123,7 +123,7 @@ TEST_F(UidAssignment, CandidateRegisteredByAnotherPlayerIsRefusedByTheStore) {
   auto shorts = StoredShortIds();
   ASSERT_EQ(shorts.size(), 1u);
   EXPECT_NE(shorts[0], CandidateOf(first));
-  EXPECT_EQ(store->Get("UIDs/" + shorts[0]), std::optional<std::string>(R"({"OrignalID":"player-one"})"));
+  EXPECT_EQ(store->Get("UIDs/" + shorts[0]), std::optional<std::string>(R"({"OrignalID":"uid-player"})"));
 }
 
 TEST_F(UidAssignment, EndlessRefusalsStopAfterTwentyCandidatesWithoutAnId) {
@@ -229,4 +229,4 @@ TEST_F(UidAssignment, ControllerDestroyedMidAssignmentStoresNoShortId) {
 }
 
 }  // namespace
-}  // namespace extras_test
+}  // namespace account_test

@@ -95,7 +95,7 @@ class FormatTest : public ::testing::TestWithParam<FormatCase> {
     }
     ASSERT_TRUE(rig.AwaitLine(GetParam().loaded));
   }
-  vorkan::it::ServerProcess& server = AdServer(kFill);
+  integration_test::ServerProcess& server = AdServer(kFill);
   AdRig rig{server.BaseUrl()};
 };
 
@@ -306,7 +306,7 @@ class AppOpen : public ::testing::Test {
     rig.client->SetAppState(ads::AppState::Foreground);
     rig.Frames(0.1);
   }
-  vorkan::it::ServerProcess& server = AdServer(kFill);
+  integration_test::ServerProcess& server = AdServer(kFill);
   AdRig rig{server.BaseUrl()};
 };
 

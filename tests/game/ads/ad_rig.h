@@ -32,10 +32,10 @@ class TestClock final : public ads::AdClock {
 };
 
 // One real server per set of ad flags, started when first asked for.
-inline vorkan::it::ServerProcess& AdServer(const std::vector<std::string>& flags) {
-  static std::map<std::vector<std::string>, std::unique_ptr<vorkan::it::ServerProcess>> servers;
+inline integration_test::ServerProcess& AdServer(const std::vector<std::string>& flags) {
+  static std::map<std::vector<std::string>, std::unique_ptr<integration_test::ServerProcess>> servers;
   auto& server = servers[flags];
-  if (!server) server = std::make_unique<vorkan::it::ServerProcess>(vorkan::it::ServerOptions{.flags = flags});
+  if (!server) server = std::make_unique<integration_test::ServerProcess>(integration_test::ServerOptions{.flags = flags});
   return *server;
 }
 

@@ -32,7 +32,7 @@ class SecondNetwork : public ::testing::Test {
       r.Ch_cs = boat;
     });
   }
-  vorkan::it::ServerProcess& server;
+  integration_test::ServerProcess& server;
   std::unique_ptr<AdRig> rig;
   engine::Ref<CharacterScript> boat;
   engine::Ref<Rewarded> rewarded;

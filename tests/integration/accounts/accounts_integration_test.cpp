@@ -13,18 +13,18 @@
 
 namespace {
 
-using vorkan::it::Device;
-using vorkan::it::ErrorLine;
-using vorkan::it::ParseOk;
-using vorkan::it::UniqueEmail;
-using GameResult = vorkan::it::ProcessResult;
+using integration_test::Device;
+using integration_test::ErrorLine;
+using integration_test::ParseOk;
+using integration_test::UniqueEmail;
+using GameResult = integration_test::ProcessResult;
 
 constexpr const char* kEmailInUse = "The email address is already in use by another account.";
 constexpr const char* kWrongPassword = "The password is invalid or the user does not have a password.";
 constexpr const char* kNoUser =
     "There is no user record corresponding to this identifier. The user may have been deleted.";
 
-class Accounts : public vorkan::it::GameServerTest {
+class Accounts : public integration_test::GameServerTest {
  protected:
   GameResult SignUp(const Device& device, const std::string& email, std::vector<std::string> more = {}) {
     std::vector<std::string> args = {"signup", "--email", email, "--password", "river-boat-7", "--name", "Omar"};
@@ -118,14 +118,14 @@ TEST_F(Accounts, ASignUpWithAPhotoStoresItAsA100By100PngUnderThePlayersPhotoReco
 TEST(ShortIds, TheFirstPlayersOfTwoFreshServersGetDifferentShortIds) {
   std::vector<std::string> ids;
   for (int i = 0; i < 2; ++i) {
-    vorkan::it::ServerProcess server({.dev_google = false});
+    integration_test::ServerProcess server({.dev_google = false});
     ASSERT_FALSE(server.BaseUrl().empty()) << server.Problem();
     Device phone;
-    const GameResult r = vorkan::it::RunProcess(
-        vorkan::it::GameBinary(),
+    const GameResult r = integration_test::RunProcess(
+        integration_test::GameBinary(),
         {"--headless", "--data", phone.data.path().string(), "--server", server.BaseUrl(), "--bot", "signup", "--email",
          UniqueEmail("first"), "--password", "river-boat-7", "--name", "First"},
-        {}, vorkan::it::kGameTimeout, vorkan::it::ErrorOutput::kMerged);
+        {}, integration_test::kGameTimeout, integration_test::ErrorOutput::kMerged);
     ASSERT_EQ(r.exit_code, 0) << r.out;
     const auto ok = ParseOk(r.LastLine());
     ASSERT_TRUE(ok) << r.LastLine();

@@ -10,20 +10,20 @@
 #include "platform/json/json.h"
 #include "tests/integration/support/game_server_test.h"
 
-namespace ads_it {
+namespace integration_test {
 namespace {
 
-using vorkan::it::AdminKeyFile;
-using vorkan::it::Device;
-using vorkan::it::ProcessResult;
-using vorkan::it::ServerProcess;
+using integration_test::AdminKeyFile;
+using integration_test::Device;
+using integration_test::ProcessResult;
+using integration_test::ServerProcess;
 
 class AdsEndToEnd : public testing::Test {
  protected:
   explicit AdsEndToEnd(const char* fill = "1") {
     std::vector<std::string> flags = key.Flags();
     flags.insert(flags.end(), {"--ads-fill", fill, "--threads", "2"});
-    server = std::make_unique<ServerProcess>(vorkan::it::ServerOptions{.dev_google = true, .flags = flags});
+    server = std::make_unique<ServerProcess>(integration_test::ServerOptions{.dev_google = true, .flags = flags});
   }
   void SetUp() override { ASSERT_FALSE(server->BaseUrl().empty()) << server->Problem(); }
 
@@ -31,26 +31,26 @@ class AdsEndToEnd : public testing::Test {
     std::vector<std::string> all = {"--headless", "--data", device.data.path().string(), "--server",
                                     server->BaseUrl(), "--bot"};
     all.insert(all.end(), args.begin(), args.end());
-    return vorkan::it::RunProcess(vorkan::it::GameBinary(), all, {}, vorkan::it::kGameTimeout);
+    return integration_test::RunProcess(integration_test::GameBinary(), all, {}, integration_test::kGameTimeout);
   }
   // Signs up a fresh account on `device`; its user id.
   std::string SignUp(const Device& device) {
-    auto r = Bot(device, {"signup", "--email", vorkan::it::UniqueEmail("ads"), "--password", "secret12", "--name",
+    auto r = Bot(device, {"signup", "--email", integration_test::UniqueEmail("ads"), "--password", "secret12", "--name",
                           "Huda", "--country", "3"});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-    return vorkan::it::UidOf(r.LastLine());
+    return integration_test::UidOf(r.LastLine());
   }
   // The profile stored on the server, read with the admin key.
   User Stored(const std::string& uid) {
     cloud::CloudClients admin(cloud::CloudClientOptions{server->BaseUrl(), admin_data.path(), key.Key(), {}});
     auto read = admin.Store()->Root().Child("User").Child(uid).Read();
-    EXPECT_TRUE(read.Wait(vorkan::it::kCallTimeout));
+    EXPECT_TRUE(read.Wait(integration_test::kCallTimeout));
     if (!read.IsCompletedSuccessfully() || !read.Result()) return {};
     return json::ReadOrNone<User>(*read.Result()).value_or(User{});
   }
   // The lines of `vorkan-admin ads stats`.
   std::vector<std::string> AdStats() {
-    auto r = vorkan::it::RunProcess(vorkan::it::AppBinary("vorkan-admin"),
+    auto r = integration_test::RunProcess(integration_test::AppBinary("vorkan-admin"),
                                     {"--server", server->BaseUrl(), "--admin-key-file", key.Path().string(), "ads",
                                      "stats"});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -64,7 +64,7 @@ class AdsEndToEnd : public testing::Test {
   }
 
   AdminKeyFile key;
-  vorkan::it::TempFolder admin_data;
+  integration_test::TempFolder admin_data;
   std::unique_ptr<ServerProcess> server;
 };
 
@@ -137,4 +137,4 @@ TEST_F(AdsWithoutFill, NoAdIsOfferedAndNothingIsGranted) {
 }
 
 }  // namespace
-}  // namespace ads_it
+}  // namespace integration_test

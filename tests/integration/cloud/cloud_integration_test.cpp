@@ -21,8 +21,8 @@
 
 namespace {
 
-using vorkan::it::ServerProcess;
-using vorkan::it::UniqueEmail;
+using integration_test::ServerProcess;
+using integration_test::UniqueEmail;
 using test_support::TempFolder;
 using namespace std::chrono_literals;
 

@@ -17,17 +17,17 @@
 
 namespace {
 
-using vorkan::it::AppBinary;
-using vorkan::it::ErrorOutput;
-using vorkan::it::ProcessResult;
-using vorkan::it::RunProcess;
+using integration_test::AppBinary;
+using integration_test::ErrorOutput;
+using integration_test::ProcessResult;
+using integration_test::RunProcess;
 using Env = std::vector<std::pair<std::string, std::string>>;
 namespace fs = std::filesystem;
 
 // The game with `args`, no server setting from the environment; standard error apart.
 ProcessResult Game(std::vector<std::string> args, Env env = {}) {
   env.insert(env.begin(), {{"VORKAN_SERVER", ""}, {"VORKAN_DATA", ""}});
-  return RunProcess(vorkan::it::GameBinary(), args, env, std::chrono::seconds(60), ErrorOutput::kSeparate);
+  return RunProcess(integration_test::GameBinary(), args, env, std::chrono::seconds(60), ErrorOutput::kSeparate);
 }
 
 std::string Contents(const fs::path& file) {

@@ -10,7 +10,7 @@
 
 #include "tests/integration/extras/extras_server.h"
 
-namespace extras_it {
+namespace integration_test {
 namespace {
 
 std::string ReadText(const std::filesystem::path& file) {
@@ -191,7 +191,7 @@ TEST_F(AdminTool, ExportWithoutTheServerFailsAndLeavesTheOldFile) {
 }
 
 TEST(AdminToolStats, BadExportsGiveAClearError) {
-  vorkan::it::TempFolder dir;
+  integration_test::TempFolder dir;
   std::ofstream(dir.path() / "broken.json") << "{\"a\":";
   for (const auto& [file, says] : std::vector<std::pair<std::string, std::string>>{
            {(dir.path() / "missing.json").string(), "cannot read the export"},
@@ -204,4 +204,4 @@ TEST(AdminToolStats, BadExportsGiveAClearError) {
 }
 
 }  // namespace
-}  // namespace extras_it
+}  // namespace integration_test

@@ -16,18 +16,18 @@
 #include "tests/server/integration/http_client.h"
 #include "tests/server/integration/players.h"
 
-namespace extras_it {
+namespace integration_test {
 
-using vorkan::it::AppBinary;
-using vorkan::it::ProcessResult;
-using vorkan::it::RunProcess;
+using integration_test::AppBinary;
+using integration_test::ProcessResult;
+using integration_test::RunProcess;
 
 class ExtrasServerTest : public testing::Test {
  protected:
   void SetUp() override {
-    server = std::make_unique<vorkan::it::ServerProcess>(
-        vorkan::it::ServerOptions{.data = dir.path() / "data", .flags = flags});
-    http = std::make_unique<vorkan::test::HttpClient>(server->BaseUrl());
+    server = std::make_unique<integration_test::ServerProcess>(
+        integration_test::ServerOptions{.data = dir.path() / "data", .flags = flags});
+    http = std::make_unique<integration_test::HttpClient>(server->BaseUrl());
   }
   void TearDown() override {
     http.reset();
@@ -50,12 +50,12 @@ class ExtrasServerTest : public testing::Test {
 
   // A signed-up account with the profile a sign-up writes (short ID already set).
   struct Account {
-    vorkan::test::Player player;
+    integration_test::Player player;
     std::string password = "secret-pass";
   };
   Account SignUpWithProfile(const std::string& tag, char16_t gender = u'M') {
     Account account;
-    account.player = vorkan::test::sign_up(*http, tag);
+    account.player = integration_test::sign_up(*http, tag);
     User u;
     u.ID = account.player.uid;
     u.Name = "Player " + tag;
@@ -68,7 +68,7 @@ class ExtrasServerTest : public testing::Test {
     u.Fish = 250;
     u.Diamond = 5;
     u.uID = "1" + std::to_string(100000000 + (counter_++));  // a placeholder short ID keeps the menu from drawing one
-    auto reply = http->put(DbPath({"User", u.ID}), json::Write(u), vorkan::test::bearer(account.player.id_token));
+    auto reply = http->put(DbPath({"User", u.ID}), json::Write(u), integration_test::bearer(account.player.id_token));
     EXPECT_EQ(reply.status, 200) << reply.body;
     return account;
   }
@@ -80,14 +80,14 @@ class ExtrasServerTest : public testing::Test {
     return json::ReadOrNone<User>(reply.body);
   }
 
-  vorkan::it::TempFolder dir;
-  vorkan::it::AdminKeyFile key;
+  integration_test::TempFolder dir;
+  integration_test::AdminKeyFile key;
   std::vector<std::string> flags = key.Flags();
-  std::unique_ptr<vorkan::it::ServerProcess> server;
-  std::unique_ptr<vorkan::test::HttpClient> http;
+  std::unique_ptr<integration_test::ServerProcess> server;
+  std::unique_ptr<integration_test::HttpClient> http;
 
  private:
   int counter_ = 0;
 };
 
-}  // namespace extras_it
+}  // namespace integration_test

@@ -5,7 +5,7 @@
 
 #include "tests/integration/extras/extras_server.h"
 
-namespace extras_it {
+namespace integration_test {
 namespace {
 
 class Redeem : public ExtrasServerTest {
@@ -101,4 +101,4 @@ TEST_F(Redeem, CodeThatWasNeverSeededIsExpired) {
 }
 
 }  // namespace
-}  // namespace extras_it
+}  // namespace integration_test

@@ -15,7 +15,7 @@
 #include "tests/integration/extras/extras_server.h"
 #include "tests/support/log_recorder.h"
 
-namespace extras_it {
+namespace integration_test {
 namespace {
 
 // The real store, with hooks that run just before a candidate under UIDs/ is
@@ -70,7 +70,7 @@ class UidRegistration : public ExtrasServerTest {
     auto written = clients->Store()->Root().Child("User").Child(uid).Write(json::Write(profile));
     ASSERT_TRUE(written.Wait(std::chrono::seconds(30)) && written.IsCompletedSuccessfully()) << written.Error();
 
-    other = vorkan::test::sign_up(*http, "other");
+    other = integration_test::sign_up(*http, "other");
     store = std::make_shared<RacingStore>(clients->Store());
     engine::WorldOptions world_options;
     world = std::make_unique<engine::World>(world_options);
@@ -89,7 +89,7 @@ class UidRegistration : public ExtrasServerTest {
   // Another player registers `candidate` for itself, as a racing game would.
   void RegisterForOther(const std::string& candidate) {
     auto reply = http->put(DbPath({"UIDs", candidate}), R"({"OrignalID":")" + other.uid + R"("})",
-                           vorkan::test::bearer(other.id_token));
+                           integration_test::bearer(other.id_token));
     ASSERT_EQ(reply.status, 200) << reply.body;
   }
   // Starts the menu's profile controller and steps it in real time until its
@@ -116,7 +116,7 @@ class UidRegistration : public ExtrasServerTest {
 
   std::unique_ptr<cloud::CloudClients> clients;
   std::string uid;
-  vorkan::test::Player other;
+  integration_test::Player other;
   std::shared_ptr<RacingStore> store;
   std::unique_ptr<engine::World> world;
   engine::Ref<Database> db;
@@ -163,4 +163,4 @@ TEST_F(UidRegistration, RegistrationRefusedWith409DrawsAgainAndStoresOnlyTheMapp
 }
 
 }  // namespace
-}  // namespace extras_it
+}  // namespace integration_test

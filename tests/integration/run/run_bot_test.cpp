@@ -26,8 +26,8 @@ struct GameResult {
 
 // Runs the game with `args`, bounded in time; standard error is dropped.
 GameResult RunGame(const std::vector<std::string>& args) {
-  vorkan::it::ProcessResult r =
-      vorkan::it::RunProcess(vorkan::it::GameBinary(), args, {}, kGameTimeout, vorkan::it::ErrorOutput::kDropped);
+  integration_test::ProcessResult r =
+      integration_test::RunProcess(integration_test::GameBinary(), args, {}, kGameTimeout, integration_test::ErrorOutput::kDropped);
   GameResult g{r.exit_code, r.out, {}};
   for (const std::string& line : r.OutLines())
     if (!line.empty()) g.lines.push_back(line);

@@ -27,8 +27,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using vorkan::it::ErrorOutput;
-using vorkan::it::ProcessResult;
+using integration_test::ErrorOutput;
+using integration_test::ProcessResult;
 using Env = std::vector<std::pair<std::string, std::string>>;
 
 constexpr auto kCommandLimit = std::chrono::seconds(120);  // the longest one example may take
@@ -89,7 +89,7 @@ class PlaySandbox {
   }
   // Runs `command` with bash in the root, bounded in time.
   ProcessResult Run(const std::string& command) const {
-    return vorkan::it::RunProcess("/bin/bash", {"-c", "cd '" + root().string() + "' && " + command}, Environment(),
+    return integration_test::RunProcess("/bin/bash", {"-c", "cd '" + root().string() + "' && " + command}, Environment(),
                                   kCommandLimit, ErrorOutput::kSeparate);
   }
 
@@ -103,7 +103,7 @@ class BackgroundServer {
  public:
   BackgroundServer(const PlaySandbox& box, const std::string& command, const std::string& ready = "serving until Ctrl-C")
       : box_(box) {
-    spawned_ = vorkan::it::Spawn("/bin/bash", {"-c", "cd '" + box.root().string() + "' && exec " + command},
+    spawned_ = integration_test::Spawn("/bin/bash", {"-c", "cd '" + box.root().string() + "' && exec " + command},
                                  box.Environment(), ErrorOutput::kSeparate);
     WaitFor(ready);
   }
@@ -171,7 +171,7 @@ class BackgroundServer {
   }
 
   const PlaySandbox& box_;
-  vorkan::it::Spawned spawned_;
+  integration_test::Spawned spawned_;
   std::string told_;
   bool ended_ = false;
 };
@@ -242,7 +242,7 @@ bool LocalServerAnswers(const PlaySandbox& box) {
   if (address.empty()) return false;
   address = address.substr(0, address.find('\n'));
   const std::string host = address.substr(0, address.rfind(':')), port = address.substr(address.rfind(':') + 1);
-  return vorkan::it::RunProcess("/bin/bash", {"-c", "exec 3<>/dev/tcp/" + host + "/" + port}).exit_code == 0;
+  return integration_test::RunProcess("/bin/bash", {"-c", "exec 3<>/dev/tcp/" + host + "/" + port}).exit_code == 0;
 }
 
 TEST(PlayScript, TheServerAScriptStartedStaysUpWhileAnotherScriptsPlayUsesIt) {
@@ -271,7 +271,7 @@ TEST(PlayScript, AFailingBuildIsShownWithItsFailingOutput) {
              "add_executable(vorkan-admin fine.cpp)\n");
   root.Write("broken.cpp", "int main() { return name_that_is_nowhere; }\n");
   root.Write("fine.cpp", "int main() { return 0; }\n");
-  const ProcessResult r = vorkan::it::RunProcess(
+  const ProcessResult r = integration_test::RunProcess(
       "/bin/bash", {"-c", "cd '" + root.path().string() + "' && scripts/play"},
       {{"VORKAN_PLAY_BUILD", ""}, {"VORKAN_DATA", (root.path() / "data").string()}}, kCommandLimit,
       ErrorOutput::kSeparate);

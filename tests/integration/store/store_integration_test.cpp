@@ -15,10 +15,10 @@
 
 namespace {
 
-using vorkan::it::Device;
-using vorkan::it::kCallTimeout;
-using vorkan::it::UniqueEmail;
-using GameResult = vorkan::it::ProcessResult;
+using integration_test::Device;
+using integration_test::kCallTimeout;
+using integration_test::UniqueEmail;
+using GameResult = integration_test::ProcessResult;
 
 const scenes::CatalogEntry& Product(int item) {
   for (const scenes::CatalogEntry& e : scenes::StoreCatalog())
@@ -26,11 +26,11 @@ const scenes::CatalogEntry& Product(int item) {
   throw std::invalid_argument("item not on sale: " + std::to_string(item));
 }
 
-class StoreWithServer : public vorkan::it::GameServerTest {
+class StoreWithServer : public integration_test::GameServerTest {
  protected:
   // A bot's ok line is the last one of its standard output, its error line
   // the last one of its standard error.
-  StoreWithServer() { game_errors_ = vorkan::it::ErrorOutput::kSeparate; }
+  StoreWithServer() { game_errors_ = integration_test::ErrorOutput::kSeparate; }
 
   GameResult Buy(const Device& device, int item) { return Bot(device, {"buy", "--item", std::to_string(item)}); }
   GameResult Wear(const Device& device, int item) { return Bot(device, {"wear", "--item", std::to_string(item)}); }
@@ -41,7 +41,7 @@ class StoreWithServer : public vorkan::it::GameServerTest {
     ASSERT_EQ(r.exit_code, 0) << r.out;
     const std::string line = r.LastLine();
     ASSERT_EQ(line.rfind("ok uid=", 0), 0u) << line;
-    device.uid = vorkan::it::UidOf(line);
+    device.uid = integration_test::UidOf(line);
     ASSERT_FALSE(device.uid.empty()) << line;
   }
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <regex>
 
-namespace vorkan::it {
+namespace integration_test {
 
 std::string UniqueEmail(const std::string& tag) {
   static std::atomic<int> n{0};
@@ -39,4 +39,4 @@ std::string UidOf(const std::string& line) {
 
 std::string ErrorLine(const std::string& key) { return "error key=\"" + key + "\""; }
 
-}  // namespace vorkan::it
+}  // namespace integration_test

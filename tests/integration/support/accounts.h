@@ -9,7 +9,7 @@
 
 #include "tests/support/temp_folder.h"
 
-namespace vorkan::it {
+namespace integration_test {
 
 // A fresh e-mail address for each call (unique across processes too).
 std::string UniqueEmail(const std::string& tag);
@@ -42,4 +42,4 @@ std::string UidOf(const std::string& line);
 // The result line of a bot that failed with `key`.
 std::string ErrorLine(const std::string& key);
 
-}  // namespace vorkan::it
+}  // namespace integration_test

@@ -15,7 +15,7 @@
 #include "tests/integration/support/process.h"
 #include "tests/integration/support/server_process.h"
 
-namespace vorkan::it {
+namespace integration_test {
 
 inline constexpr auto kGameTimeout = std::chrono::seconds(90);  // longest run of one game
 inline constexpr auto kCallTimeout = std::chrono::seconds(15);  // longest admin read or write
@@ -76,4 +76,4 @@ class GameServerTest : public testing::Test {
   std::unique_ptr<cloud::CloudClients> admin_;
 };
 
-}  // namespace vorkan::it
+}  // namespace integration_test

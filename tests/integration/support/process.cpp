@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace vorkan::it {
+namespace integration_test {
 
 namespace {
 
@@ -136,4 +136,4 @@ ProcessResult RunProcess(const std::string& binary, const std::vector<std::strin
   return result;
 }
 
-}  // namespace vorkan::it
+}  // namespace integration_test

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace vorkan::it {
+namespace integration_test {
 
 // Where the binary's standard error goes.
 enum class ErrorOutput {
@@ -63,4 +63,4 @@ ProcessResult RunProcess(const std::string& binary, const std::vector<std::strin
                          std::chrono::seconds limit = std::chrono::seconds(90),
                          ErrorOutput errors = ErrorOutput::kSeparate);
 
-}  // namespace vorkan::it
+}  // namespace integration_test

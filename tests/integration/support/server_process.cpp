@@ -12,7 +12,7 @@
 
 #include "tests/integration/support/process.h"
 
-namespace vorkan::it {
+namespace integration_test {
 
 namespace {
 
@@ -220,4 +220,4 @@ void ServerProcess::JoinDrains() {
   }
 }
 
-}  // namespace vorkan::it
+}  // namespace integration_test

@@ -14,7 +14,7 @@
 
 #include "tests/support/temp_folder.h"
 
-namespace vorkan::it {
+namespace integration_test {
 
 using test_support::TempFolder;
 
@@ -87,4 +87,4 @@ class ServerProcess {
   std::string errors_;
 };
 
-}  // namespace vorkan::it
+}  // namespace integration_test

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace vorkan::it {
+namespace integration_test {
 namespace {
 
 std::string ReadText(const std::filesystem::path& file) {
@@ -170,4 +170,4 @@ TEST(ServerData, AFreshFolderGoesWithTheServerAndAChosenOneStays) {
 }
 
 }  // namespace
-}  // namespace vorkan::it
+}  // namespace integration_test

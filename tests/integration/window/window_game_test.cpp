@@ -43,7 +43,7 @@ Shot Screenshot(const std::vector<std::string>& args, double at,
   if (std::find(args.begin(), args.end(), "--seed") == args.end()) all.insert(all.end(), {"--seed", "1"});
   auto env = kNoDisplay;
   env.insert(env.end(), more_env.begin(), more_env.end());
-  auto r = vorkan::it::RunProcess(vorkan::it::GameBinary(), all, env, 180s, vorkan::it::ErrorOutput::kMerged);
+  auto r = integration_test::RunProcess(integration_test::GameBinary(), all, env, 180s, integration_test::ErrorOutput::kMerged);
   Shot s{r.exit_code, r.out, {}};
   std::ifstream in(png, std::ios::binary);
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -115,13 +115,13 @@ TEST(GameWindow, ARunInTheWindowEndsAsTheSameRunHeadless) {
   for (const char* seed : {"3", "7"}) {
     SCOPED_TRACE(seed);
     test_support::TempFolder folder;
-    auto headless = vorkan::it::RunProcess(vorkan::it::GameBinary(), {"--headless", "--bot", "run", "--seed", seed},
-                                           kNoDisplay, 180s, vorkan::it::ErrorOutput::kDropped);
+    auto headless = integration_test::RunProcess(integration_test::GameBinary(), {"--headless", "--bot", "run", "--seed", seed},
+                                           kNoDisplay, 180s, integration_test::ErrorOutput::kDropped);
     // A screenshot early in the run makes the window step as fast as it draws.
-    auto windowed = vorkan::it::RunProcess(
-        vorkan::it::GameBinary(),
+    auto windowed = integration_test::RunProcess(
+        integration_test::GameBinary(),
         {"--bot", "run", "--seed", seed, "--screenshot", (folder.path() / "early.png").string(), "--at", "3"},
-        kNoDisplay, 300s, vorkan::it::ErrorOutput::kDropped);
+        kNoDisplay, 300s, integration_test::ErrorOutput::kDropped);
     ASSERT_EQ(headless.exit_code, 0) << headless.out;
     ASSERT_EQ(windowed.exit_code, 0) << windowed.out;
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "early.png"));
@@ -140,12 +140,12 @@ TEST(GameWindow, BadWindowFlagsAreRefusedWithOneClearLine) {
                         {{"--headless", "--screenshot", "x.png"}, "leave out --headless"},
                         {{"--exit-after-screenshot"}, "needs --screenshot FILE"}};
   for (const Case& c : cases) {
-    auto r = vorkan::it::RunProcess(vorkan::it::GameBinary(), c.args, kNoDisplay, 30s);
+    auto r = integration_test::RunProcess(integration_test::GameBinary(), c.args, kNoDisplay, 30s);
     EXPECT_EQ(r.exit_code, 2) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
   // Without a display and without a screenshot the game says so once and runs headless.
-  auto r = vorkan::it::RunProcess(vorkan::it::GameBinary(), {"--seconds", "1", "--quiet"}, kNoDisplay, 60s);
+  auto r = integration_test::RunProcess(integration_test::GameBinary(), {"--seconds", "1", "--quiet"}, kNoDisplay, 60s);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_NE(r.out.find("vorkan: no display"), std::string::npos) << r.out;
 }

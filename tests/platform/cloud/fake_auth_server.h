@@ -8,7 +8,7 @@
 
 #include "tests/platform/cloud/scripted_transport.h"
 
-namespace cloud::testing {
+namespace cloud_test {
 
 class FakeAuthServer {
  public:
@@ -59,4 +59,4 @@ class FakeAuthServer {
   std::set<std::string> live_refresh_;
 };
 
-}  // namespace cloud::testing
+}  // namespace cloud_test

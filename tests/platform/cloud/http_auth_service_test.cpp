@@ -13,11 +13,8 @@
 #include "tests/platform/cloud/fake_auth_server.h"
 #include "tests/support/temp_folder.h"
 
+namespace cloud_test {
 namespace {
-
-using cloud::testing::FakeAuthServer;
-using cloud::testing::HeaderOf;
-using cloud::testing::ScriptedTransport;
 
 constexpr std::int64_t kHourMs = 3'600'000;
 
@@ -96,7 +93,7 @@ TEST_F(HttpAuthServiceTest, FailedCallsFaultWithTheServersMessageAndStaySignedOu
 
 TEST_F(HttpAuthServiceTest, TransportAndMalformedRepliesFaultWithClearMessages) {
   struct Case {
-    cloud::testing::ScriptedReply reply;
+    ScriptedReply reply;
     std::string error;
   };
   const Case cases[] = {
@@ -167,7 +164,7 @@ TEST_F(HttpAuthServiceTest, RefusedRefreshSignsTheUserOut) {
 
 TEST_F(HttpAuthServiceTest, UnreachableServerDuringRefreshKeepsTheUser) {
   bool reachable = true;
-  auto transport = std::make_shared<ScriptedTransport>([&](const cloud::HttpRequest& r) -> cloud::testing::ScriptedReply {
+  auto transport = std::make_shared<ScriptedTransport>([&](const cloud::HttpRequest& r) -> ScriptedReply {
     if (!reachable) return std::string("could not reach http://server.test: timeout");
     return server_.Handle(r);
   });
@@ -201,7 +198,7 @@ TEST_F(HttpAuthServiceTest, SignOutForgetsAtOnceAndEndsTheSessionOnTheServer) {
 
 TEST_F(HttpAuthServiceTest, SignOutRefusedForAnExpiredTokenRefreshesAndTriesAgain) {
   bool token_expired = true;
-  auto transport = std::make_shared<ScriptedTransport>([&](const cloud::HttpRequest& r) -> cloud::testing::ScriptedReply {
+  auto transport = std::make_shared<ScriptedTransport>([&](const cloud::HttpRequest& r) -> ScriptedReply {
     if (token_expired && HeaderOf(r, "Authorization") == "Bearer id-1")
       return cloud::HttpResponse{401, R"({"error":{"message":"A valid ID token is required."}})"};
     return server_.Handle(r);
@@ -249,3 +246,4 @@ TEST_F(HttpAuthServiceTest, DamagedCredentialsFileMeansSignedOutWithAProblem) {
 }
 
 }  // namespace
+}  // namespace cloud_test

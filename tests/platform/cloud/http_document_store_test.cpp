@@ -13,12 +13,10 @@
 #include "platform/cloud/http_analytics_service.h"
 #include "tests/platform/cloud/scripted_transport.h"
 
+namespace cloud_test {
 namespace {
 
 using cloud::HttpResponse;
-using cloud::testing::HeaderOf;
-using cloud::testing::ScriptedReply;
-using cloud::testing::ScriptedTransport;
 
 // Hands out "Bearer t1", then "Bearer t2", ... on each renewal.
 class CountingAuthorization : public cloud::RequestAuthorization {
@@ -200,3 +198,4 @@ TEST_F(HttpDocumentStoreTest, AnalyticsEventCarriesNameAndParams) {
 }
 
 }  // namespace
+}  // namespace cloud_test

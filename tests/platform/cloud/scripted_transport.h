@@ -10,7 +10,11 @@
 
 #include "platform/cloud/http_transport.h"
 
-namespace cloud::testing {
+namespace cloud_test {
+
+using cloud::HttpRequest;
+using cloud::HttpResponse;
+using cloud::HttpTransport;
 
 // A reply, or the message of a transport failure.
 using ScriptedReply = std::variant<HttpResponse, std::string>;
@@ -86,4 +90,4 @@ inline std::string HeaderOf(const HttpRequest& request, const std::string& name)
   return "";
 }
 
-}  // namespace cloud::testing
+}  // namespace cloud_test

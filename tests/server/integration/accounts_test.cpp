@@ -7,11 +7,9 @@
 #include "tests/server/integration/http_client.h"
 #include "tests/server/integration/players.h"
 
-namespace vorkan::test {
+namespace integration_test {
 namespace {
 
-using it::ServerProcess;
-using it::TempFolder;
 
 constexpr const char* kNoEmail = "An email address must be provided.";
 constexpr const char* kNoPassword = "A password must be provided.";
@@ -241,4 +239,4 @@ TEST(IdTokens, SurviveARestartOnTheSameDataFolder) {
 }
 
 }  // namespace
-}  // namespace vorkan::test
+}  // namespace integration_test

@@ -10,12 +10,9 @@
 #include "tests/integration/support/server_process.h"
 #include "tests/server/integration/http_client.h"
 
-namespace vorkan::test {
+namespace integration_test {
 namespace {
 
-using it::AdminKeyFile;
-using it::ServerProcess;
-using it::TempFolder;
 
 constexpr int kWriters = 8;
 constexpr int kDocsPerWriter = 4;
@@ -92,4 +89,4 @@ TEST(CrashTest, EveryAnsweredWriteSurvivesKillNine) {
 }
 
 }  // namespace
-}  // namespace vorkan::test
+}  // namespace integration_test

@@ -5,12 +5,9 @@
 #include "tests/server/integration/http_client.h"
 #include "tests/server/integration/players.h"
 
-namespace vorkan::test {
+namespace integration_test {
 namespace {
 
-using it::AdminKeyFile;
-using it::ServerProcess;
-using it::TempFolder;
 
 // The game's profile record as it stores it, for a given id.
 std::string profile(const std::string& id, int fish = 250) {
@@ -211,4 +208,4 @@ TEST_F(DocumentsTest, BadPathsAndBadBodies) {
 }
 
 }  // namespace
-}  // namespace vorkan::test
+}  // namespace integration_test

@@ -2,7 +2,7 @@
 
 #include <curl/curl.h>
 
-namespace vorkan::test {
+namespace integration_test {
 namespace {
 
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) {
@@ -52,4 +52,4 @@ HttpReply HttpClient::send(const std::string& method, const std::string& path, c
   return reply;
 }
 
-}  // namespace vorkan::test
+}  // namespace integration_test

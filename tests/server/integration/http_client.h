@@ -2,7 +2,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace vorkan::test {
+namespace integration_test {
 
 // One reply: status and body (status 0 when the connection failed).
 struct HttpReply {
@@ -46,4 +46,4 @@ class HttpClient {
 // "Bearer <token>".
 inline std::string bearer(const std::string& token) { return "Bearer " + token; }
 
-}  // namespace vorkan::test
+}  // namespace integration_test

@@ -6,7 +6,7 @@
 
 #include "tests/server/integration/http_client.h"
 
-namespace vorkan::test {
+namespace integration_test {
 
 // A signed-up account as the server reported it.
 struct Player {
@@ -32,4 +32,4 @@ inline Player sign_up(HttpClient& http, const std::string& tag = "player") {
   return {j.value("uid", ""), j.value("email", ""), j.value("idToken", ""), j.value("refreshToken", "")};
 }
 
-}  // namespace vorkan::test
+}  // namespace integration_test

@@ -17,11 +17,9 @@
 #include "tests/server/integration/http_client.h"
 #include "tests/server/integration/players.h"
 
-namespace vorkan::test {
+namespace integration_test {
 namespace {
 
-using it::ServerProcess;
-using it::TempFolder;
 
 namespace asio = boost::asio;
 
@@ -200,7 +198,7 @@ TEST(ListenPort, ASecondServerOnAPortInUseRefusesToStart) {
   TempFolder dir;
   ServerProcess first({.data = dir.path() / "first"});
   const std::string taken = first.BaseUrl().substr(std::string("http://").size());
-  auto second = it::RunProcess(ServerProcess::BinaryPath(),
+  auto second = RunProcess(ServerProcess::BinaryPath(),
                                {"--listen", taken, "--data", (dir.path() / "second").string(), "--threads", "2"}, {},
                                std::chrono::seconds(10));
   EXPECT_EQ(second.exit_code, 1) << second.out << second.err;
@@ -215,7 +213,7 @@ TEST(ListenPort, ASecondServerOnAPortInUseRefusesToStart) {
   other.bind({asio::ip::make_address("127.0.0.1"), 0});
   other.listen();
   const std::string port = std::to_string(other.local_endpoint().port());
-  auto third = it::RunProcess(ServerProcess::BinaryPath(),
+  auto third = RunProcess(ServerProcess::BinaryPath(),
                               {"--listen", "127.0.0.1:" + port, "--data", (dir.path() / "third").string()}, {},
                               std::chrono::seconds(10));
   EXPECT_EQ(third.exit_code, 1) << third.out << third.err;
@@ -361,4 +359,4 @@ TEST(SocketTimeouts, AClientThatStopsReadingIsCutOffAfterTheWriteTimeout) {
 }
 
 }  // namespace
-}  // namespace vorkan::test
+}  // namespace integration_test

@@ -20,14 +20,10 @@
 #include "tests/server/integration/http_client.h"
 #include "tests/server/integration/players.h"
 
-namespace vorkan::test {
+namespace integration_test {
 namespace {
 
 namespace fs = std::filesystem;
-using it::AdminKeyFile;
-using it::ServerOptions;
-using it::ServerProcess;
-using it::TempFolder;
 
 std::string ReadText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -51,10 +47,10 @@ class StorageTest : public ::testing::Test {
     return {.data = data, .flags = flags, .keep_errors = true};
   }
   // Runs a server on the data folder that is expected to refuse to start.
-  it::ProcessResult RunRefused(std::vector<std::string> extra = {}) const {
+  ProcessResult RunRefused(std::vector<std::string> extra = {}) const {
     std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data", data.string(), "--threads", "1"};
     args.insert(args.end(), extra.begin(), extra.end());
-    return it::RunProcess(ServerProcess::BinaryPath(), args, {}, std::chrono::seconds(30));
+    return RunProcess(ServerProcess::BinaryPath(), args, {}, std::chrono::seconds(30));
   }
   fs::path Database() const { return data / "vorkan.db"; }
 
@@ -276,4 +272,4 @@ TEST_F(StorageTest, ReadOnlyDataFolderGivesErrorsAndTheServerLivesOn) {
 }
 
 }  // namespace
-}  // namespace vorkan::test
+}  // namespace integration_test

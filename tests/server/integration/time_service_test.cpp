@@ -7,11 +7,9 @@
 #include "tests/integration/support/server_process.h"
 #include "tests/server/integration/http_client.h"
 
-namespace vorkan::test {
+namespace integration_test {
 namespace {
 
-using it::ServerProcess;
-using it::TempFolder;
 
 // Local time of an instant in a zone by the C library's reading of the system rules.
 std::string system_local_time(const char* zone, std::time_t t) {
@@ -91,4 +89,4 @@ TEST(TimeService, InstantOverrideIsIgnoredWithoutItsFlag) {
 }
 
 }  // namespace
-}  // namespace vorkan::test
+}  // namespace integration_test

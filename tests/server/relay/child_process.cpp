@@ -9,10 +9,10 @@
 
 namespace vorkan::relay_test {
 
-std::string AppPath(const std::string& name) { return it::AppBinary(name); }
+std::string AppPath(const std::string& name) { return integration_test::AppBinary(name); }
 
 ChildProcess::ChildProcess(const std::string& binary, const std::vector<std::string>& args) {
-  auto child = it::Spawn(binary, args, {}, it::ErrorOutput::kInherited);
+  auto child = integration_test::Spawn(binary, args, {}, integration_test::ErrorOutput::kInherited);
   pid_ = child.pid;
   out_ = child.out;
 }

@@ -26,7 +26,7 @@ std::int64_t Now() {
 
 TEST(RelayProcessTest, TheRelayBinaryListensWelcomesAndShowsItsMetrics) {
   ASSERT_GE(sodium_init(), 0);
-  it::TempFolder dir;
+  integration_test::TempFolder dir;
   server::IdTokenSigner signer;
   auto key_file = dir.path() / "id-token-public.key";
   std::ofstream(key_file) << signer.public_key_base64url() << "\n";
@@ -44,7 +44,7 @@ TEST(RelayProcessTest, TheRelayBinaryListensWelcomesAndShowsItsMetrics) {
   ASSERT_TRUE(welcome);
   EXPECT_EQ(welcome->uid, "alice");
 
-  test::HttpClient client("http://" + http);
+  integration_test::HttpClient client("http://" + http);
   EXPECT_EQ(client.get("/healthz").status, 200);
   auto metrics = client.get("/metrics");
   EXPECT_NE(metrics.body.find("vorkan_relay_peers 1"), std::string::npos) << metrics.body;
@@ -52,9 +52,9 @@ TEST(RelayProcessTest, TheRelayBinaryListensWelcomesAndShowsItsMetrics) {
 }
 
 TEST(RelayProcessTest, TheServerRunsTheRelayAndTellsTheGameWhereItIs) {
-  it::ServerProcess server({.flags = {"--relay", "127.0.0.1:0"}});
+  integration_test::ServerProcess server({.flags = {"--relay", "127.0.0.1:0"}});
   ASSERT_FALSE(server.BaseUrl().empty()) << server.Problem();
-  test::HttpClient client(server.BaseUrl());
+  integration_test::HttpClient client(server.BaseUrl());
   auto reply = client.get("/relay");
   ASSERT_EQ(reply.status, 200);
   auto json = reply.json();
@@ -72,9 +72,9 @@ TEST(RelayProcessTest, TheServerRunsTheRelayAndTellsTheGameWhereItIs) {
 }
 
 TEST(RelayProcessTest, AServerWithoutRelayHasNoRelayAddress) {
-  it::ServerProcess server;
+  integration_test::ServerProcess server;
   ASSERT_FALSE(server.BaseUrl().empty()) << server.Problem();
-  EXPECT_EQ(test::HttpClient(server.BaseUrl()).get("/relay").status, 404);
+  EXPECT_EQ(integration_test::HttpClient(server.BaseUrl()).get("/relay").status, 404);
 }
 
 using KilledClientTest = RelayFixture;
