@@ -334,11 +334,15 @@ class HttpServer::Sessions {
     auto first_wait = std::min<Clock::duration>(std::chrono::seconds(config_.head_timeout_seconds), read_timeout);
     // A stopping server still answers a request that has already arrived,
     // even one sent while the last reply was being written.
+    bool ended_idle = false;  // cut off while waiting, with no request on its way
     while (!loop.draining || request_arrived(socket, buffer)) {
       RequestParser parser(request, config_.max_body_bytes, kHeaderLimit);
       auto read_error = co_await read_request(socket, buffer, parser, watch, first_wait);
       first_wait = read_timeout;
-      if (read_error && is_quiet_end(read_error)) break;
+      if (read_error && is_quiet_end(read_error)) {
+        ended_idle = read_error == asio::error::operation_aborted && !request_arrived(socket, buffer);
+        break;
+      }
       watch.answer();
       const auto started = Clock::now();
       Response response;
@@ -371,7 +375,14 @@ class HttpServer::Sessions {
       metrics_.record_request(endpoint, status, std::chrono::duration<double>(Clock::now() - started).count());
       if (write_error || !keep_alive) break;
     }
-    co_await linger_close(socket, watch);
+    // Nothing unread can turn the close into a reset when the connection was
+    // idle, so it ends at once instead of lingering for the peer's close.
+    if (ended_idle) {
+      boost::system::error_code ignored;
+      socket.close(ignored);
+    } else {
+      co_await linger_close(socket, watch);
+    }
   }
 
   // Bytes of a next request are in the socket or already in the buffer.

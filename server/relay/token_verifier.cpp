@@ -73,9 +73,10 @@ std::variant<std::string, RefuseReason> TokenVerifier::verify(std::string_view t
       sub->get_ref<const std::string&>().size() > net::wire::kMaxIdentifierBytes)
     return RefuseReason::kBadToken;
   if (exp == payload.end() || !exp->is_number_integer()) return RefuseReason::kBadToken;
-  if (auto iss = payload.find("iss"); iss != payload.end() && (!iss->is_string() || *iss != issuer_))
+  // A token signed with our key for another service or by another issuer is not ours to accept.
+  if (auto iss = payload.find("iss"); iss == payload.end() || !iss->is_string() || *iss != issuer_)
     return RefuseReason::kBadToken;
-  if (auto aud = payload.find("aud"); aud != payload.end() && !audience_matches(*aud, audiences_))
+  if (auto aud = payload.find("aud"); aud == payload.end() || !audience_matches(*aud, audiences_))
     return RefuseReason::kBadToken;
   if (now >= exp->get<std::int64_t>()) return RefuseReason::kExpiredToken;
   return sub->get<std::string>();

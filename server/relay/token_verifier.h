@@ -1,7 +1,7 @@
 #pragma once
 // Checks the account server's ID tokens with its public key only: the
-// EdDSA JWT header, the Ed25519 signature, the expiry, and the issuer and
-// audience when the token carries them.
+// EdDSA JWT header, the Ed25519 signature, the expiry, the issuer and the
+// audience.
 
 #include <sodium.h>
 
@@ -20,8 +20,8 @@ class TokenVerifier {
  public:
   using PublicKey = std::array<unsigned char, crypto_sign_PUBLICKEYBYTES>;
 
-  // `issuer`: the "iss" a token must carry when it has one; `audiences`: the
-  // "aud" values accepted when a token has one.
+  // `issuer`: the "iss" a token must carry; `audiences`: the "aud" values
+  // accepted (a token must carry one of them).
   TokenVerifier(const PublicKey& key, std::string issuer, std::vector<std::string> audiences);
 
   // Reads a public key file (one line, base64url of the 32-byte key); throws when unusable.

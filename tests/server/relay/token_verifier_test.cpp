@@ -41,14 +41,19 @@ TEST_F(TokenVerifierTest, ATokenOfOurIssuerGivesItsUid) {
   auto uid = Verifier().verify(Sign({{"iss", "vorkan"}, {"aud", "vorkan"}, {"sub", "u1"}, {"exp", kNow + 60}}), kNow);
   ASSERT_TRUE(std::holds_alternative<std::string>(uid));
   EXPECT_EQ(std::get<std::string>(uid), "u1");
-  // Issuer and audience are checked only when present.
-  EXPECT_TRUE(std::holds_alternative<std::string>(Verifier().verify(Sign({{"sub", "u1"}, {"exp", kNow + 60}}), kNow)));
-  EXPECT_TRUE(std::holds_alternative<std::string>(
-      Verifier().verify(Sign({{"aud", {"other", "vorkan"}}, {"sub", "u1"}, {"exp", kNow + 60}}), kNow)));
+  // One accepted audience among several is enough.
+  EXPECT_TRUE(std::holds_alternative<std::string>(Verifier().verify(
+      Sign({{"iss", "vorkan"}, {"aud", {"other", "vorkan"}}, {"sub", "u1"}, {"exp", kNow + 60}}), kNow)));
 }
 
 TEST_F(TokenVerifierTest, EveryOtherTokenIsRefusedWithItsReason) {
-  auto good = Sign({{"sub", "u1"}, {"exp", kNow + 60}});
+  // The given claims, from our issuer for us unless they name another.
+  auto ours = [](nlohmann::json claims) {
+    claims.emplace("iss", "vorkan");
+    claims.emplace("aud", "vorkan");
+    return claims;
+  };
+  auto good = Sign(ours({{"sub", "u1"}, {"exp", kNow + 60}}));
   auto tampered = good;
   tampered[tampered.find('.') + 2] ^= 1;
   struct Case {
@@ -61,16 +66,18 @@ TEST_F(TokenVerifierTest, EveryOtherTokenIsRefusedWithItsReason) {
       {"two parts", "a.b", RefuseReason::kBadToken},
       {"four parts", good + ".x", RefuseReason::kBadToken},
       {"a tampered payload", tampered, RefuseReason::kBadToken},
-      {"another algorithm", Sign({{"sub", "u1"}, {"exp", kNow + 60}}, R"({"alg":"none","typ":"JWT"})"),
+      {"another algorithm", Sign(ours({{"sub", "u1"}, {"exp", kNow + 60}}), R"({"alg":"none","typ":"JWT"})"),
        RefuseReason::kBadToken},
-      {"another issuer", Sign({{"iss", "evil"}, {"sub", "u1"}, {"exp", kNow + 60}}), RefuseReason::kBadToken},
-      {"another audience", Sign({{"aud", "evil"}, {"sub", "u1"}, {"exp", kNow + 60}}), RefuseReason::kBadToken},
-      {"no subject", Sign({{"exp", kNow + 60}}), RefuseReason::kBadToken},
-      {"an empty subject", Sign({{"sub", ""}, {"exp", kNow + 60}}), RefuseReason::kBadToken},
-      {"an overlong subject", Sign({{"sub", std::string(65, 'u')}, {"exp", kNow + 60}}), RefuseReason::kBadToken},
-      {"no expiry", Sign({{"sub", "u1"}}), RefuseReason::kBadToken},
-      {"a text expiry", Sign({{"sub", "u1"}, {"exp", "later"}}), RefuseReason::kBadToken},
-      {"expired this second", Sign({{"sub", "u1"}, {"exp", kNow}}), RefuseReason::kExpiredToken},
+      {"another issuer", Sign(ours({{"iss", "evil"}, {"sub", "u1"}, {"exp", kNow + 60}})), RefuseReason::kBadToken},
+      {"another audience", Sign(ours({{"aud", "evil"}, {"sub", "u1"}, {"exp", kNow + 60}})), RefuseReason::kBadToken},
+      {"no issuer", Sign({{"aud", "vorkan"}, {"sub", "u1"}, {"exp", kNow + 60}}), RefuseReason::kBadToken},
+      {"no audience", Sign({{"iss", "vorkan"}, {"sub", "u1"}, {"exp", kNow + 60}}), RefuseReason::kBadToken},
+      {"no subject", Sign(ours({{"exp", kNow + 60}})), RefuseReason::kBadToken},
+      {"an empty subject", Sign(ours({{"sub", ""}, {"exp", kNow + 60}})), RefuseReason::kBadToken},
+      {"an overlong subject", Sign(ours({{"sub", std::string(65, 'u')}, {"exp", kNow + 60}})), RefuseReason::kBadToken},
+      {"no expiry", Sign(ours({{"sub", "u1"}})), RefuseReason::kBadToken},
+      {"a text expiry", Sign(ours({{"sub", "u1"}, {"exp", "later"}})), RefuseReason::kBadToken},
+      {"expired this second", Sign(ours({{"sub", "u1"}, {"exp", kNow}})), RefuseReason::kExpiredToken},
       {"a payload that is not JSON", Base64Url(R"({"alg":"EdDSA","typ":"JWT"})") + ".bm90IGpzb24." + "x",
        RefuseReason::kBadToken},
   };
