@@ -54,11 +54,8 @@ engine::Ref<CharacterScript> BuildBoat(World& world, const RunHud& hud, engine::
   });
   auto boat_animator = hull.AddComponent<engine::Animator>();
   Piece(world, hull, "Point1", {0, 0, 0.6f});
+  // The rider's pose holder: the dressed body the look builds is what shows.
   Obj rider = Piece(world, hull_root, "Rider", {0, 0.5f, -0.1f});
-  rider.AddComponent<engine::Shape>([](engine::Shape& s) {
-    s.kind = engine::ShapeKind::Capsule;
-    s.size = {0.4f, 0.8f, 0.4f};
-  });
   auto rider_animator = rider.AddComponent<engine::Animator>();
   Obj rosary = Piece(world, rider, "Rosary", {0, 0.3f, 0.2f});
   rosary.AddComponent<Rosary>([&](Rosary& r) { r._ob = rosary; });
