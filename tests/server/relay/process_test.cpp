@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "tests/integration/support/server_process.h"
-#include "tests/server/integration/http_client.h"
+#include "tests/integration/support/http_client.h"
 #include "tests/server/relay/child_process.h"
 #include "tests/server/relay/relay_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "tests/integration/support/server_process.h"
-#include "tests/server/integration/http_client.h"
+#include "tests/integration/support/http_client.h"
 
 namespace integration_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/server/integration/http_client.h"
+#include "tests/integration/support/http_client.h"
 
 #include <curl/curl.h>
 

@@ -2,8 +2,8 @@
 
 #include "tests/integration/support/accounts.h"
 #include "tests/integration/support/server_process.h"
-#include "tests/server/integration/http_client.h"
-#include "tests/server/integration/players.h"
+#include "tests/integration/support/http_client.h"
+#include "tests/integration/support/players.h"
 
 namespace integration_test {
 namespace {

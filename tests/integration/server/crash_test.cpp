@@ -8,7 +8,7 @@
 
 #include "tests/integration/support/accounts.h"
 #include "tests/integration/support/server_process.h"
-#include "tests/server/integration/http_client.h"
+#include "tests/integration/support/http_client.h"
 
 namespace integration_test {
 namespace {

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <string>
 
-#include "tests/server/integration/http_client.h"
+#include "tests/integration/support/http_client.h"
 
 namespace integration_test {
 
