@@ -104,6 +104,35 @@ class RunFolder {
   bool owned_ = false;
 };
 
+// Like a player, waits until the start button can be reached (the menu's
+// loading overlay covers it for a while), then taps it; false, with the
+// failure line, when the run does not start.
+bool TapStartButton(engine::World& world, const scenes::run::RunObjects& run, double fps) {
+  engine::Obj start_button = run.Part(scenes::run::kStartButton);
+  world.RunUntil([&] { return drive::TopWidgetAt(world, start_button) == start_button; }, kMaxMenuSeconds, fps);
+  world.GetInput().Tap(start_button);
+  if (world.RunUntil([] { return PlayerSet::GameStart; }, 2, fps)) return true;
+  std::fprintf(stderr, "run: the start button did not start the run (%s)\n", WhatCovers(world, start_button).c_str());
+  return false;
+}
+
+// One frame of the --trace output: where the boat is and how it steers.
+std::string TraceLine(engine::World& world, const scenes::run::RunObjects& run, const drive::Autopilot& pilot,
+                      double start_time) {
+  char line[160];
+  engine::Vec3 b = run.character.Position();
+  std::snprintf(line, sizeof line, "t=%.2f x=%.2f z=%.2f steering=%.2f heading=%.1f course=%.2f",
+                world.GetTime().time - start_time, b.x, b.z, pilot.Steering(), run.boat->dir_boat * 25, pilot.Target());
+  return line;
+}
+
+// The last second before a hit and what hit the boat, on stderr.
+void PrintHit(const std::deque<std::string>& last_second, const scenes::run::RunObjects& run, const std::string& end) {
+  for (const auto& l : last_second) std::fprintf(stderr, "  %s\n", l.c_str());
+  engine::Obj by = run.boat->HitBy();
+  std::fprintf(stderr, "  hit: %s by %s\n", end.c_str(), by ? by.Name().c_str() : "the bank");
+}
+
 int RunBot(const GameOptions& given, const RunFlags& flags) {
   RunFolder folder(given.data);
   GameOptions options = MenuOptions(given);
@@ -130,16 +159,7 @@ int RunBot(const GameOptions& given, const RunFlags& flags) {
     if (watches_ads)
       RealTimeMenu(game).RunUntil([&] { return run.op->Ad_rewoarded_Ready || no_ad; }, kMaxAdWaitSeconds);
 
-    // Like a player, wait until the start button can be reached (the menu's
-    // loading overlay covers it for a while), then tap it.
-    engine::Obj start_button = run.Part(scenes::run::kStartButton);
-    world.RunUntil([&] { return drive::TopWidgetAt(world, start_button) == start_button; }, kMaxMenuSeconds, options.fps);
-    world.GetInput().Tap(start_button);
-    if (!world.RunUntil([] { return PlayerSet::GameStart; }, 2, options.fps)) {
-      std::fprintf(stderr, "run: the start button did not start the run (%s)\n",
-                   WhatCovers(world, start_button).c_str());
-      return 1;
-    }
+    if (!TapStartButton(world, run, options.fps)) return 1;
 
     drive::Autopilot pilot(world, world.GetSettings().GetInt(setting_keys::kMode), SkillFor(options.seed));
     const double start_time = world.GetTime().time;
@@ -163,12 +183,7 @@ int RunBot(const GameOptions& given, const RunFlags& flags) {
       diamonds = run.boat->DiomundColecte;
       harpoons = run.boat->HarpTakeEffect->Restarts();
       if (flags.trace && moving) {
-        char line[160];
-        engine::Vec3 b = run.character.Position();
-        std::snprintf(line, sizeof line, "t=%.2f x=%.2f z=%.2f steering=%.2f heading=%.1f course=%.2f",
-                      world.GetTime().time - start_time, b.x, b.z, pilot.Steering(), run.boat->dir_boat * 25,
-                      pilot.Target());
-        last_second.emplace_back(line);
+        last_second.push_back(TraceLine(world, run, pilot, start_time));
         if (last_second.size() > options.fps) last_second.pop_front();
       }
       if (moving && !PlayerSet::GameStart) {
@@ -177,11 +192,7 @@ int RunBot(const GameOptions& given, const RunFlags& flags) {
         end_time = world.GetTime().time;
         ended_at = world.GetTime().real_time;
         end_z = run.character.Position().z;
-        if (flags.trace) {
-          for (const auto& l : last_second) std::fprintf(stderr, "  %s\n", l.c_str());
-          engine::Obj by = run.boat->HitBy();
-          std::fprintf(stderr, "  hit: %s by %s\n", end.c_str(), by ? by.Name().c_str() : "the bank");
-        }
+        if (flags.trace) PrintHit(last_second, run, end);
       } else if (!moving && PlayerSet::GameStart) {
         moving = true;
         offered = false;
