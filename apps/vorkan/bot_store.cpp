@@ -65,6 +65,23 @@ bool Owns(const User& user, const std::string& item) {
   return false;
 }
 
+// The buy button of `item` in the store window, on whichever page it is, and
+// the tab to tap first when that page is not the one shown (empty when it is).
+struct ProductButton {
+  engine::Obj button, tab;
+};
+ProductButton FindProductButton(engine::Obj store, const std::string& item) {
+  ProductButton found;
+  for (const auto& [page, tab_name] : {std::pair{"Page Boats", "Tab Boats"}, std::pair{"Page Clothes", "Tab Clothes"}}) {
+    engine::Obj p = store.Child(page);
+    if (p && p.Child("Buy " + item)) {
+      found.button = p.Child("Buy " + item);
+      found.tab = p.IsShown() ? engine::Obj{} : store.Child("Tabs").Child(tab_name);
+    }
+  }
+  return found;
+}
+
 int BuyBot(const app::GameOptions& options, const ItemFlags& flags) {
   app::Game game(MenuOptions(options));
   MenuDriver menu = app::RealTimeMenu(game);
@@ -77,15 +94,7 @@ int BuyBot(const app::GameOptions& options, const ItemFlags& flags) {
 
   engine::Obj store = world.Find("Store");
   if (!store) return PrintError("the store window did not open");
-  // The product's button, on whichever page it is.
-  engine::Obj button, tab;
-  for (const auto& [page, tab_name] : {std::pair{"Page Boats", "Tab Boats"}, std::pair{"Page Clothes", "Tab Clothes"}}) {
-    engine::Obj p = store.Child(page);
-    if (p && p.Child("Buy " + item)) {
-      button = p.Child("Buy " + item);
-      tab = p.IsShown() ? engine::Obj{} : store.Child("Tabs").Child(tab_name);
-    }
-  }
+  auto [button, tab] = FindProductButton(store, item);
   if (!button) return PrintError("item " + item + " is not on sale");
   if (tab && !menu.Tap(tab, tab.Name())) return PrintProblem(menu);
   if (!button.Require<engine::Button>().interactable) {
