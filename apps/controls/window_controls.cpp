@@ -47,13 +47,15 @@ engine::Obj BackButton(engine::World& world) {
   return {};
 }
 
-void InstallWindowControls(window::Window& window, bool pause_on_focus_loss) {
+void InstallWindowControls(window::Window& window, bool pause_on_focus_loss, std::function<void(bool)> on_focus) {
   struct State {
     std::shared_ptr<input::Steering> thumb;
     int steering = 0;
   };
   auto state = std::make_shared<State>();
-  window.SetFrameHook([state, pause_on_focus_loss](engine::World& world, const window::Window::Keys& keys) {
+  window.SetFrameHook([state, pause_on_focus_loss, on_focus](engine::World& world, const window::Window::Keys& keys) {
+    if (on_focus && keys.focus_lost) on_focus(false);
+    if (on_focus && keys.focus_gained) on_focus(true);
     if (keys.focus_lost && pause_on_focus_loss && PlayerSet::GameStart) {
       engine::Obj pause = world.Find("PauseButton");
       if (pause && Reachable(world, pause)) world.GetInput().Tap(pause);

@@ -143,7 +143,12 @@ Game::Game(const GameOptions& options) : options_(options) {
   window_ = OpenWindow(options);
   if (window_) {
     window_->Attach(*world_);
-    InstallWindowControls(*window_, options.pause_on_focus_loss);
+    // The window going to the back and coming to the front is the app's
+    // background and foreground for the ad networks (the app-open ad).
+    std::weak_ptr<ads::AdNetworkClient> ads = ads_;
+    InstallWindowControls(*window_, options.pause_on_focus_loss, [ads](bool in_front) {
+      if (auto client = ads.lock()) client->SetAppState(in_front ? ads::AppState::Foreground : ads::AppState::Background);
+    });
   }
 
   scenes::RegisterAll(*world_);

@@ -72,6 +72,7 @@ InputBridge::Result InputBridge::Poll(engine::World& world, const Letterbox& box
           r.focus_lost = true;
           left_ = right_ = false;  // keys released elsewhere never come back up here
         }
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) r.focus_gained = true;
         if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
             e.window.event == SDL_WINDOWEVENT_MAXIMIZED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
           minimised_ = false;

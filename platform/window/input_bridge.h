@@ -19,6 +19,7 @@ class InputBridge {
     int back_presses = 0;  // Escape presses
     int steering = 0;      // -1 left, 1 right, 0 neither held
     bool focus_lost = false;
+    bool focus_gained = false;
   };
   // Reads every pending SDL event.
   Result Poll(engine::World& world, const Letterbox& box);

@@ -257,13 +257,14 @@ void Window::Frame(engine::World& world) {
     InputBridge::Result more = m.input.Poll(world, m.Box());
     r.back_presses += more.back_presses;
     r.focus_lost = r.focus_lost || more.focus_lost;
+    r.focus_gained = r.focus_gained || more.focus_gained;
     r.steering = more.steering;
     r.minimised = more.minimised;
     if (more.quit) throw EndOfGame(0, "the window was closed");
     m.minimised = r.minimised;
     m.next_frame = std::chrono::steady_clock::now();
   }
-  if (m.hook) m.hook(world, Keys{r.back_presses, r.steering, r.focus_lost});
+  if (m.hook) m.hook(world, Keys{r.back_presses, r.steering, r.focus_lost, r.focus_gained});
   if (m.audio) m.audio->Update(world);
   m.Draw(world);
   if (!m.options.screenshot.empty() && !m.screenshot_taken && world.GetTime().time + 1e-9 >= m.options.screenshot_at)
@@ -358,13 +359,18 @@ void Text(const std::string& utf8) {
   }
 }
 
-void FocusLost() {
+namespace {
+void PushWindowEvent(SDL_WindowEventID what) {
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
-  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  e.window.event = what;
   e.window.windowID = WindowId();
   Push(e);
 }
+}  // namespace
+
+void FocusLost() { PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST); }
+void FocusGained() { PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); }
 
 void Quit() {
   SDL_Event e{};

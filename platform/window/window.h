@@ -77,7 +77,8 @@ class Window {
   struct Keys {
     int back_presses = 0;  // Escape went down this often
     int steering = 0;      // -1 left, 1 right, 0 neither (or both) held
-    bool focus_lost = false;  // the window lost the keyboard focus this frame
+    bool focus_lost = false;    // the window lost the keyboard focus this frame
+    bool focus_gained = false;  // the window got the keyboard focus (back) this frame
   };
   // Called in each frame before drawing, after the window's events are queued.
   void SetFrameHook(std::function<void(engine::World&, const Keys&)> hook);
@@ -116,6 +117,7 @@ void KeyDown(int engine_key_or_letter, bool down);  // an SDL keycode such as 'a
 void Text(const std::string& utf8);
 void Quit();
 void FocusLost();
+void FocusGained();
 int KeyCodeLeft();
 int KeyCodeRight();
 int KeyCodeEscape();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "apps/controls/window_controls.h"
 #include "game/scenes/run/run_scene.h"
@@ -106,6 +107,18 @@ TEST_F(GameInWindow, EscapeClosesTheWindowOnTopAndLeavingTheWindowPausesARun) {
   Frames(3);
   EXPECT_EQ(world.TimeScale(), 1) << "Escape resumes the paused run";
   EXPECT_TRUE(PlayerSet::GameStart);
+}
+
+TEST_F(GameInWindow, TheWindowGoingToTheBackAndComingToTheFrontIsHeardAsTheAppsState) {
+  std::vector<bool> heard;
+  app::InstallWindowControls(*win, true, [&heard](bool in_front) { heard.push_back(in_front); });
+  Frames(2);
+  EXPECT_TRUE(heard.empty()) << "nothing changed yet";
+  window::events::FocusLost();
+  Frames(2);
+  window::events::FocusGained();
+  Frames(2);
+  EXPECT_EQ(heard, (std::vector<bool>{false, true}));
 }
 
 TEST_F(GameInWindow, TheBagTheSignInWindowAndASignInErrorAreDrawnWhereTapsFindThem) {
