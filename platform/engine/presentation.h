@@ -3,6 +3,7 @@
 // parameters, particle effects, audio sources and mixers, shapes, camera,
 // fog, textures and sprites. Headless, it is plain data for tests to read.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -87,6 +88,16 @@ class AudioSource : public Component {
  private:
   bool playing_ = false;
   int plays_ = 0;
+};
+
+// Sound made while the game runs rather than read from a clip (a voice
+// arriving from the network): the audio output takes its samples, mono at
+// kSampleRate, oldest first, and mixes them through the "Effects" mixer.
+class AudioStream : public Component {
+ public:
+  static constexpr int kSampleRate = 48000;
+  // Takes up to `max` of the samples not yet played.
+  virtual std::vector<float> TakeSamples(std::size_t max) = 0;
 };
 
 // A mixer with named float parameters (such as "volume" in decibels).

@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/presentation.h"
 
 namespace net {
 
 inline constexpr int kVoiceSampleRate = 48000;
+static_assert(kVoiceSampleRate == engine::AudioStream::kSampleRate, "voice plays at the streams' rate");
 inline constexpr int kVoiceFrameSamples = kVoiceSampleRate / 50;  // 20 ms
 inline constexpr double kVoiceFrameSeconds = 0.02;
 
@@ -73,7 +75,7 @@ class ToneCapture final : public VoiceCapture {
 // "Speaker" child). While disabled it drops what arrives. Its level, the
 // mean magnitude of the latest frame, reaches the world's audio output while
 // voice arrives and falls to silence 100 ms after the last frame.
-class VoiceSpeaker : public engine::Component {
+class VoiceSpeaker : public engine::AudioStream {
  public:
   // Most samples kept for an audio back end to take (200 ms); older ones go first.
   static constexpr std::size_t kMaxQueued = kVoiceSampleRate / 5;
@@ -81,7 +83,7 @@ class VoiceSpeaker : public engine::Component {
   void Play(std::span<const float> samples);
   // Takes up to `max` of the decoded samples not yet played, oldest first
   // (the window's audio output mixes them into what it plays).
-  std::vector<float> TakeSamples(std::size_t max);
+  std::vector<float> TakeSamples(std::size_t max) override;
   float Level() const { return level_; }
   std::size_t FramesPlayed() const { return frames_; }
   void OnFrame() override;

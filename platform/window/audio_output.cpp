@@ -121,9 +121,14 @@ void AudioOutput::Update(engine::World& world) {
   for (auto it = plays_seen_.begin(); it != plays_seen_.end();)
     it = alive.count(it->first) ? std::next(it) : plays_seen_.erase(it);
 
+  std::vector<float> streamed = TakeStreamed(world, effects);
   std::vector<float> block;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    // At most a fifth of a second waits: older samples of a late device go first.
+    streamed_.insert(streamed_.end(), streamed.begin(), streamed.end());
+    const std::size_t most = static_cast<std::size_t>(rate_ / 5);
+    if (streamed_.size() > most) streamed_.erase(streamed_.begin(), streamed_.end() - static_cast<std::ptrdiff_t>(most));
     // Stopped, hidden and destroyed sources fall silent; a new play restarts a looping one.
     voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
                                  [&](const Voice& v) {
@@ -144,6 +149,22 @@ void AudioOutput::Update(engine::World& world) {
   world.GetAudio().SetSpectrum(BlockSpectrum(block));
 }
 
+std::vector<float> AudioOutput::TakeStreamed(engine::World& world, float gain) {
+  std::vector<float> mixed;
+  for (const auto& ref : world.FindComponents<engine::AudioStream>()) {
+    engine::AudioStream* stream = ref.Get();
+    if (!stream) continue;
+    std::vector<float> taken = stream->TakeSamples(engine::AudioStream::kSampleRate / 5);
+    // To the device's rate by the nearest sample (voice is band-limited well below either rate).
+    const double step = static_cast<double>(engine::AudioStream::kSampleRate) / rate_;
+    const std::size_t n = static_cast<std::size_t>(static_cast<double>(taken.size()) / step);
+    if (mixed.size() < n) mixed.resize(n, 0.0f);
+    for (std::size_t i = 0; i < n; ++i)
+      mixed[i] += taken[std::min(taken.size() - 1, static_cast<std::size_t>(static_cast<double>(i) * step))] * gain;
+  }
+  return mixed;
+}
+
 std::size_t AudioOutput::Voices() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return voices_.size();
@@ -157,6 +178,9 @@ void AudioOutput::Callback(void* self, std::uint8_t* stream, int length) {
 void AudioOutput::Mix(float* out, int frames) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<float> mono(static_cast<std::size_t>(frames), 0.0f);
+  const std::size_t from_streams = std::min(streamed_.size(), mono.size());
+  std::copy_n(streamed_.begin(), from_streams, mono.begin());
+  streamed_.erase(streamed_.begin(), streamed_.begin() + static_cast<std::ptrdiff_t>(from_streams));
   for (Voice& v : voices_) {
     const auto& s = v.clip->samples;
     for (int i = 0; i < frames; ++i) {

@@ -3,11 +3,13 @@
 // audio device at their own volume times their mixer's "volume" (decibels):
 // looping sources are the music and go through the "Music" mixer, the others
 // through the "Effects" mixer. Clips are WAV files named after the source's
-// clip in the audio folder. After each output block the spectrum of what was
-// played (an FFT of the block) is handed to the world's Audio. No audio
-// device means silence, never an error.
+// clip in the audio folder. Streams (voices from the network) are mixed in
+// through the "Effects" mixer as their samples arrive. After each output
+// block the spectrum of what was played (an FFT of the block) is handed to
+// the world's Audio. No audio device means silence, never an error.
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -56,6 +58,8 @@ class AudioOutput {
   static void Callback(void* self, std::uint8_t* stream, int length);
   void Mix(float* out, int frames);
   std::shared_ptr<const Clip> Load(const std::string& name);
+  // The streams' new samples, at the device's rate and the effects' gain.
+  std::vector<float> TakeStreamed(engine::World& world, float gain);
 
   std::function<void(const std::string&)> log_;
   std::filesystem::path folder_;
@@ -64,6 +68,7 @@ class AudioOutput {
   mutable std::mutex mutex_;
   std::vector<Voice> voices_;  // under mutex_
   std::vector<float> last_block_;  // under mutex_: the mono mix of the last block
+  std::deque<float> streamed_;     // under mutex_: the streams' samples not yet played, at the device's rate
   std::map<std::string, std::shared_ptr<const Clip>> clips_;
   std::set<std::string> missing_;
   std::map<engine::ComponentId, int> plays_seen_;

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
+#include "platform/engine/presentation.h"
 #include "platform/engine/widgets.h"
 #include "platform/window/window.h"
 #include "tests/platform/window/screenshots.h"
@@ -338,6 +342,39 @@ TEST_F(WindowTest, TheSpectrumIsOfWhatIsPlayedThroughTheMixers) {
   EXPECT_TRUE(StepUntil(world, true, 600, std::chrono::seconds(20))) << "the music mixer is up: the loop is heard";
   music->Stop();
   EXPECT_TRUE(StepUntil(world, false, 600, std::chrono::seconds(20))) << "stopped, it falls silent";
+}
+
+// A voice arriving from the network, as a tone: a frame's worth of samples
+// each time the output asks, while it speaks.
+class ToneStream : public engine::AudioStream {
+ public:
+  bool speaking = false;
+  std::vector<float> TakeSamples(std::size_t max) override {
+    if (!speaking) return {};
+    std::vector<float> out(std::min<std::size_t>(max, kSampleRate / 60));
+    for (float& x : out) x = 0.3f * static_cast<float>(std::sin(phase_ += 2 * 3.14159265 * 1000 / kSampleRate));
+    return out;
+  }
+
+ private:
+  double phase_ = 0;
+};
+
+TEST_F(WindowTest, AStreamedVoiceIsPlayedThroughTheEffectsMixer) {
+  test_support::TempFolder folder;
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv file("SDL_DISKAUDIOFILE", (folder.path() / "out.raw").c_str());
+  ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
+  Open();
+  auto voice = world.CreateObject("Speaker").AddComponent<ToneStream>();
+  EXPECT_FALSE(StepUntil(world, true, 30, std::chrono::milliseconds(100))) << "nobody speaks yet";
+  world.GetAudio().Mixer("Effects").SetFloat("volume", -80);
+  voice->speaking = true;
+  EXPECT_FALSE(StepUntil(world, true, 30, std::chrono::milliseconds(100))) << "the effects mixer is down";
+  world.GetAudio().Mixer("Effects").SetFloat("volume", 0);
+  EXPECT_TRUE(StepUntil(world, true, 600, std::chrono::seconds(20))) << "the voice is heard";
+  voice->speaking = false;
+  EXPECT_TRUE(StepUntil(world, false, 600, std::chrono::seconds(20))) << "it stops, the output falls silent";
 }
 
 TEST_F(WindowTest, NoSoundDeviceIsSilenceAndALogLine) {
