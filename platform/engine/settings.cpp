@@ -17,7 +17,7 @@ namespace engine {
 
 std::filesystem::path DefaultDataFolder() {
   if (const char* d = std::getenv("VORKAN_DATA"); d && *d) return d;
-  // The base directory specification ignores a relative $XDG_DATA_HOME.
+  // A relative $XDG_DATA_HOME is ignored, as the XDG base directories ask.
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return std::filesystem::path(x) / "vorkan";
   if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local/share/vorkan";
   return {};
