@@ -97,9 +97,16 @@ void AudioOutput::Update(engine::World& world) {
   const float effects = DecibelsToGain(world.GetAudio().Mixer("Effects").GetFloat("volume", 0));
   const float music = DecibelsToGain(world.GetAudio().Mixer("Music").GetFloat("volume", 0));
   std::vector<Voice> starts;
+  std::vector<float> streamed;
   std::set<engine::ComponentId> playing, alive;
-  for (const auto& ref : world.FindComponents<engine::AudioSource>()) {
-    const engine::AudioSource* source = ref.Get();
+  // One walk over the components finds both the clips' sources and the streams.
+  for (const auto& ref : world.FindComponents<engine::Component>()) {
+    engine::Component* component = ref.Get();
+    if (auto* stream = dynamic_cast<engine::AudioStream*>(component)) {
+      AddStreamed(*stream, effects, streamed);
+      continue;
+    }
+    const auto* source = dynamic_cast<const engine::AudioSource*>(component);
     if (!source) continue;
     const engine::ComponentId id = source->Id();
     alive.insert(id);
@@ -121,7 +128,6 @@ void AudioOutput::Update(engine::World& world) {
   for (auto it = plays_seen_.begin(); it != plays_seen_.end();)
     it = alive.count(it->first) ? std::next(it) : plays_seen_.erase(it);
 
-  std::vector<float> streamed = TakeStreamed(world, effects);
   std::vector<float> block;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -149,20 +155,14 @@ void AudioOutput::Update(engine::World& world) {
   world.GetAudio().SetSpectrum(BlockSpectrum(block));
 }
 
-std::vector<float> AudioOutput::TakeStreamed(engine::World& world, float gain) {
-  std::vector<float> mixed;
-  for (const auto& ref : world.FindComponents<engine::AudioStream>()) {
-    engine::AudioStream* stream = ref.Get();
-    if (!stream) continue;
-    std::vector<float> taken = stream->TakeSamples(engine::AudioStream::kSampleRate / 5);
-    // To the device's rate by the nearest sample (voice is band-limited well below either rate).
-    const double step = static_cast<double>(engine::AudioStream::kSampleRate) / rate_;
-    const std::size_t n = static_cast<std::size_t>(static_cast<double>(taken.size()) / step);
-    if (mixed.size() < n) mixed.resize(n, 0.0f);
-    for (std::size_t i = 0; i < n; ++i)
-      mixed[i] += taken[std::min(taken.size() - 1, static_cast<std::size_t>(static_cast<double>(i) * step))] * gain;
-  }
-  return mixed;
+void AudioOutput::AddStreamed(engine::AudioStream& stream, float gain, std::vector<float>& mixed) {
+  std::vector<float> taken = stream.TakeSamples(engine::AudioStream::kSampleRate / 5);
+  // To the device's rate by the nearest sample (voice is band-limited well below either rate).
+  const double step = static_cast<double>(engine::AudioStream::kSampleRate) / rate_;
+  const std::size_t n = static_cast<std::size_t>(static_cast<double>(taken.size()) / step);
+  if (mixed.size() < n) mixed.resize(n, 0.0f);
+  for (std::size_t i = 0; i < n; ++i)
+    mixed[i] += taken[std::min(taken.size() - 1, static_cast<std::size_t>(static_cast<double>(i) * step))] * gain;
 }
 
 std::size_t AudioOutput::Voices() const {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/presentation.h"
 #include "platform/engine/world.h"
 
 namespace window {
@@ -58,8 +59,8 @@ class AudioOutput {
   static void Callback(void* self, std::uint8_t* stream, int length);
   void Mix(float* out, int frames);
   std::shared_ptr<const Clip> Load(const std::string& name);
-  // The streams' new samples, at the device's rate and the effects' gain.
-  std::vector<float> TakeStreamed(engine::World& world, float gain);
+  // Adds a stream's new samples to `mixed`, at the device's rate and `gain`.
+  void AddStreamed(engine::AudioStream& stream, float gain, std::vector<float>& mixed);
 
   std::function<void(const std::string&)> log_;
   std::filesystem::path folder_;
