@@ -1,6 +1,7 @@
 #include "server/relay/token_verifier.h"
 
 #include "server/tokens/base64url.h"
+#include "server/tokens/signed_token.h"
 
 #include <algorithm>
 #include <fstream>
@@ -12,12 +13,6 @@ namespace vorkan::relay {
 namespace {
 
 using net::wire::RefuseReason;
-
-// The only header our issuer writes, base64url-encoded.
-const std::string& expected_header() {
-  static const std::string header = server::base64url_encode(R"({"alg":"EdDSA","typ":"JWT"})");
-  return header;
-}
 
 bool audience_matches(const nlohmann::json& aud, const std::vector<std::string>& accepted) {
   auto ok = [&accepted](const nlohmann::json& v) {
@@ -51,22 +46,9 @@ TokenVerifier::PublicKey TokenVerifier::read_public_key_file(const std::string& 
 
 std::variant<std::string, RefuseReason> TokenVerifier::verify(std::string_view token, std::int64_t now) const {
   if (token.empty()) return RefuseReason::kMissingToken;
-  auto first = token.find('.');
-  auto second = first == std::string_view::npos ? first : token.find('.', first + 1);
-  if (second == std::string_view::npos || token.find('.', second + 1) != std::string_view::npos)
-    return RefuseReason::kBadToken;
-  if (token.substr(0, first) != expected_header()) return RefuseReason::kBadToken;
-  auto signature = server::base64url_decode(token.substr(second + 1));
-  if (!signature || signature->size() != crypto_sign_BYTES) return RefuseReason::kBadToken;
-  auto signed_part = token.substr(0, second);
-  if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature->data()),
-                                  reinterpret_cast<const unsigned char*>(signed_part.data()), signed_part.size(),
-                                  key_.data()) != 0)
-    return RefuseReason::kBadToken;
-  auto payload_text = server::base64url_decode(token.substr(first + 1, second - first - 1));
-  if (!payload_text) return RefuseReason::kBadToken;
-  auto payload = nlohmann::json::parse(*payload_text, nullptr, false);
-  if (!payload.is_object()) return RefuseReason::kBadToken;
+  auto verified = server::verified_token_payload(token, key_);
+  if (!verified) return RefuseReason::kBadToken;
+  const nlohmann::json& payload = *verified;
   auto sub = payload.find("sub");
   auto exp = payload.find("exp");
   if (sub == payload.end() || !sub->is_string() || sub->get_ref<const std::string&>().empty() ||

@@ -9,11 +9,11 @@
 
 #include "platform/files/atomic_file.h"
 #include "server/tokens/base64url.h"
+#include "server/tokens/signed_token.h"
 
 namespace vorkan::server {
 namespace {
 
-const std::string kHeader = base64url_encode(R"({"alg":"EdDSA","typ":"JWT"})");
 // Who issues the tokens and whom they are for: this server and the game's
 // other services (the relay) that check them with the public key.
 constexpr const char* kIssuer = "vorkan";
@@ -63,7 +63,7 @@ std::string IdTokenSigner::sign(const TokenClaims& claims) const {
   nlohmann::json payload = {{"iss", kIssuer},         {"aud", kAudience},           {"sub", claims.uid},
                             {"email", claims.email}, {"provider", claims.provider}, {"iat", claims.issued_at},
                             {"exp", claims.expires_at}};
-  std::string signing_input = kHeader + "." + base64url_encode(payload.dump());
+  std::string signing_input = signed_token_header() + "." + base64url_encode(payload.dump());
   unsigned char signature[crypto_sign_BYTES];
   crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(signing_input.data()),
                        signing_input.size(), secret_.data());
@@ -72,23 +72,9 @@ std::string IdTokenSigner::sign(const TokenClaims& claims) const {
 }
 
 std::optional<TokenClaims> IdTokenSigner::verify(std::string_view token, std::int64_t now) const {
-  if (token.size() > 4096) return std::nullopt;
-  auto first = token.find('.');
-  if (first == std::string_view::npos) return std::nullopt;
-  auto second = token.find('.', first + 1);
-  if (second == std::string_view::npos || token.find('.', second + 1) != std::string_view::npos) return std::nullopt;
-  if (token.substr(0, first) != kHeader) return std::nullopt;
-  auto signature = base64url_decode(token.substr(second + 1));
-  if (!signature || signature->size() != crypto_sign_BYTES) return std::nullopt;
-  auto signing_input = token.substr(0, second);
-  if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature->data()),
-                                  reinterpret_cast<const unsigned char*>(signing_input.data()), signing_input.size(),
-                                  public_.data()) != 0)
-    return std::nullopt;
-  auto payload_text = base64url_decode(token.substr(first + 1, second - first - 1));
-  if (!payload_text) return std::nullopt;
-  auto payload = nlohmann::json::parse(*payload_text, nullptr, false);
-  if (!payload.is_object()) return std::nullopt;
+  auto verified = verified_token_payload(token, public_);
+  if (!verified) return std::nullopt;
+  const nlohmann::json& payload = *verified;
   TokenClaims claims;
   try {
     if (payload.at("iss").get<std::string>() != kIssuer || payload.at("aud").get<std::string>() != kAudience)
