@@ -44,6 +44,27 @@ inline const std::vector<std::string> kNoFill = {"--ads-fill", "0", "--threads",
 inline const std::vector<std::string> kSlowFill = {"--ads-fill", "1", "--ads-latency-ms", "400", "--threads", "2"};
 inline const std::vector<std::string> kFailShow = {"--ads-fill", "1", "--ads-fail-show", "1", "--threads", "2"};
 
+// Forwards to another ad service and notes the game time of every request,
+// so a test measures when a retry was asked for, not when a loaded machine
+// got round to answering it.
+class TimedRequests final : public ads::AdService {
+ public:
+  TimedRequests(std::shared_ptr<ads::AdService> inner, const engine::World& world)
+      : inner_(std::move(inner)), world_(world) {}
+  tasks::Task<ads::AdFill> Request(const ads::AdRequest& request) override {
+    asked[request.format].push_back(world_.GetTime().time);
+    return inner_->Request(request);
+  }
+  tasks::Task<tasks::Unit> Report(const ads::AdEventReport& report) override { return inner_->Report(report); }
+  tasks::Task<std::string> Creative(const std::string& id) override { return inner_->Creative(id); }
+
+  std::map<std::string, std::vector<double>> asked;  // game times of the requests, by format
+
+ private:
+  std::shared_ptr<ads::AdService> inner_;
+  const engine::World& world_;
+};
+
 class AdRig {
  public:
   // Ads from the service at `base_url` over the real HTTP client.
@@ -58,7 +79,8 @@ class AdRig {
   }
 
   void Init(std::shared_ptr<ads::AdService> service) {
-    client = std::make_shared<ads::AdNetworkClient>(std::move(service), world.MainThread());
+    requests = std::make_shared<TimedRequests>(std::move(service), world);
+    client = std::make_shared<ads::AdNetworkClient>(requests, world.MainThread());
     ads::ProvideAdNetworks(world.GetServices(), client);
     world.GetServices().Provide<ads::AdClock>(clock);
     engine::Obj boat = world.CreateObject("Character");
@@ -131,6 +153,7 @@ class AdRig {
   static constexpr double kFrame = 1.0 / 60;
   engine::World world;
   std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
+  std::shared_ptr<TimedRequests> requests;
   std::shared_ptr<ads::AdNetworkClient> client;
   engine::Ref<opritions> op;
   engine::Ref<ads::AdScreen> screen;

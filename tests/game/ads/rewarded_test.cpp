@@ -91,7 +91,9 @@ TEST_F(SecondNetworkNoFill, TheRetryAfterAFailedLoadWaitsTwoAndAHalfSecondsOfGam
   EXPECT_EQ(failures.size(), 1u) << "the retry waits while the game is paused";
   rig->world.SetTimeScale(1);
   ASSERT_TRUE(rig->Await([&] { return failures.size() >= 2; }, 6));
-  EXPECT_NEAR(failures[1] - failures[0], 2.5, 0.2);
+  const auto& asked = rig->requests->asked["rewarded"];
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_NEAR(asked[1] - failures[0], 2.5, 1.5 * AdRig::kFrame) << "asked again 2.5 s of game time after the failure";
   EXPECT_FALSE(rewarded->Loaded);
 }
 
