@@ -1,5 +1,7 @@
 #include "game/scenes/ui_builder.h"
 
+#include "game/scenes/captions.h"
+
 namespace ui {
 
 using engine::Obj;
@@ -23,7 +25,7 @@ Obj Text(engine::World& world, Obj parent, const std::string& name, const std::s
     w.raycast_target = false;
   });
   o.AddComponent<engine::Label>([&](engine::Label& l) {
-    l.text = text;
+    l.text = Caption(world, text);
     l.font_size = font_size;
   });
   return o;
@@ -39,19 +41,23 @@ Obj Button(engine::World& world, Obj parent, const std::string& name, const std:
   o.AddComponent<engine::Image>([](engine::Image& i) { i.color = {0.95f, 0.75f, 0.2f, 1}; });
   auto button = o.AddComponent<engine::Button>();
   if (on_click) button->on_click.AddListener(std::move(on_click));
-  if (!caption.empty()) Text(world, o, "Text", caption, at, 36, width, height);
+  if (!caption.empty())
+    Text(world, o, "Text", caption, at, 36, width, height).Require<engine::Label>().align = engine::TextAlign::Centered;
   return o;
 }
 
-Obj Field(engine::World& world, Obj parent, const std::string& name, engine::Vec2 at, engine::ContentType type,
-          float width, float height) {
+Obj Field(engine::World& world, Obj parent, const std::string& name, engine::Vec2 at, const std::string& placeholder,
+          engine::ContentType type, float width, float height) {
   Obj o = Place(world, parent, name, at);
   o.AddComponent<engine::Widget>([&](engine::Widget& w) {
     w.width = width;
     w.height = height;
   });
   o.AddComponent<engine::Image>();
-  o.AddComponent<engine::InputField>([&](engine::InputField& f) { f.content_type = type; });
+  o.AddComponent<engine::InputField>([&](engine::InputField& f) {
+    f.content_type = type;
+    f.placeholder = Caption(world, placeholder);
+  });
   return o;
 }
 

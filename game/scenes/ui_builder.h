@@ -1,7 +1,8 @@
 #pragma once
 // Helpers that build interface objects for scene content: a canvas, labels,
 // buttons, input fields, panels. Positions are screen pixels of a
-// 1080 x 1920 portrait screen (origin top left).
+// 1080 x 1920 portrait screen (origin top left). Captions and placeholders
+// are given in English and shown in the interface's language (captions.h).
 
 #include <functional>
 #include <string>
@@ -18,9 +19,10 @@ engine::Obj Text(engine::World& world, engine::Obj parent, const std::string& na
 // A button with a caption; `on_click` runs when it is tapped.
 engine::Obj Button(engine::World& world, engine::Obj parent, const std::string& name, const std::string& caption,
                    engine::Vec2 at, std::function<void()> on_click = {}, float width = 320, float height = 110);
-// A text input field.
+// A text input field; `placeholder` says what it wants while it is empty.
 engine::Obj Field(engine::World& world, engine::Obj parent, const std::string& name, engine::Vec2 at,
-                  engine::ContentType type = engine::ContentType::Standard, float width = 700, float height = 100);
+                  const std::string& placeholder, engine::ContentType type = engine::ContentType::Standard,
+                  float width = 700, float height = 100);
 // A panel (an image rectangle) that blocks input behind it when `blocks` is set.
 engine::Obj Panel(engine::World& world, engine::Obj parent, const std::string& name, engine::Vec2 at, float width,
                   float height, engine::Color color = {1, 1, 1, 1}, bool blocks = true);

@@ -31,11 +31,17 @@ class Widget : public Component {
   bool Contains(Vec2 point) const;
 };
 
+// How a label's lines sit in its box: Natural centres left-to-right lines and
+// puts right-to-left ones against the right edge, as a paragraph reads;
+// Centered centres both (a button's caption).
+enum class TextAlign { Natural, Centered };
+
 class Label : public Component {
  public:
   std::string text;
   int font_size = 32;
   Color color{0, 0, 0, 1};
+  TextAlign align = TextAlign::Natural;
 };
 
 class Image : public Component {
@@ -69,6 +75,7 @@ enum class ContentType { Standard, Email, Password, Integer };
 class InputField : public Component {
  public:
   std::string text;
+  std::string placeholder;  // shown, dimmed, while the field is empty and not focused (display text)
   int character_limit = 0;  // 0: no limit (counted in code points)
   ContentType content_type = ContentType::Standard;
   bool interactable = true;

@@ -110,6 +110,7 @@ class World {
   Random& GetRandom() { return random_; }
   Settings& GetSettings() { return *settings_; }
   Device& GetDevice() { return device_; }
+  const Device& GetDevice() const { return device_; }
   Scenes& GetScenes() { return scenes_; }
   Physics& GetPhysics() { return physics_; }
   const Physics& GetPhysics() const { return physics_; }

@@ -184,8 +184,9 @@ void UiRenderer::TurnedQuad(engine::Vec2 centre, float hw, float hh, engine::Vec
 }
 
 void UiRenderer::Text(const std::string& utf8, float cx, float cy, float w, float h, int font_size,
-                      engine::Color color, bool field, bool caret) {
+                      engine::Color color, TextBox box) {
   if (font_size <= 0) return;
+  const bool field = box.field;
   Fonts& fonts = *fonts_;
   const std::u32string text = text::DecodeUtf8(utf8);
   const float pad = field ? 16 : 4;
@@ -197,7 +198,10 @@ void UiRenderer::Text(const std::string& utf8, float cx, float cy, float w, floa
   const float line_h = fonts.LineHeight(px) / scale_;
   const float block = line_h * static_cast<float>(layout.lines.size());
   float top = cy - block / 2;
-  Align align = layout.right_to_left ? Align::Right : field ? Align::Left : Align::Center;
+  Align align = box.centered         ? Align::Center
+                : layout.right_to_left ? Align::Right
+                : field                ? Align::Left
+                                       : Align::Center;
   float end_x = cx - w / 2 + pad;
   for (const TextLine& line : layout.lines) {
     float x = align == Align::Left ? cx - w / 2 + pad : align == Align::Right ? cx + w / 2 - pad - line.width : cx - line.width / 2;
@@ -214,7 +218,7 @@ void UiRenderer::Text(const std::string& utf8, float cx, float cy, float w, floa
     end_x = layout.right_to_left ? cx + w / 2 - pad - line.width : x;
     top += line_h;
   }
-  if (caret && std::fmod(real_time_, 1.0) < 0.6) {
+  if (box.caret && std::fmod(real_time_, 1.0) < 0.6) {
     float caret_h = px / scale_;
     float at = text.empty() ? (align == Align::Right ? cx + w / 2 - pad : cx - w / 2 + pad) : end_x;
     Quad(at, cy - caret_h / 2, at + std::max(2.0f, 2 / scale_), cy + caret_h / 2, color, 0, 0);
@@ -323,10 +327,14 @@ int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas
         for (std::size_t i = 0; i < n; ++i) shown += "\xE2\x80\xA2";  // a bullet per letter
       }
       int size = std::max(12, static_cast<int>(h * 0.42f));
-      Text(shown, cx, cy, w, h, size, {0.1f, 0.1f, 0.12f, 1}, true, o == focused);
+      if (shown.empty() && o != focused && !field->placeholder.empty())
+        Text(field->placeholder, cx, cy, w, h, size, look::kPlaceholder, {.field = true});
+      else
+        Text(shown, cx, cy, w, h, size, {0.1f, 0.1f, 0.12f, 1}, {.field = true, .caret = o == focused});
     }
     if (auto label = o.GetComponent<engine::Label>(); label && label->IsRunning() && !label->text.empty())
-      Text(label->text, cx, cy, w, h, label->font_size, Readable(label->color, Behind({cx, cy})), false, false);
+      Text(label->text, cx, cy, w, h, label->font_size, Readable(label->color, Behind({cx, cy})),
+           {.centered = label->align == engine::TextAlign::Centered});
   }
   Flush();
   glDisable(GL_BLEND);

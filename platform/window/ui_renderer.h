@@ -38,8 +38,14 @@ class UiRenderer {
   void TurnedQuad(engine::Vec2 centre, float half_w, float half_h, engine::Vec2 x_axis, engine::Color c,
                   GLuint texture, float mode, float radius = 0);
   void Flush();
+  // How a text sits in its box: in a field (left, padded, maybe with the caret) or a label.
+  struct TextBox {
+    bool field = false;
+    bool caret = false;
+    bool centered = false;  // centred even when it reads right to left
+  };
   void Text(const std::string& utf8, float cx, float cy, float w, float h, int font_size, engine::Color color,
-            bool field, bool caret);
+            TextBox box);
   void Joystick(engine::Obj object);
   // The colour of the panel drawn last under the canvas point, if an opaque enough one is.
   const engine::Color* Behind(engine::Vec2 point) const;

@@ -63,9 +63,9 @@ void BuildMenuContent(engine::World& world, SinglePlayerScene& scene) {
   BuildTopBar(world, parts);
   scene.shop_button = scene.database->shop;
   scene.bag_button = scene.database->bag;
-  BuildSignInForms(world, scene, parts);
   BuildSettingsWindow(world, scene, parts);
   BuildGiftWindow(world, scene, parts);
+  BuildSignInForms(world, scene, parts);  // after the settings and gift buttons: its windows cover them
   BuildLoadingOverlay(world, scene, parts);  // last: it covers the whole menu
 }
 

@@ -117,17 +117,17 @@ void BuildCountryWindow(engine::World& world, Obj menu, VorkanAuth& auth, engine
 
 void BuildEmailForm(engine::World& world, Obj menu, VorkanAuth& auth, const engine::Ref<VorkanAuth>& ref) {
   Obj form = Window(world, menu, "EmailSignUpForm");
-  auth._SignUpEmail = ui::Field(world, form, "SignUpEmail", {540, 300}, engine::ContentType::Email);
-  auth._SignUpPassword = ui::Field(world, form, "SignUpPassword", {540, 420}, engine::ContentType::Password);
-  auth._SignUpName = ui::Field(world, form, "SignUpName", {540, 540});
+  auth._SignUpEmail = ui::Field(world, form, "SignUpEmail", {540, 300}, "E-mail", engine::ContentType::Email);
+  auth._SignUpPassword = ui::Field(world, form, "SignUpPassword", {540, 420}, "Password", engine::ContentType::Password);
+  auth._SignUpName = ui::Field(world, form, "SignUpName", {540, 540}, "Name");
   auth._SignUpSex = GenderSwitch(world, form, "SignUpSex", {300, 680});
   CountryButton(world, form, menu, "SignUpCountryButton", {700, 680});
   auth._SignUpCountryFlag = ui::Panel(world, form, "SignUpCountryFlag", {900, 680}, 90, 60, {1, 1, 1, 1}, false);
   auth.profile_signin_image = AvatarChooser(world, form, "Avatar", false);
-  auth._SignUpButton = ui::Button(world, form, "SignUpButton", "Create account", {540, 1550});
+  auth._SignUpButton = ui::Button(world, form, "SignUpButton", "Create account", {540, 1490});
   OnTap(auth._SignUpButton, ref, [](VorkanAuth& a) { a.SignUp(); });
-  auth._SignUpLoading = Spinner(world, form, "SignUpLoading", {800, 1550});
-  ui::Button(world, form, "CloseEmailSignUp", "Back", {540, 1680}, [form] { form.Hide(); });
+  auth._SignUpLoading = Spinner(world, form, "SignUpLoading", {800, 1490});
+  ui::Button(world, form, "CloseEmailSignUp", "Back", {540, 1635}, [form] { form.Hide(); });
   auth.Keep(auth.VorkanSignUpEvent.AddListener([form] { form.Show(); }));
 }
 
@@ -160,22 +160,22 @@ engine::Ref<PhotoGallery> BuildPhotoGallery(engine::World& world, Obj menu) {
     gallery->Keep(thumbnails[static_cast<std::size_t>(i)].Require<engine::Button>().on_click.AddListener(
         [gallery, i] { gallery->Pick(static_cast<std::size_t>(i)); }));
   }
-  Obj close = ui::Button(world, window, "ClosePhotoGallery", "Back", {540, 1680});
+  Obj close = ui::Button(world, window, "ClosePhotoGallery", "Back", {540, 1635});
   gallery->Keep(close.Require<engine::Button>().on_click.AddListener([gallery] { gallery->Close(); }));
   return gallery;
 }
 
 void BuildGoogleForm(engine::World& world, Obj menu, VorkanAuth& auth, engine::Ref<VorkanAuth> ref) {
   Obj form = Window(world, menu, "GoogleSignUpForm");
-  auth._GoogleSignUpName = ui::Field(world, form, "GoogleSignUpName", {540, 400});
+  auth._GoogleSignUpName = ui::Field(world, form, "GoogleSignUpName", {540, 400}, "Name");
   auth._GoogleSignUpSex = GenderSwitch(world, form, "GoogleSignUpSex", {300, 600});
   CountryButton(world, form, menu, "GoogleCountryButton", {700, 600});
   auth._SignUpGoogleCountryFlag = ui::Panel(world, form, "GoogleCountryFlag", {900, 600}, 90, 60, {1, 1, 1, 1}, false);
   auth.profile_signin_google_image = AvatarChooser(world, form, "GoogleAvatar", true);
-  auth._GoogleSignUpButton = ui::Button(world, form, "GoogleSignUpButton", "Create account", {540, 1550});
+  auth._GoogleSignUpButton = ui::Button(world, form, "GoogleSignUpButton", "Create account", {540, 1490});
   OnTap(auth._GoogleSignUpButton, ref, [](VorkanAuth& a) { a.CreateGoogleAccount(); });
-  auth._GoogleSignUpLoading = Spinner(world, form, "GoogleSignUpLoading", {800, 1550});
-  Obj cancel = ui::Button(world, form, "CancelGoogleSignUp", "Cancel", {540, 1680});
+  auth._GoogleSignUpLoading = Spinner(world, form, "GoogleSignUpLoading", {800, 1490});
+  Obj cancel = ui::Button(world, form, "CancelGoogleSignUp", "Cancel", {540, 1635});
   OnTap(cancel, ref, [form](VorkanAuth& a) {
     form.Hide();
     a.CansleGoogleSignUp();
@@ -194,15 +194,15 @@ void BuildSignInForms(engine::World& world, SinglePlayerScene& scene, MenuParts&
   Obj sign_in_window = Window(world, menu, "SignInWindow");
   auth.UpSignInButton =
       ui::Button(world, menu, "UpSignInButton", "Sign in", {880, 120}, [sign_in_window] { sign_in_window.Show(); });
-  auth._loginEmail = ui::Field(world, sign_in_window, "LoginEmail", {540, 400}, engine::ContentType::Email);
-  auth._loginPassword = ui::Field(world, sign_in_window, "LoginPassword", {540, 520}, engine::ContentType::Password);
+  auth._loginEmail = ui::Field(world, sign_in_window, "LoginEmail", {540, 400}, "E-mail", engine::ContentType::Email);
+  auth._loginPassword = ui::Field(world, sign_in_window, "LoginPassword", {540, 520}, "Password", engine::ContentType::Password);
   auth._loginButton = ui::Button(world, sign_in_window, "LoginButton", "Sign in", {540, 680});
   OnTap(auth._loginButton, ref, [](VorkanAuth& a) { a.Login(); });
   auth._loginLoading = Spinner(world, sign_in_window, "LoginLoading", {800, 680});
   auth.GoogleSignInButton = ui::Button(world, sign_in_window, "GoogleSignInButton", "Google", {540, 840});
   auth.LoadingGoogleSignIn = Spinner(world, sign_in_window, "LoadingGoogleSignIn", {800, 840});
   auth.infoText = ui::Text(world, sign_in_window, "InfoText", "", {540, 1400}, 28, 900, 200);
-  ui::Button(world, sign_in_window, "CloseSignIn", "Back", {540, 1680}, [sign_in_window] { sign_in_window.Hide(); });
+  ui::Button(world, sign_in_window, "CloseSignIn", "Back", {540, 1635}, [sign_in_window] { sign_in_window.Hide(); });
 
   // The sign-up window: the terms, then one of the two ways to sign up.
   Obj sign_up_window = Window(world, menu, "SignUpWindow");
@@ -216,7 +216,7 @@ void BuildSignInForms(engine::World& world, SinglePlayerScene& scene, MenuParts&
   OnTap(with_email, ref, [](VorkanAuth& a) { a.VorkanSignUpPress(); });
   Obj with_google = ui::Button(world, sign_up_window, "SignUpWithGoogle", "Google", {540, 760});
   OnTap(with_google, ref, [](VorkanAuth& a) { a.GoogleSignUpPress(); });
-  ui::Button(world, sign_up_window, "CloseSignUp", "Back", {540, 1680}, [sign_up_window] { sign_up_window.Hide(); });
+  ui::Button(world, sign_up_window, "CloseSignUp", "Back", {540, 1635}, [sign_up_window] { sign_up_window.Hide(); });
 
   BuildEmailForm(world, menu, auth, ref);
   BuildGoogleForm(world, menu, auth, ref);

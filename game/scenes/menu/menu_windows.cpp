@@ -130,7 +130,7 @@ void BuildGiftWindow(engine::World& world, SinglePlayerScene& scene, MenuParts& 
   auto animator = ui::Animated(window);
   auto closer = window.AddComponent<ShowAndHideWindows>([&](ShowAndHideWindows& s) { s.an = animator; });
   db.GiftsWindow = window;
-  db.GiftCode = ui::Field(world, window, "GiftCode", {540, 800});
+  db.GiftCode = ui::Field(world, window, "GiftCode", {540, 800}, "Card code");
   db.FinalGiftCode = ui::Text(world, window, "FinalGiftCode", "", {540, 920}, 36, 800);
   Obj redeem = ui::Button(world, window, "RedeemGift", "Redeem", {540, 1080});
   auto database = parts.database;

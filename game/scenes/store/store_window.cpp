@@ -2,8 +2,10 @@
 
 #include "game/appearance/Product_Item.h"
 #include "game/appearance/ShopScript.h"
+#include "game/scenes/captions.h"
 #include "game/scenes/store/store_catalog.h"
 #include "game/scenes/ui_builder.h"
+#include "platform/text/shaper.h"
 
 namespace scenes {
 
@@ -12,11 +14,20 @@ namespace {
 constexpr float kFirstRow = 520, kRowStep = 150;
 constexpr float kLeftColumn = 290, kRightColumn = 790;
 
-std::string Caption(const CatalogEntry& e) {
-  if (e.fish == 0 && e.diamonds == 0) return std::string(e.title) + "  free";
-  std::string text = std::string(e.title) + "  " + std::to_string(e.fish) + " fish";
-  if (e.diamonds > 0) text += "  " + std::to_string(e.diamonds) + " diamonds";
-  return text;
+// The buy button's caption: the title and the price, in the interface's language.
+std::string Caption(const engine::World& world, const CatalogEntry& e) {
+  const bool arabic = ui::ArabicInterface(world);
+  auto word = [arabic](std::string_view english) {
+    return std::string(arabic ? ui::ArabicCaption(english).value_or(english) : english);
+  };
+  std::string text = word(e.title) + "  ";
+  if (e.fish == 0 && e.diamonds == 0) {
+    text += word("free");
+  } else {
+    text += std::to_string(e.fish) + " " + word("fish");
+    if (e.diamonds > 0) text += "  " + std::to_string(e.diamonds) + " " + word("diamonds");
+  }
+  return arabic ? text::Shape(text, true, false) : text;
 }
 
 // One page of buy buttons for the catalog entries of page `page`, each
@@ -30,7 +41,7 @@ engine::Obj BuildPage(engine::World& world, engine::Obj window, int page, const 
     const std::string product = ProductText(entry);
     const engine::Vec2 at{slot % 2 == 0 ? kLeftColumn : kRightColumn, kFirstRow + kRowStep * (slot / 2)};
     engine::Obj button =
-        ui::Button(world, root, "Buy " + std::to_string(entry.item), Caption(entry), at, {}, 460, 120);
+        ui::Button(world, root, "Buy " + std::to_string(entry.item), Caption(world, entry), at, {}, 460, 120);
     auto item = button.AddComponent<Product_Item>([&](Product_Item& p) {
       p._button = button.GetComponent<engine::Button>();
       p._number = entry.item;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <map>
 #include <set>
 
 #include "apps/drive/menu_driver.h"
@@ -14,6 +18,7 @@
 #include "game/scenes/menu/menu_catalogs.h"
 #include "game/scenes/scenes.h"
 #include "platform/media/png_codec.h"
+#include "platform/text/shaper.h"
 #include "tests/game/account/account_world.h"
 #include "tests/support/log_recorder.h"
 #include "tests/support/temp_folder.h"
@@ -215,6 +220,59 @@ TEST(MenuCatalogs, CountriesAndAvatarsAreThereToChooseFrom) {
       EXPECT_NE(flags[i]->texture->pixels, flags[j]->texture->pixels) << flags[i]->name << " looks like " << flags[j]->name;
   // The default picture and at least twelve to choose from.
   EXPECT_GE(scenes::AvatarPictures().size(), 13u);
+}
+
+// The menu's captions in the interface's language: on an Arabic interface no
+// caption, placeholder or buy button of the scene is left in English (but a
+// name and a sign that stay in Latin letters), and an English one keeps its
+// captions.
+TEST_F(MenuScene, EveryCaptionOfTheMenuAndItsWindowsIsInTheInterfacesLanguage) {
+  struct Captions {
+    std::vector<std::string> latin;  // "<object>: <text>" of every caption in Latin letters
+    std::map<std::string, std::string> by_object;
+  };
+  auto read_captions = [&] {  // every window counts, shown or hidden
+    Captions out;
+    auto latin = [](const std::string& text) {
+      return std::any_of(text.begin(), text.end(), [](unsigned char c) { return std::isalpha(c) != 0; });
+    };
+    std::function<void(engine::Obj, const std::string&)> walk = [&](engine::Obj o, const std::string& owner) {
+      if (o.Name().starts_with("TipEn")) return;  // the loading tips of the English interface
+      const std::string name = o.Name() == "Text" ? owner : o.Name();  // a button's caption is its button's
+      if (auto label = o.GetComponent<engine::Label>()) {
+        out.by_object[name] = label->text;
+        if (latin(label->text)) out.latin.push_back(name + ": " + label->text);
+      }
+      if (auto field = o.GetComponent<engine::InputField>()) {
+        out.by_object[name] = field->placeholder;
+        if (latin(field->placeholder)) out.latin.push_back(name + ": " + field->placeholder);
+      }
+      for (engine::Obj child : o.Children()) walk(child, name);
+    };
+    if (engine::Obj canvas = world.Find("Canvas")) walk(canvas, "Canvas");
+    return out;
+  };
+  // A name and a sign stay in Latin letters.
+  const std::set<std::string> kept_in_latin = {"GoogleSignInButton: Google", "SignUpWithGoogle: Google",
+                                               "PauseButton: II", "AdClose: X"};
+
+  world.GetDevice().interface_locale = "Arabic (ar)";
+  OpenMenu();
+  Captions arabic = read_captions();
+  EXPECT_GT(arabic.by_object.size(), 60u) << "the walk reaches every window";
+  std::vector<std::string> english;
+  for (const std::string& caption : arabic.latin)
+    if (!kept_in_latin.contains(caption)) english.push_back(caption);
+  EXPECT_TRUE(english.empty()) << "left in English: " << testing::PrintToString(english);
+  EXPECT_EQ(arabic.by_object["ShopButton"], text::Shape("المتجر", true, false));
+  EXPECT_EQ(arabic.by_object["LoginEmail"], text::Shape("البريد الإلكتروني", true, false));
+
+  world.GetDevice().interface_locale = "English (en)";
+  OpenMenu();
+  Captions plain = read_captions();
+  EXPECT_EQ(plain.by_object["ShopButton"], "Store");
+  EXPECT_EQ(plain.by_object["LoginEmail"], "E-mail");
+  EXPECT_EQ(plain.by_object["Buy 0"], "Reed boat  400 fish");
 }
 
 }  // namespace
