@@ -29,23 +29,24 @@ std::optional<std::string> verified_body(const Statement& q, int column, const s
   return std::nullopt;
 }
 
-// Adds the checksum column to a database from before it, and fills it for
-// the documents stored without one.
+// Adds the checksum column to a database from before it, with the checksums
+// of its documents, in one transaction: a table with the column has a
+// checksum for every document, so a start reads the documents only once.
 void add_checksums(SqliteDb& db) {
-  bool has_sum = false;
   {
     Statement columns(db.handle(), "SELECT name FROM pragma_table_info('docs')");
-    while (columns.step() == SQLITE_ROW) has_sum = has_sum || columns.text(0) == "sum";
+    while (columns.step() == SQLITE_ROW)
+      if (columns.text(0) == "sum") return;
   }
-  if (!has_sum) db.exec_or_throw("ALTER TABLE docs ADD COLUMN sum INTEGER");
   db.exec_or_throw("BEGIN IMMEDIATE");
+  db.exec_or_throw("ALTER TABLE docs ADD COLUMN sum INTEGER");
   {
-    Statement missing(db.handle(), "SELECT path, body FROM docs WHERE sum IS NULL");
+    Statement documents(db.handle(), "SELECT path, body FROM docs");
     Statement fill(db.handle(), "UPDATE docs SET sum = ?2 WHERE path = ?1");
-    while (missing.step() == SQLITE_ROW) {
+    while (documents.step() == SQLITE_ROW) {
       fill.reset();
-      fill.bind(1, missing.text(0));
-      fill.bind(2, document_checksum(missing.text(1)));
+      fill.bind(1, documents.text(0));
+      fill.bind(2, document_checksum(documents.text(1)));
       if (fill.step() != SQLITE_DONE) throw std::runtime_error("cannot store checksums: " + db.last_error());
     }
   }
@@ -54,18 +55,25 @@ void add_checksums(SqliteDb& db) {
 
 // Rebuilds a documents table of the earlier WITHOUT ROWID form as a rowid
 // table, in one transaction, keeping every document's stored checksum (a
-// damaged document stays damaged).
+// damaged document stays damaged). A table that cannot be read whole (a
+// damaged database the server was allowed to start on) keeps its form: the
+// store works on either.
 void rebuild_as_rowid_table(SqliteDb& db) {
   {
     Statement form(db.handle(), "SELECT wr FROM pragma_table_list WHERE schema = 'main' AND name = 'docs'");
     if (form.step() != SQLITE_ROW || form.integer(0) == 0) return;
   }
-  db.exec_or_throw("BEGIN IMMEDIATE");
-  db.exec_or_throw(("CREATE TABLE docs_rowid" + std::string(kDocsColumns)).c_str());
-  db.exec_or_throw("INSERT INTO docs_rowid(path, body, sum) SELECT path, body, sum FROM docs");
-  db.exec_or_throw("DROP TABLE docs");
-  db.exec_or_throw("ALTER TABLE docs_rowid RENAME TO docs");
-  db.exec_or_throw("COMMIT");
+  try {
+    db.exec_or_throw("BEGIN IMMEDIATE");
+    db.exec_or_throw(("CREATE TABLE docs_rowid" + std::string(kDocsColumns)).c_str());
+    db.exec_or_throw("INSERT INTO docs_rowid(path, body, sum) SELECT path, body, sum FROM docs");
+    db.exec_or_throw("DROP TABLE docs");
+    db.exec_or_throw("ALTER TABLE docs_rowid RENAME TO docs");
+    db.exec_or_throw("COMMIT");
+  } catch (const std::exception& e) {
+    db.exec("ROLLBACK");
+    log_failure("documents_table_kept", {{"error", e.what()}});
+  }
 }
 
 }  // namespace
