@@ -33,7 +33,7 @@ std::variant<RelayOptions, int> parse_relay_options(int argc, char** argv) {
   app.add_option("--hello-timeout-ms", c.hello_timeout_ms, "a peer that sends no hello is dropped after this")
       ->capture_default_str();
   app.add_option("--pass-interval-us", c.pass_interval_us,
-                 "shortest time between two passes of a host's loop (batches datagrams under load)")
+                 "shortest time between two passes of a thread's loop (batches datagrams under load)")
       ->capture_default_str();
   app.add_option("--reliable-rate", c.limits.reliable_per_second, "room operations and RPCs per second and peer")
       ->capture_default_str();

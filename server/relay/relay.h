@@ -26,7 +26,7 @@ struct RelayLimits {
   // disconnected as a flood, and undecodable ones before it is disconnected.
   double flood_per_second = 50, flood_burst = 500;
   double garbage_per_second = 1, garbage_burst = 20;
-  // Cross-host parcels queued per host before new ones are dropped.
+  // Parcels queued to a thread from the others before new ones are dropped.
   std::size_t inbox_limit = 65536;
 };
 
@@ -46,10 +46,8 @@ struct RelayConfig {
   unsigned peer_timeout_ms = 3000;      // a silent peer is gone after this (plus one ping interval)
   unsigned ping_interval_ms = 1000;   // a silent peer is noticed within this plus the timeout
   unsigned hello_timeout_ms = 5000;     // a peer that sends no hello is dropped after this
-  // Shortest time between two passes of a host's loop. Every pass walks all
-  // of ENet's peer slots, so a longer one costs less CPU under load; 200 us
-  // measured 25-30 % less CPU at 2,000 rooms but a p99 two to five times
-  // longer (ENet throttles unreliable sends as round trips grow), so none by default.
+  // Shortest time between two passes of a thread's loop (more datagrams per
+  // pass, at the cost of latency); none by default.
   unsigned pass_interval_us = 0;
   RelayLimits limits;
 };
