@@ -73,6 +73,13 @@ Obj Panel(engine::World& world, Obj parent, const std::string& name, engine::Vec
   return o;
 }
 
+Obj Icon(engine::World& world, Obj parent, const std::string& name, engine::Vec2 at, float size,
+         std::shared_ptr<engine::Sprite> sprite) {
+  Obj o = Panel(world, parent, name, at, size, size, {1, 1, 1, 1}, false);
+  o.Require<engine::Image>().sprite = std::move(sprite);
+  return o;
+}
+
 engine::Ref<engine::Animator> Animated(Obj object) {
   if (auto a = object.GetComponent<engine::Animator>()) return a;
   return object.AddComponent<engine::Animator>();
