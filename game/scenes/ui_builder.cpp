@@ -26,6 +26,8 @@ Obj Text(engine::World& world, Obj parent, const std::string& name, const std::s
   });
   o.AddComponent<engine::Label>([&](engine::Label& l) {
     l.text = Caption(world, text);
+    // A translated caption sits where its English one would: centred.
+    if (l.text != text) l.align = engine::TextAlign::Centered;
     l.font_size = font_size;
   });
   return o;
