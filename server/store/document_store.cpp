@@ -4,6 +4,7 @@
 
 #include "server/log/log.h"
 #include "server/store/checksum.h"
+#include "server/store/checksum_column.h"
 
 namespace vorkan::server {
 namespace {
@@ -16,29 +17,6 @@ std::optional<std::string> verified_body(const Statement& q, int column, const s
   if (!q.is_null(column + 1) && q.integer(column + 1) == document_checksum(body)) return body;
   log_failure("document_damaged", {{"path", key}});
   return std::nullopt;
-}
-
-// Adds the checksum column to a database from before it, and fills it for
-// the documents stored without one.
-void add_checksums(SqliteDb& db) {
-  bool has_sum = false;
-  {
-    Statement columns(db.handle(), "SELECT name FROM pragma_table_info('docs')");
-    while (columns.step() == SQLITE_ROW) has_sum = has_sum || columns.text(0) == "sum";
-  }
-  if (!has_sum) db.exec_or_throw("ALTER TABLE docs ADD COLUMN sum INTEGER");
-  db.exec_or_throw("BEGIN IMMEDIATE");
-  {
-    Statement missing(db.handle(), "SELECT path, body FROM docs WHERE sum IS NULL");
-    Statement fill(db.handle(), "UPDATE docs SET sum = ?2 WHERE path = ?1");
-    while (missing.step() == SQLITE_ROW) {
-      fill.reset();
-      fill.bind(1, missing.text(0));
-      fill.bind(2, document_checksum(missing.text(1)));
-      if (fill.step() != SQLITE_DONE) throw std::runtime_error("cannot store checksums: " + db.last_error());
-    }
-  }
-  db.exec_or_throw("COMMIT");
 }
 
 }  // namespace
@@ -68,7 +46,9 @@ DocumentStore::DocumentStore(const std::string& file, GroupCommitWriter& writer,
   SqliteDb db(file, false);
   db.exec_or_throw(
       "CREATE TABLE IF NOT EXISTS docs(path TEXT PRIMARY KEY, body TEXT NOT NULL, sum INTEGER) WITHOUT ROWID");
-  add_checksums(db);
+  // A database from before the checksums gets them for what it holds.
+  add_checksum_column(db, "docs", "path", "body",
+                      [](const Statement& row) { return document_checksum(row.text(1)); });
 }
 
 DocumentStore::~DocumentStore() = default;
