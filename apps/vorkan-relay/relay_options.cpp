@@ -19,8 +19,13 @@ std::variant<RelayOptions, int> parse_relay_options(int argc, char** argv) {
   app.add_option("--id-token-public-key", o.public_key_file,
                  "the account server's ID token public key file (id-token-public.key in its data folder)")
       ->required();
-  app.add_option("--threads", c.threads, "ENet hosts, one thread each, sharing the port")->capture_default_str();
-  app.add_option("--peers-per-host", c.peers_per_host, "most peers on one host")->capture_default_str();
+  app.add_option("--threads", c.threads, "threads, each serving its share of the ENet hosts on the port")
+      ->capture_default_str();
+  app.add_option("--max-clients", c.max_clients, "clients admitted at once; later ones are refused as server full")
+      ->capture_default_str();
+  app.add_option("--clients-per-host", c.clients_per_host,
+                 "clients each ENet host (socket) is planned for; hosts = max clients / this, at least one per thread")
+      ->capture_default_str();
   app.add_option("--app-id", c.app_ids, "app ids accepted in a hello (repeatable)")->capture_default_str();
   app.add_option("--token-issuer", c.token_issuer, "the issuer an ID token must name when it names one")
       ->capture_default_str();
@@ -28,7 +33,7 @@ std::variant<RelayOptions, int> parse_relay_options(int argc, char** argv) {
   app.add_option("--hello-timeout-ms", c.hello_timeout_ms, "a peer that sends no hello is dropped after this")
       ->capture_default_str();
   app.add_option("--pass-interval-us", c.pass_interval_us,
-                 "shortest time between two passes of a host's loop (batches datagrams under load)")
+                 "shortest time between two passes of a thread's loop (batches datagrams under load)")
       ->capture_default_str();
   app.add_option("--reliable-rate", c.limits.reliable_per_second, "room operations and RPCs per second and peer")
       ->capture_default_str();

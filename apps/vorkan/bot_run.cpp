@@ -133,93 +133,147 @@ void PrintHit(const std::deque<std::string>& last_second, const scenes::run::Run
   std::fprintf(stderr, "  hit: %s by %s\n", end.c_str(), by ? by.Name().c_str() : "the bank");
 }
 
+// What the bot saw of one run.
+struct RunTally {
+  double seconds = 0;  // of game time, from the start to the end (or the cut-off)
+  float distance = 0;  // down the river
+  int fish = 0, diamonds = 0, harpoons = 0, revives = 0;
+  std::string end = "none";  // what ended it
+  bool moving = true;        // still moving when the bot stopped watching: cut off
+  bool reloaded = false;     // the scene was reloaded after the run
+};
+
+// Plays one run from the tap on the start button to the scene reload:
+// steers with the autopilot and answers the revive window's offers.
+class RunPlayer {
+ public:
+  RunPlayer(engine::World& world, const scenes::run::RunObjects& run, const RunFlags& flags, bool watches_ads,
+            const GameOptions& options)
+      : world_(world),
+        run_(run),
+        flags_(flags),
+        watches_ads_(watches_ads),
+        fps_(options.fps),
+        pilot_(world, world.GetSettings().GetInt(setting_keys::kMode), SkillFor(options.seed)),
+        window_(run.Part(scenes::run::kReviveWindow)),  // lives as long as the scene
+        start_time_(world.GetTime().time),
+        start_z_(run.character.Position().z) {}
+
+  RunTally Play() {
+    double end_time = start_time_;
+    float end_z = start_z_;
+    while (world_.GetTime().time - start_time_ < kMaxRunSeconds) {
+      if (tally_.moving) pilot_.Update();
+      world_.Step(1.0 / fps_);
+      if (!run_.op) {  // the scene was reloaded: the run is over
+        tally_.reloaded = true;
+        break;
+      }
+      Count();
+      if (flags_.trace && tally_.moving) Trace();
+      if (tally_.moving && !PlayerSet::GameStart) {
+        Stopped();
+        end_time = world_.GetTime().time;
+        end_z = run_.character.Position().z;
+      } else if (!tally_.moving && PlayerSet::GameStart) {
+        tally_.moving = true;  // revived
+        offered_ = false;
+      }
+      if (!tally_.moving && window_.IsShown() && !offered_) AnswerOffer();
+      if (!tally_.moving && world_.GetTime().real_time - ended_at_ > kMaxEndSeconds) break;
+    }
+    if (tally_.moving) {  // cut off: the summary tells how far it got
+      end_time = world_.GetTime().time;
+      end_z = run_.character.Position().z;
+    }
+    tally_.seconds = end_time - start_time_;
+    tally_.distance = end_z - start_z_;
+    return tally_;
+  }
+
+ private:
+  void Count() {
+    tally_.fish = run_.boat->FishColecte;
+    tally_.diamonds = run_.boat->DiomundColecte;
+    tally_.harpoons = run_.boat->HarpTakeEffect->Restarts();
+  }
+  void Trace() {
+    last_second_.push_back(TraceLine(world_, run_, pilot_, start_time_));
+    if (last_second_.size() > fps_) last_second_.pop_front();
+  }
+  void Stopped() {
+    tally_.moving = false;
+    tally_.end = EndCause(run_);
+    ended_at_ = world_.GetTime().real_time;
+    if (flags_.trace) PrintHit(last_second_, run_, tally_.end);
+  }
+  // Watches the ad at the first offer when the player watches ads, else declines.
+  void AnswerOffer() {
+    offered_ = true;
+    bool revive = watches_ads_ && tally_.revives == 0;
+    pilot_.Lift();  // the thumb leaves the controls to tap the window
+    world_.GetInput().Tap(window_.Child(revive ? scenes::run::kWatchAd : scenes::run::kDecline));
+    if (revive) ++tally_.revives;
+  }
+
+  engine::World& world_;
+  const scenes::run::RunObjects& run_;
+  const RunFlags& flags_;
+  const bool watches_ads_;
+  const double fps_;
+  drive::Autopilot pilot_;
+  const engine::Obj window_;
+  const double start_time_;
+  const float start_z_;
+  RunTally tally_;
+  double ended_at_ = 0;  // real time of the stop
+  bool offered_ = false;
+  std::deque<std::string> last_second_;
+};
+
+// A player who means to watch an ad waits for the offer to light up (at the
+// pace of real time: the ad service answers in real time), or until the
+// service has answered that it has none.
+void AwaitRewardedAd(Game& game, const scenes::run::RunObjects& run) {
+  bool no_ad = false;
+  run.op->Keep(game.Ads().Rewarded().load_failed.AddListener([&](const std::string&, const ads::AdError&) { no_ad = true; }));
+  RealTimeMenu(game).RunUntil([&] { return run.op->Ad_rewoarded_Ready || no_ad; }, kMaxAdWaitSeconds);
+}
+
+// The summary line, and the exit code: 1 when the run was cut off or the scene not reloaded.
+int Report(const RunTally& tally, std::uint64_t seed) {
+  int result = 0;
+  if (tally.moving) {
+    std::fprintf(stderr, "run: still going after %.0f s of game time; cut off\n", kMaxRunSeconds);
+    result = 1;
+  } else if (!tally.reloaded) {
+    std::fprintf(stderr, "run: the scene was not reloaded after the run\n");
+    result = 1;
+  }
+  std::printf("run: seconds=%.1f distance=%.1f fish=%d diamonds=%d harpoons=%d revives=%d end=%s seed=%llu\n",
+              tally.seconds, tally.distance, tally.fish, tally.diamonds, tally.harpoons, tally.revives,
+              tally.end.c_str(), static_cast<unsigned long long>(seed));
+  return result;
+}
+
 int RunBot(const GameOptions& given, const RunFlags& flags) {
   RunFolder folder(given.data);
   GameOptions options = MenuOptions(given);
   options.data = folder.Path();
   // No server is needed: the bot plays signed out.
-  int result = 0;
-  {
-    Game game(options);
-    engine::World& world = game.World();
-    if (flags.mode >= 0) world.GetSettings().SetInt(setting_keys::kMode, flags.mode);
-    const double frame = 1.0 / options.fps;
-
-    scenes::run::RunObjects run = scenes::run::FindRunObjects(world);
-    if (!run.boat || !run.op) {
-      std::fprintf(stderr, "run: the scene has no run\n");
-      return 1;
-    }
-    const bool watches_ads = flags.ads || options.rewarded_ready;
-    // A player who means to watch an ad waits for the offer to light up (at
-    // the pace of real time: the ad service answers in real time), or until
-    // the service has answered that it has none.
-    bool no_ad = false;
-    run.op->Keep(game.Ads().Rewarded().load_failed.AddListener([&](const std::string&, const ads::AdError&) { no_ad = true; }));
-    if (watches_ads)
-      RealTimeMenu(game).RunUntil([&] { return run.op->Ad_rewoarded_Ready || no_ad; }, kMaxAdWaitSeconds);
-
-    if (!TapStartButton(world, run, options.fps)) return 1;
-
-    drive::Autopilot pilot(world, world.GetSettings().GetInt(setting_keys::kMode), SkillFor(options.seed));
-    const double start_time = world.GetTime().time;
-    const float start_z = run.character.Position().z;
-    double end_time = start_time, ended_at = 0;
-    float end_z = start_z;
-    int fish = 0, diamonds = 0, harpoons = 0, revives = 0;
-    std::string end = "none";  // set when the run ends
-    bool moving = true, offered = false, reloaded = false;
-    std::deque<std::string> last_second;
-    // The revive window lives as long as the scene, and the loop ends with it.
-    const engine::Obj window = run.Part(scenes::run::kReviveWindow);
-    while (world.GetTime().time - start_time < kMaxRunSeconds) {
-      if (moving) pilot.Update();
-      world.Step(frame);
-      if (!run.op) {  // the scene was reloaded: the run is over
-        reloaded = true;
-        break;
-      }
-      fish = run.boat->FishColecte;
-      diamonds = run.boat->DiomundColecte;
-      harpoons = run.boat->HarpTakeEffect->Restarts();
-      if (flags.trace && moving) {
-        last_second.push_back(TraceLine(world, run, pilot, start_time));
-        if (last_second.size() > options.fps) last_second.pop_front();
-      }
-      if (moving && !PlayerSet::GameStart) {
-        moving = false;
-        end = EndCause(run);
-        end_time = world.GetTime().time;
-        ended_at = world.GetTime().real_time;
-        end_z = run.character.Position().z;
-        if (flags.trace) PrintHit(last_second, run, end);
-      } else if (!moving && PlayerSet::GameStart) {
-        moving = true;
-        offered = false;
-      }
-      if (!moving && window.IsShown() && !offered) {
-        offered = true;
-        bool revive = watches_ads && revives == 0;
-        pilot.Lift();  // the thumb leaves the controls to tap the window
-        world.GetInput().Tap(window.Child(revive ? scenes::run::kWatchAd : scenes::run::kDecline));
-        if (revive) ++revives;
-      }
-      if (!moving && world.GetTime().real_time - ended_at > kMaxEndSeconds) break;
-    }
-    if (moving) {
-      std::fprintf(stderr, "run: still going after %.0f s of game time; cut off\n", kMaxRunSeconds);
-      end_time = world.GetTime().time;
-      end_z = run.character.Position().z;
-      result = 1;
-    } else if (!reloaded) {
-      std::fprintf(stderr, "run: the scene was not reloaded after the run\n");
-      result = 1;
-    }
-    std::printf("run: seconds=%.1f distance=%.1f fish=%d diamonds=%d harpoons=%d revives=%d end=%s seed=%llu\n",
-                end_time - start_time, end_z - start_z, fish, diamonds, harpoons, revives, end.c_str(),
-                static_cast<unsigned long long>(options.seed));
+  Game game(options);
+  engine::World& world = game.World();
+  if (flags.mode >= 0) world.GetSettings().SetInt(setting_keys::kMode, flags.mode);
+  scenes::run::RunObjects run = scenes::run::FindRunObjects(world);
+  if (!run.boat || !run.op) {
+    std::fprintf(stderr, "run: the scene has no run\n");
+    return 1;
   }
-  return result;
+  const bool watches_ads = flags.ads || options.rewarded_ready;
+  if (watches_ads) AwaitRewardedAd(game, run);
+  if (!TapStartButton(world, run, options.fps)) return 1;
+  RunPlayer player(world, run, flags, watches_ads, options);
+  return Report(player.Play(), options.seed);
 }
 
 BotRegistration reg{MakeBot<RunFlags>("run", "plays one whole single-player run with the autopilot", AddRunFlags, RunBot)};

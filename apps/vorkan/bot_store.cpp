@@ -82,6 +82,61 @@ ProductButton FindProductButton(engine::Obj store, const std::string& item) {
   return found;
 }
 
+// A purchase after its buy button was tapped, as the bot watches it: the
+// profile's loads and the run manager's pending buy.
+class PurchaseWatch {
+ public:
+  PurchaseWatch(MenuDriver& menu, const drive::LineCounter& loads, engine::Ref<opritions> op)
+      : menu_(menu), loads_(loads), op_(std::move(op)) {}
+
+  // A purchase waits for a profile load.
+  bool Pending() const {
+    Database* d = menu_.Db();
+    return (d && d->ShowError) || static_cast<bool>(menu_.World().Find("Wait"));
+  }
+  std::string PendingField() const { return std::string(" pending=") + (Pending() ? "1" : "0"); }
+
+  // Settled: refused with an error (returned in `error`), or paid (the
+  // pending state cleared, the store shown again and a profile load since).
+  // False when neither happened in time.
+  bool AwaitSettled(std::optional<std::string>& error) {
+    const std::size_t loads_before = loads_.Count();
+    return menu_.RunUntil(
+        [&] {
+          error = menu_.RaisedError();
+          if (error) return true;
+          Database* d = menu_.Db();
+          return d && !d->ShowError && op_->JsonBuy.empty() && menu_.World().Find("Store") &&
+                 loads_.Count() > loads_before;
+        },
+        kSettleSeconds);
+  }
+
+  // The paid record was written and loaded back from the server with the item in it.
+  bool AwaitStored(const std::string& item) {
+    const std::size_t loads_after_pay = loads_.Count();
+    return menu_.RunUntil(
+        [&] {
+          Database* d = menu_.Db();
+          return loads_.Count() > loads_after_pay && d && d->UpdateInfo && Owns(*d->UpdateInfo, item);
+        },
+        kSettleSeconds);
+  }
+
+ private:
+  MenuDriver& menu_;
+  const drive::LineCounter& loads_;
+  engine::Ref<opritions> op_;
+};
+
+// The result line of a refused purchase: its error key, the balance the menu shows and whether it still waits.
+int PrintRefusal(const MenuDriver& menu, const PurchaseWatch& watch, const std::string& error) {
+  std::string more;
+  if (Database* db = menu.Db(); db && db->UpdateInfo)
+    more = " fish=" + std::to_string(db->UpdateInfo->Fish) + " diamonds=" + std::to_string(db->UpdateInfo->Diamond);
+  return PrintError(error, more + watch.PendingField());
+}
+
 int BuyBot(const app::GameOptions& options, const ItemFlags& flags) {
   app::Game game(MenuOptions(options));
   MenuDriver menu = app::RealTimeMenu(game);
@@ -105,47 +160,14 @@ int BuyBot(const app::GameOptions& options, const ItemFlags& flags) {
   engine::Ref<opritions> op = world.FindComponent<opritions>();
   if (!op) return PrintError("no run manager");
   if (!menu.Tap(button, "Buy " + item)) return PrintProblem(menu);
+  PurchaseWatch watch(menu, *loads, op);
+  if (auto error = menu.RaisedError(); error && *error == "ShouldSignIn") return PrintError(*error, watch.PendingField());
 
-  Database* db = menu.Db();
-  // A purchase waits for a profile load.
-  auto pending = [&] {
-    Database* d = menu.Db();
-    return (d && d->ShowError) || static_cast<bool>(world.Find("Wait"));
-  };
-  if (auto error = menu.RaisedError(); error && *error == "ShouldSignIn")
-    return PrintError(*error, std::string(" pending=") + (pending() ? "1" : "0"));
-
-  // Settled: refused with an error, or paid (the pending state cleared and the store shown again).
-  const std::size_t loads_before = loads->Count();
   std::optional<std::string> error;
-  const bool settled = menu.RunUntil(
-      [&] {
-        error = menu.RaisedError();
-        if (error) return true;
-        db = menu.Db();
-        return db && !db->ShowError && op->JsonBuy.empty() && world.Find("Store") &&
-               loads->Count() > loads_before;
-      },
-      kSettleSeconds);
-  if (!settled) return PrintError("the purchase was not settled");
-  db = menu.Db();
-  if (error) {
-    std::string more;
-    if (db && db->UpdateInfo)
-      more = " fish=" + std::to_string(db->UpdateInfo->Fish) + " diamonds=" + std::to_string(db->UpdateInfo->Diamond);
-    return PrintError(*error, more + " pending=" + (pending() ? "1" : "0"));
-  }
-
-  // The paid record is written and loaded back: wait for a load that brings the item from the server.
-  const std::size_t loads_after_pay = loads->Count();
-  const bool stored = menu.RunUntil(
-      [&] {
-        Database* d = menu.Db();
-        return loads->Count() > loads_after_pay && d && d->UpdateInfo &&
-               Owns(*d->UpdateInfo, item);
-      },
-      kSettleSeconds);
-  db = menu.Db();
+  if (!watch.AwaitSettled(error)) return PrintError("the purchase was not settled");
+  if (error) return PrintRefusal(menu, watch, *error);
+  const bool stored = watch.AwaitStored(item);
+  Database* db = menu.Db();
   if (!stored || !db || !db->UpdateInfo) return PrintError("the purchase was not stored");
   if (!world.Find("Store")) return PrintError("the store window was not shown again");
   if (button.Require<engine::Button>().interactable) return PrintError("the bought item's button is still enabled");

@@ -5,6 +5,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -66,13 +69,15 @@ int PlainGame(const app::GameOptions& options, bool seconds_given) {
   return 0;
 }
 
-}  // namespace
+// The game's own flags, written into `options`.
+struct GameFlags {
+  std::string window_size;             // --window WxH, parsed after the command line
+  CLI::Option* seconds = nullptr;      // --seconds, when given, bounds a windowed game too
+  CLI::Option* seed = nullptr;         // --seed, else one drawn from the system
+};
 
-int main(int argc, char** argv) {
-  app::GameOptions options;
-  options.headless = false;  // the command opens a window where it can
-  CLI::App cli{"Vorkan: a river-boat game"};
-  cli.set_version_flag("--version", vorkan::VersionLine("vorkan"), "print the version and exit");
+GameFlags AddGameFlags(CLI::App& cli, app::GameOptions& options) {
+  GameFlags flags;
   // NaN passes a range check (every comparison with it is false): finite numbers only.
   const CLI::Validator finite(
       [](const std::string& text) {
@@ -82,17 +87,15 @@ int main(int argc, char** argv) {
       },
       "FINITE");
   cli.add_flag("--headless", options.headless, "run without a window (also when there is no display)");
-  std::string window_size;
-  cli.add_option("--window", window_size, "window size in pixels, WxH (default 540x960)");
+  cli.add_option("--window", flags.window_size, "window size in pixels, WxH (default 540x960)");
   cli.add_option("--screenshot", options.screenshot, "write a PNG of the frame at --at seconds of game time");
   cli.add_option("--at", options.screenshot_at, "game time of the screenshot, in seconds")
       ->check(finite & CLI::Range(0.0, 86400.0));
   cli.add_flag("--exit-after-screenshot", options.exit_after_screenshot, "end the game once the screenshot is written");
-  auto* seconds_option =
-      cli.add_option("--seconds", options.seconds, "how long a plain run lasts, in seconds of game time")
-          ->check(finite & CLI::Range(0.0, 86400.0));
+  flags.seconds = cli.add_option("--seconds", options.seconds, "how long a plain run lasts, in seconds of game time")
+                      ->check(finite & CLI::Range(0.0, 86400.0));
   cli.add_option("--fps", options.fps, "frames per second of game time")->check(finite & CLI::Range(1.0, 1000.0));
-  CLI::Option* seed = cli.add_option(
+  flags.seed = cli.add_option(
       "--seed", options.seed, "seed of the world's random source (default: drawn from the system; printed at the end)");
   cli.add_option("--lang", options.lang, "device language: ar or en (default: from $LANG)")
       ->check(CLI::IsMember({"ar", "en"}));
@@ -106,76 +109,86 @@ int main(int argc, char** argv) {
   cli.add_flag("--quiet", options.quiet, "do not print the log");
   cli.add_option("--google-account", options.google_account,
                  "the Google account the sign-in button uses (e-mail; needs a server started with --dev-google)");
+  return flags;
+}
 
-  const std::string bot_names = [] {
-    std::string names;
-    for (auto& b : app::Bots()) names += (names.empty() ? "" : ", ") + b.name;
-    return names.empty() ? std::string("none") : names;
-  }();
-  CLI::App* bot_group = cli.add_subcommand("bot", "--bot NAME: play with a bot: " + bot_names);
-  bot_group->require_subcommand(0, 1);
-  bot_group->fallthrough();
-  std::vector<std::pair<CLI::App*, const app::Bot*>> bot_commands;
+// The bots as subcommands of "bot", each with its own flags.
+struct BotCommands {
+  std::string names;  // "signup, signin, ..." for the messages
+  CLI::App* group = nullptr;
+  std::vector<std::pair<CLI::App*, const app::Bot*>> commands;
+};
+
+BotCommands AddBotCommands(CLI::App& cli) {
+  BotCommands bots;
+  for (auto& b : app::Bots()) bots.names += (bots.names.empty() ? "" : ", ") + b.name;
+  if (bots.names.empty()) bots.names = "none";
+  bots.group = cli.add_subcommand("bot", "--bot NAME: play with a bot: " + bots.names);
+  bots.group->require_subcommand(0, 1);
+  bots.group->fallthrough();
   for (const auto& bot : app::Bots()) {
-    CLI::App* sub = bot_group->add_subcommand(bot.name, bot.description);
+    CLI::App* sub = bots.group->add_subcommand(bot.name, bot.description);
     sub->fallthrough();
     if (bot.add_flags) bot.add_flags(*sub);
-    bot_commands.emplace_back(sub, &bot);
+    bots.commands.emplace_back(sub, &bot);
   }
-  // "--bot NAME" is the subcommand "bot NAME".
+  return bots;
+}
+
+// The command line as CLI11 parses it: "--bot NAME" is the subcommand "bot
+// NAME", and the words come in reverse order.
+std::vector<std::string> ParserWords(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   for (auto& a : args)
     if (a == "--bot") a = "bot";
   std::reverse(args.begin(), args.end());
-  // A word after --bot that names no bot is told as such, with the names there are.
-  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
-    const std::string& word = args[i];  // args are reversed: args[i + 1] comes before it
-    if (args[i + 1] != "bot" || word.rfind('-', 0) == 0) continue;
-    if (std::none_of(app::Bots().begin(), app::Bots().end(), [&](const app::Bot& b) { return b.name == word; })) {
-      std::fprintf(stderr, "vorkan: unknown bot \"%s\" (bots: %s)\n", word.c_str(), bot_names.c_str());
-      return 2;
-    }
+  return args;
+}
+
+// A word after --bot that names no bot, if there is one.
+std::optional<std::string> UnknownBot(const std::vector<std::string>& reversed_args) {
+  for (std::size_t i = 0; i + 1 < reversed_args.size(); ++i) {
+    const std::string& word = reversed_args[i];  // reversed_args[i + 1] comes before it
+    if (reversed_args[i + 1] != "bot" || word.rfind('-', 0) == 0) continue;
+    if (std::none_of(app::Bots().begin(), app::Bots().end(), [&](const app::Bot& b) { return b.name == word; }))
+      return word;
   }
-  try {
-    cli.parse(args);
-  } catch (const CLI::ParseError& e) {
-    // --help and --version end with 0; a usage error with 2.
-    return cli.exit(e) == 0 ? 0 : 2;
-  }
-  // Without --seed every run differs; the seed it drew is printed so that any run can be replayed.
-  if (seed->count() == 0) options.seed = engine::EntropyValue();
-  if (!window_size.empty()) {
+  return std::nullopt;
+}
+
+// Checks the window flags together and applies them; the message of the first
+// that cannot work, if any.
+std::optional<std::string> ApplyWindowFlags(const GameFlags& flags, app::GameOptions& options) {
+  if (!flags.window_size.empty()) {
     int w = 0, h = 0;
     char x = 0, rest = 0;
-    if (std::sscanf(window_size.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 1 ||
-        h < 1 || w > 16384 || h > 16384) {
-      std::fprintf(stderr, "vorkan: --window wants a size such as 540x960, not \"%s\"\n", window_size.c_str());
-      return 2;
-    }
+    if (std::sscanf(flags.window_size.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+        w < 1 || h < 1 || w > 16384 || h > 16384)
+      return "--window wants a size such as 540x960, not \"" + flags.window_size + "\"";
     options.window_width = w;
     options.window_height = h;
   }
   if (!options.screenshot.empty()) {
-    if (options.headless) {
-      std::fprintf(stderr, "vorkan: --screenshot draws in a window; leave out --headless\n");
-      return 2;
-    }
+    if (options.headless) return "--screenshot draws in a window; leave out --headless";
     // With no display the frame is drawn off screen.
     if (!window::DisplayAvailable()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
   } else if (options.exit_after_screenshot) {
-    std::fprintf(stderr, "vorkan: --exit-after-screenshot needs --screenshot FILE\n");
-    return 2;
+    return "--exit-after-screenshot needs --screenshot FILE";
   }
+  return std::nullopt;
+}
 
+// Plays the bot the command line chose, or the plain game.
+int Play(const BotCommands& bots, const GameFlags& flags, app::GameOptions& options) {
   try {
-    for (auto& [sub, bot] : bot_commands)
+    for (const auto& [sub, bot] : bots.commands)
       if (sub->parsed()) return bot->run(options);
-    if (bot_group->parsed()) {
-      std::fprintf(stderr, "vorkan: --bot needs a bot name (bots: %s)\n", bot_names.c_str());
+    if (bots.group->parsed()) {
+      std::fprintf(stderr, "vorkan: --bot needs a bot name (bots: %s)\n", bots.names.c_str());
       return 2;
     }
     options.pause_on_focus_loss = true;  // a person plays
-    return PlainGame(options, seconds_option->count() > 0);
+    return PlainGame(options, flags.seconds->count() > 0);
   } catch (const window::EndOfGame& end) {
     std::printf("vorkan: %s\n", end.what());
     return end.ExitCode();
@@ -183,4 +196,34 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vorkan: %s\n", e.what());
     return 2;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  app::GameOptions options;
+  options.headless = false;  // the command opens a window where it can
+  CLI::App cli{"Vorkan: a river-boat game"};
+  cli.set_version_flag("--version", vorkan::VersionLine("vorkan"), "print the version and exit");
+  const GameFlags flags = AddGameFlags(cli, options);
+  const BotCommands bots = AddBotCommands(cli);
+
+  const std::vector<std::string> args = ParserWords(argc, argv);
+  if (auto unknown = UnknownBot(args)) {
+    std::fprintf(stderr, "vorkan: unknown bot \"%s\" (bots: %s)\n", unknown->c_str(), bots.names.c_str());
+    return 2;
+  }
+  try {
+    cli.parse(std::vector<std::string>(args));
+  } catch (const CLI::ParseError& e) {
+    // --help and --version end with 0; a usage error with 2.
+    return cli.exit(e) == 0 ? 0 : 2;
+  }
+  // Without --seed every run differs; the seed it drew is printed so that any run can be replayed.
+  if (flags.seed->count() == 0) options.seed = engine::EntropyValue();
+  if (auto refused = ApplyWindowFlags(flags, options)) {
+    std::fprintf(stderr, "vorkan: %s\n", refused->c_str());
+    return 2;
+  }
+  return Play(bots, flags, options);
 }

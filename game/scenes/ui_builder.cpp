@@ -26,6 +26,8 @@ Obj Text(engine::World& world, Obj parent, const std::string& name, const std::s
   });
   o.AddComponent<engine::Label>([&](engine::Label& l) {
     l.text = Caption(world, text);
+    // A translated caption sits where its English one would: centred.
+    if (l.text != text) l.align = engine::TextAlign::Centered;
     l.font_size = font_size;
   });
   return o;
@@ -70,6 +72,13 @@ Obj Panel(engine::World& world, Obj parent, const std::string& name, engine::Vec
     w.raycast_target = blocks;
   });
   o.AddComponent<engine::Image>([&](engine::Image& i) { i.color = color; });
+  return o;
+}
+
+Obj Icon(engine::World& world, Obj parent, const std::string& name, engine::Vec2 at, float size,
+         std::shared_ptr<engine::Sprite> sprite) {
+  Obj o = Panel(world, parent, name, at, size, size, {1, 1, 1, 1}, false);
+  o.Require<engine::Image>().sprite = std::move(sprite);
   return o;
 }
 

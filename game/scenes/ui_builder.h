@@ -5,6 +5,7 @@
 // are given in English and shown in the interface's language (captions.h).
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/engine/engine.h"
@@ -26,6 +27,9 @@ engine::Obj Field(engine::World& world, engine::Obj parent, const std::string& n
 // A panel (an image rectangle) that blocks input behind it when `blocks` is set.
 engine::Obj Panel(engine::World& world, engine::Obj parent, const std::string& name, engine::Vec2 at, float width,
                   float height, engine::Color color = {1, 1, 1, 1}, bool blocks = true);
+// A picture of `size` pixels a side that takes no taps.
+engine::Obj Icon(engine::World& world, engine::Obj parent, const std::string& name, engine::Vec2 at, float size,
+                 std::shared_ptr<engine::Sprite> sprite);
 // An object with an animator (for windows and buttons whose state the scene animates).
 engine::Ref<engine::Animator> Animated(engine::Obj object);
 

@@ -1,6 +1,7 @@
 #include "platform/window/audio_output.h"
 
 #include <SDL2/SDL.h>
+#include <alsa/error.h>
 #include <kiss_fftr.h>
 
 #include <algorithm>
@@ -27,6 +28,16 @@ std::vector<float> BlockSpectrum(const std::vector<float>& block) {
   return magnitudes;
 }
 
+namespace {
+
+// libasound prints every failed probe of a sound card to stderr itself; SDL
+// tries it while looking for a device, so a machine without a card would show
+// a player several lines of ALSA's. What failed reaches the log through
+// SDL's error instead.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
 AudioOutput::~AudioOutput() {
   if (device_) SDL_CloseAudioDevice(device_);
   if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -34,6 +45,7 @@ AudioOutput::~AudioOutput() {
 
 bool AudioOutput::Open(const std::filesystem::path& folder) {
   folder_ = folder;
+  snd_lib_error_set_handler(&QuietAlsa);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log_(std::string("window: no sound: ") + SDL_GetError());
     return false;

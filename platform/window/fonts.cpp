@@ -1,9 +1,11 @@
 #include "platform/window/fonts.h"
+#include "platform/window/look.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 #include <system_error>
 
 namespace window {
@@ -141,9 +143,13 @@ Glyph Fonts::Render(char32_t cp, int size) {
     if (!face) continue;
     FT_UInt index = FT_Get_Char_Index(face, cp);
     if (index == 0) continue;
-    if (face_size_[i] != size) {
-      FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
-      face_size_[i] = size;
+    // The Arabic face draws its letters small for their size (tall ascenders
+    // and descenders take much of its em): it is set larger, so that both
+    // scripts read alike at one font size.
+    const int face_size = i == 1 ? static_cast<int>(std::lround(size * look::kArabicScale)) : size;
+    if (face_size_[i] != face_size) {
+      FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(face_size));
+      face_size_[i] = face_size;
     }
     if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) continue;
     FT_GlyphSlot slot = face->glyph;

@@ -20,6 +20,8 @@ inline constexpr float kRippleSpeed = 1.4f;
 inline constexpr float kCornerRadius = 18;
 // Buttons held down are drawn this much darker.
 inline constexpr float kPressedTint = 0.72f;
+// How much larger the Arabic face is set than the Latin one at a font size.
+inline constexpr float kArabicScale = 1.3f;
 // What an empty field says it wants, in grey beside the typed text's near-black.
 inline constexpr engine::Color kPlaceholder{0.5f, 0.52f, 0.56f, 1};
 // A label whose colour is this close in lightness to the plain panel under it

@@ -28,34 +28,53 @@ struct RefreshRecord {
   std::int64_t expires_at = 0;
 };
 
+// The outcome of an account look-up: the account, or none. `failed` when the
+// row could not be read or its checksum does not match (logged): that is
+// neither an account nor its absence, and the request fails.
+struct AccountLookup {
+  std::optional<Account> account;
+  bool failed = false;
+};
+
+// The outcome of a refresh token's rotation: the owner's uid when rotated;
+// Unknown when there is no such unexpired token; Failed when its row is
+// damaged (logged) or the rotation was not stored.
+struct RefreshRotation {
+  enum class Status { Rotated, Unknown, Failed };
+  Status status = Status::Failed;
+  std::string uid;
+};
+
 // Accounts and refresh tokens in the database; writes go through the group
-// commit writer and are reported once durable.
+// commit writer and are reported once durable. Every row carries a checksum
+// of its fields (column `sum`), written with it and compared on every read:
+// a damaged row is logged and never used.
 class AccountStore {
  public:
   enum class CreateStatus { Created, EmailTaken, SubjectTaken, Failed };
 
-  // Creates the tables when missing; clock stamps new accounts.
+  // Creates the tables when missing, and gives tables from before the
+  // checksums theirs; clock stamps new accounts.
   AccountStore(const std::string& file, GroupCommitWriter& writer, const WallClock& clock = system_wall_clock());
   ~AccountStore();
 
-  // Look-ups; nullopt when there is no such account (or the read failed).
-  std::optional<Account> find_by_email(const std::string& email);
-  std::optional<Account> find_by_uid(const std::string& uid);
-  std::optional<Account> find_by_google_subject(const std::string& subject);
+  AccountLookup find_by_email(const std::string& email);
+  AccountLookup find_by_uid(const std::string& uid);
+  AccountLookup find_by_google_subject(const std::string& subject);
 
   // Creates an account together with its first refresh token.
   void create(Account account, RefreshRecord refresh, std::function<void(CreateStatus)> done);
   // Stores a new refresh token; done(false) when not stored.
   void add_refresh(RefreshRecord refresh, std::function<void(bool)> done);
   // Replaces the refresh token with digest old_digest (unexpired at now) by
-  // fresh; done gets the owner's uid, or nullopt when the old one is unknown.
+  // fresh, which gets the old one's owner.
   void rotate_refresh(std::string old_digest, std::int64_t now, RefreshRecord fresh,
-                      std::function<void(std::optional<std::string>)> done);
+                      std::function<void(RefreshRotation)> done);
   // Revokes every refresh token of uid.
   void revoke_all(std::string uid, std::function<void(bool)> done);
 
  private:
-  std::optional<Account> find(const char* column, const std::string& value);
+  AccountLookup find(const char* where, const std::string& value);
   std::string file_;
   GroupCommitWriter& writer_;
   const WallClock& clock_;

@@ -67,7 +67,9 @@ class AuthEndpoints {
     auto creds = read_credentials(request, true);
     if (auto* refused = std::get_if<Response>(&creds)) co_return std::move(*refused);
     Credentials c = std::get<Credentials>(std::move(creds));
-    if (d_.accounts.find_by_email(c.email)) co_return error_response(400, kEmailTaken);
+    const AccountLookup existing = d_.accounts.find_by_email(c.email);
+    if (existing.failed) co_return error_response(500, kInternalError);
+    if (existing.account) co_return error_response(400, kEmailTaken);
     std::optional<std::string> hash = co_await hash_of(std::move(c.password));
     if (!hash) co_return error_response(500, kInternalError);
     const Account account{random_uid(), c.email, "Vorkan", *hash, {}};
@@ -87,7 +89,11 @@ class AuthEndpoints {
     if (d_.failures_by_account_and_address.blocked(pair) || d_.failures_by_account.blocked(c.email) ||
         d_.failures_by_address.blocked(address))
       co_return error_response(400, kTooManyAttempts);
-    const std::optional<Account> account = d_.accounts.find_by_email(c.email);
+    const AccountLookup lookup = d_.accounts.find_by_email(c.email);
+    // A row that cannot be used is not "no such account": that would let
+    // somebody sign up again with the address and orphan the profile.
+    if (lookup.failed) co_return error_response(500, kInternalError);
+    const std::optional<Account>& account = lookup.account;
     // An unknown address is checked against a decoy hash (the empty one):
     // both refusals take the time of one check.
     std::string hash;
@@ -110,17 +116,18 @@ class AuthEndpoints {
     const std::optional<GoogleIdentity> identity =
         d_.google.verify(string_member(*body, "idToken"), d_.clock.now_seconds());
     if (!identity) co_return error_response(400, kBadGoogleToken);
-    const std::optional<Account> known = d_.accounts.find_by_google_subject(identity->subject);
-    if (known) co_return co_await start_session(*known, false);
+    const AccountLookup known = d_.accounts.find_by_google_subject(identity->subject);
+    if (known.failed) co_return error_response(500, kInternalError);
+    if (known.account) co_return co_await start_session(*known.account, false);
     const Account account{random_uid(), normalize_email(identity->email), "Google", {}, identity->subject};
     const NewRefresh refresh = new_refresh(account.uid);
     const AccountStore::CreateStatus status = co_await created(account, refresh.record);
     if (status == AccountStore::CreateStatus::Created) co_return session(account, refresh.token, true);
     // Another sign-in created the account first: continue with that one.
-    const std::optional<Account> first =
-        status == AccountStore::CreateStatus::SubjectTaken ? d_.accounts.find_by_google_subject(account.google_subject)
-                                                           : std::nullopt;
-    if (first) co_return co_await start_session(*first, false);
+    const AccountLookup first = status == AccountStore::CreateStatus::SubjectTaken
+                                    ? d_.accounts.find_by_google_subject(account.google_subject)
+                                    : AccountLookup{};
+    if (first.account) co_return co_await start_session(*first.account, false);
     co_return error_response(500, kInternalError);
   }
 
@@ -131,10 +138,13 @@ class AuthEndpoints {
     if (token.empty() || token.size() > 256) co_return error_response(400, kBadRefreshToken);
     const NewRefresh fresh = new_refresh("");
     std::string digest = secret_digest(token);
-    const std::optional<std::string> uid = co_await rotated(std::move(digest), fresh.record);
-    const std::optional<Account> account = uid ? d_.accounts.find_by_uid(*uid) : std::nullopt;
-    if (!account) co_return error_response(400, kBadRefreshToken);
-    co_return session(*account, fresh.token, std::nullopt);
+    const RefreshRotation rotation = co_await rotated(std::move(digest), fresh.record);
+    if (rotation.status == RefreshRotation::Status::Unknown) co_return error_response(400, kBadRefreshToken);
+    if (rotation.status == RefreshRotation::Status::Failed) co_return error_response(500, kInternalError);
+    const AccountLookup owner = d_.accounts.find_by_uid(rotation.uid);
+    if (owner.failed) co_return error_response(500, kInternalError);
+    if (!owner.account) co_return error_response(400, kBadRefreshToken);
+    co_return session(*owner.account, fresh.token, std::nullopt);
   }
 
   Response me(const Request& request) const {
@@ -192,8 +202,8 @@ class AuthEndpoints {
   Task<bool> refresh_added(const RefreshRecord& refresh) const {
     return callback_result<bool>([this, refresh](auto done) { d_.accounts.add_refresh(refresh, done); });
   }
-  Task<std::optional<std::string>> rotated(std::string old_digest, const RefreshRecord& fresh) const {
-    return callback_result<std::optional<std::string>>(
+  Task<RefreshRotation> rotated(std::string old_digest, const RefreshRecord& fresh) const {
+    return callback_result<RefreshRotation>(
         [this, old_digest = std::move(old_digest), fresh](auto done) mutable {
           d_.accounts.rotate_refresh(std::move(old_digest), d_.clock.now_seconds(), fresh, done);
         });

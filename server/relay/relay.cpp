@@ -2,7 +2,7 @@
 
 #include <enet/enet.h>
 #include <netinet/in.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "server/log/log.h"
 #include "server/relay/room_directory.h"
 #include "server/relay/token_bucket.h"
 
@@ -52,6 +53,7 @@ struct Session {
   Seat seat;
   bool welcomed = false;
   bool refused = false;
+  bool admitted = false;  // holds one of the relay's max_clients places
   std::uint64_t connected_ms = 0;
   TokenBucket reliable, unreliable, flood, garbage;
 };
@@ -63,21 +65,99 @@ struct Parcel {
   ENetPacket* packet;
 };
 
+// One ENet host of a worker: its own socket on the relay's port.
+//
+// ENet walks all of a host's peer slots, used or not, several times per
+// service call, and gives a new connection the lowest free slot. So the
+// host's peerCount, the end of that walk, is kept just past the highest slot
+// in use: every connection attempt first moves it up by one slot (while any
+// are left), and the sweep moves it back down to what is in use.
+struct HostSocket {
+  ENetHost* enet = nullptr;
+  std::uint16_t index = 0;          // among all the relay's hosts
+  std::size_t slots = 0;            // peer slots ENet allocated
+  std::size_t sessions = 0;         // connected peers
+  std::uint64_t serviced_ms = 0;    // when ENet last ran this host's timers
+  bool queued = false;              // packets queued since the last flush
+  std::uint64_t full_logged_ms = 0;
+};
+
+// The host whose datagrams ENet is reading on this thread, and its counters.
+thread_local HostSocket* t_serviced = nullptr;
+thread_local RelayMetrics::Shard* t_serviced_shard = nullptr;
+
+bool is_connect_attempt(const ENetHost& host) {
+  if (host.receivedDataLength < sizeof(enet_uint16) + 1) return false;
+  const enet_uint8* data = host.receivedData;
+  auto header = static_cast<enet_uint16>(data[0] << 8 | data[1]);
+  std::size_t offset = sizeof(enet_uint16) + (header & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME ? sizeof(enet_uint16) : 0);
+  bool to_no_peer = (header & ENET_PROTOCOL_MAXIMUM_PEER_ID) == ENET_PROTOCOL_MAXIMUM_PEER_ID;
+  return to_no_peer && offset < host.receivedDataLength &&
+         (data[offset] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT;
+}
+
+// ENet's hook for every datagram a host reads, before ENet handles it: makes
+// room for a connection attempt, or counts it when every slot is taken
+// (ENet then ignores it).
+int before_datagram(ENetHost* enet, ENetEvent*) {
+  HostSocket* host = t_serviced;
+  if (!host || host->enet != enet || !is_connect_attempt(*enet)) return 0;
+  if (enet->peerCount < host->slots) {
+    ++enet->peerCount;
+  } else if (host->sessions >= host->slots) {
+    t_serviced_shard->count_drop(Drop::kHostFull);
+    auto now = now_ms();
+    if (!host->full_logged_ms || now - host->full_logged_ms >= 60000) {
+      host->full_logged_ms = now;
+      server::log_failure("relay_host_full",
+                          {{"host", std::to_string(host->index)}, {"peer_slots", std::to_string(host->slots)}});
+    }
+  }
+  return 0;
+}
+
+// Moves the end of ENet's walk of the host's slots down to the highest slot
+// in use (any state but disconnected) plus one.
+void trim_slots(HostSocket& host) {
+  std::size_t end = host.enet->peerCount;
+  while (end > 0 && host.enet->peers[end - 1].state == ENET_PEER_STATE_DISCONNECTED) --end;
+  host.enet->peerCount = std::max<std::size_t>(end, 1);
+}
+
 }  // namespace
 
-class Relay::Host final : public Outbox {
+// One thread serving several ENet hosts: one poll over all their sockets,
+// each host serviced when its socket has datagrams (or its timers are due),
+// and every host that queued packets flushed once per pass.
+class Relay::Worker final : public Outbox {
  public:
-  Host(Relay& relay, std::uint16_t index, ENetHost* host)
-      : relay_(relay), index_(index), host_(host), metrics_(relay.metrics().shard(index)) {
+  // Takes the hosts over (they are destroyed with the worker, also when this throws).
+  Worker(Relay& relay, std::vector<HostSocket> hosts) : relay_(relay), hosts_(std::move(hosts)) {
     wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (wake_fd_ < 0) throw std::runtime_error("eventfd failed");
+    epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
+    if (wake_fd_ < 0 || epoll_fd_ < 0) {
+      release_hosts();
+      throw std::runtime_error("eventfd or epoll_create1 failed");
+    }
+    // One epoll set over the hosts' sockets (data: the host's place in
+    // hosts_) and the wake eventfd (data: hosts_.size()).
+    auto watch = [this](int fd, std::size_t data) {
+      epoll_event ev{};
+      ev.events = EPOLLIN;
+      ev.data.u32 = static_cast<std::uint32_t>(data);
+      return epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &ev) == 0;
+    };
+    bool watching = watch(wake_fd_, hosts_.size());
+    for (std::size_t i = 0; i < hosts_.size(); ++i) watching = watching && watch(hosts_[i].enet->socket, i);
+    if (!watching) {
+      release_hosts();
+      throw std::runtime_error("epoll_ctl failed");
+    }
   }
-  ~Host() override {
+  ~Worker() override {
     stop();
     for (auto& p : inbox_) enet_packet_destroy(p.packet);
-    for (std::size_t i = 0; i < host_->peerCount; ++i) delete static_cast<Session*>(host_->peers[i].data);
-    enet_host_destroy(host_);
-    close(wake_fd_);
+    release_hosts();
   }
 
   void start() { thread_ = std::thread([this] { run(); }); }
@@ -88,13 +168,13 @@ class Relay::Host final : public Outbox {
     thread_.join();
   }
 
-  // From any thread: queues a packet for one of this host's peers.
+  // From any thread: queues a packet for one of this worker's peers.
   void post(const PeerRef& to, wire::Channel channel, std::span<const std::uint8_t> bytes) {
     bool was_empty;
     {
       std::lock_guard lock(inbox_mutex_);
       if (inbox_.size() >= relay_.config_.limits.inbox_limit) {
-        metrics_.count_drop(Drop::kQueueFull);
+        shard(to.host).count_drop(Drop::kQueueFull);
         return;
       }
       was_empty = inbox_.empty();
@@ -103,36 +183,61 @@ class Relay::Host final : public Outbox {
     if (was_empty) wake();
   }
 
-  // Outbox: own peers at once, others through their host.
+  // Outbox: this worker's own peers at once, others through their worker.
   void send(const PeerRef& to, wire::Channel channel, std::span<const std::uint8_t> bytes) override {
-    if (to.host != index_) return relay_.hosts_[to.host]->post(to, channel, bytes);
-    if (ENetPeer* peer = resolve(to))
-      deliver(peer, channel, enet_packet_create(bytes.data(), bytes.size(), flags_of(channel)));
+    HostSocket* host = local(to.host);
+    if (!host) return relay_.worker_of(to.host).post(to, channel, bytes);
+    if (ENetPeer* peer = resolve(*host, to))
+      deliver(*host, peer, channel, enet_packet_create(bytes.data(), bytes.size(), flags_of(channel)));
   }
 
  private:
+  // ENet's timers (resends, pings, timeouts) of a host whose socket stays
+  // quiet run at least this often.
+  static constexpr std::uint64_t kTimerMs = 10;
+
+  RelayMetrics::Shard& shard(std::uint16_t host) { return relay_.metrics_->shard(host); }
+
+  void release_hosts() {
+    for (auto& h : hosts_) {
+      h.enet->peerCount = h.slots;
+      for (std::size_t i = 0; i < h.slots; ++i) delete static_cast<Session*>(h.enet->peers[i].data);
+      enet_host_destroy(h.enet);
+    }
+    hosts_.clear();
+    if (wake_fd_ >= 0) close(wake_fd_);
+    if (epoll_fd_ >= 0) close(epoll_fd_);
+  }
+
+  HostSocket* local(std::uint16_t host) {
+    std::size_t i = host - hosts_.front().index;
+    return i < hosts_.size() ? &hosts_[i] : nullptr;
+  }
+
   void wake() {
     std::uint64_t one = 1;
     [[maybe_unused]] auto n = write(wake_fd_, &one, sizeof one);
   }
 
-  ENetPeer* resolve(const PeerRef& ref) {
-    if (ref.slot >= host_->peerCount) return nullptr;
-    ENetPeer* peer = &host_->peers[ref.slot];
+  static ENetPeer* resolve(HostSocket& host, const PeerRef& ref) {
+    if (ref.slot >= host.slots) return nullptr;
+    ENetPeer* peer = &host.enet->peers[ref.slot];
     auto* session = static_cast<Session*>(peer->data);
     if (!session || session->seat.peer.generation != ref.generation) return nullptr;
     return peer;
   }
 
-  void deliver(ENetPeer* peer, wire::Channel channel, ENetPacket* packet) {
+  void deliver(HostSocket& host, ENetPeer* peer, wire::Channel channel, ENetPacket* packet) {
+    auto& metrics = shard(host.index);
     std::size_t size = packet->dataLength;
     if (enet_peer_send(peer, channel, packet) != 0) {
       enet_packet_destroy(packet);
-      metrics_.count_drop(Drop::kQueueFull);
+      metrics.count_drop(Drop::kQueueFull);
       return;
     }
-    metrics_.messages_out.fetch_add(1, std::memory_order_relaxed);
-    metrics_.bytes_out.fetch_add(size, std::memory_order_relaxed);
+    host.queued = true;
+    metrics.messages_out.fetch_add(1, std::memory_order_relaxed);
+    metrics.bytes_out.fetch_add(size, std::memory_order_relaxed);
   }
 
   void send_to(Session& session, const wire::Message& message) {
@@ -142,34 +247,57 @@ class Relay::Host final : public Outbox {
   }
 
   void run() {
-    pollfd fds[2] = {{host_->socket, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    std::vector<epoll_event> ready(hosts_.size() + 1);
+    std::vector<bool> readable(hosts_.size());
     std::uint64_t next_sweep = now_ms() + 250;
     const auto interval = std::chrono::microseconds(relay_.config_.pass_interval_us);
     auto pass_start = std::chrono::steady_clock::now() - interval;
     while (!stopping_.load(std::memory_order_relaxed)) {
       auto since = std::chrono::steady_clock::now() - pass_start;
       if (since < interval) std::this_thread::sleep_for(interval - since);
-      poll(fds, 2, 5);
+      int n = epoll_wait(epoll_fd_, ready.data(), static_cast<int>(ready.size()), static_cast<int>(kTimerMs) / 2);
       pass_start = std::chrono::steady_clock::now();
-      if (fds[1].revents & POLLIN) {
-        std::uint64_t drained;
-        [[maybe_unused]] auto n = read(wake_fd_, &drained, sizeof drained);
+      for (int i = 0; i < n; ++i) {
+        std::uint32_t which = ready[i].data.u32;
+        if (which < hosts_.size()) {
+          readable[which] = true;
+        } else {
+          std::uint64_t drained;
+          [[maybe_unused]] auto got = read(wake_fd_, &drained, sizeof drained);
+        }
       }
-      // One service call takes up to 256 datagrams; each call walks every
-      // peer slot twice, so the loop calls it once per pass.
-      ENetEvent event;
-      if (enet_host_service(host_, &event, 0) > 0) {
-        do handle(event);
-        while (enet_host_check_events(host_, &event) > 0);
-      }
-      drain_inbox();
       std::uint64_t now = now_ms();
+      for (std::size_t i = 0; i < hosts_.size(); ++i)
+        if (readable[i] || now - hosts_[i].serviced_ms >= kTimerMs) {
+          readable[i] = false;
+          service(hosts_[i], now);
+        }
+      drain_inbox();
       if (now >= next_sweep) {
         sweep(now);
         next_sweep = now + 250;
       }
-      enet_host_flush(host_);
+      for (auto& h : hosts_)
+        if (h.queued) {
+          enet_host_flush(h.enet);
+          h.queued = false;
+        }
     }
+  }
+
+  // One service call takes up to 256 datagrams and walks every peer slot of
+  // the host twice, so a pass calls it once per host, then takes the events.
+  void service(HostSocket& host, std::uint64_t now) {
+    host.serviced_ms = now;
+    t_serviced = &host;
+    t_serviced_shard = &shard(host.index);
+    ENetEvent event;
+    if (enet_host_service(host.enet, &event, 0) > 0) {
+      do handle(host, event);
+      while (enet_host_check_events(host.enet, &event) > 0);
+    }
+    t_serviced = nullptr;
+    // The packets queued while handling the events go out in this pass's flush.
   }
 
   void drain_inbox() {
@@ -178,28 +306,33 @@ class Relay::Host final : public Outbox {
       draining_.swap(inbox_);
     }
     for (auto& parcel : draining_) {
-      if (ENetPeer* peer = resolve(parcel.to))
-        deliver(peer, parcel.channel, parcel.packet);
+      HostSocket* host = local(parcel.to.host);
+      if (ENetPeer* peer = host ? resolve(*host, parcel.to) : nullptr)
+        deliver(*host, peer, parcel.channel, parcel.packet);
       else
         enet_packet_destroy(parcel.packet);
     }
     draining_.clear();
   }
 
-  // Drops peers that connected but never sent a hello.
+  // Drops peers that connected but never sent a hello, and trims the hosts'
+  // walks of their slots.
   void sweep(std::uint64_t now) {
-    for (std::size_t i = 0; i < host_->peerCount; ++i) {
-      auto* session = static_cast<Session*>(host_->peers[i].data);
-      if (session && !session->welcomed && !session->refused &&
-          now - session->connected_ms > relay_.config_.hello_timeout_ms)
-        refuse(&host_->peers[i], *session, wire::RefuseReason::kProtocol, "No hello arrived in time.");
+    for (auto& h : hosts_) {
+      trim_slots(h);
+      for (std::size_t i = 0; i < h.enet->peerCount; ++i) {
+        auto* session = static_cast<Session*>(h.enet->peers[i].data);
+        if (session && !session->welcomed && !session->refused &&
+            now - session->connected_ms > relay_.config_.hello_timeout_ms)
+          refuse(&h.enet->peers[i], *session, wire::RefuseReason::kProtocol, "No hello arrived in time.");
+      }
     }
   }
 
-  void handle(ENetEvent& event) {
+  void handle(HostSocket& host, ENetEvent& event) {
     switch (event.type) {
-      case ENET_EVENT_TYPE_CONNECT: return connected(event.peer);
-      case ENET_EVENT_TYPE_DISCONNECT: return disconnected(event.peer);
+      case ENET_EVENT_TYPE_CONNECT: return connected(host, event.peer);
+      case ENET_EVENT_TYPE_DISCONNECT: return disconnected(host, event.peer);
       case ENET_EVENT_TYPE_RECEIVE:
         received(event.peer, event.channelID, *event.packet);
         enet_packet_destroy(event.packet);
@@ -208,12 +341,13 @@ class Relay::Host final : public Outbox {
     }
   }
 
-  void connected(ENetPeer* peer) {
+  void connected(HostSocket& host, ENetPeer* peer) {
     const auto& config = relay_.config_;
     const auto& limits = config.limits;
+    auto& metrics = shard(host.index);
     auto now = now_ms();
     auto* session = new Session;
-    session->seat.peer = PeerRef{index_, static_cast<std::uint32_t>(peer - host_->peers), ++generation_};
+    session->seat.peer = PeerRef{host.index, static_cast<std::uint32_t>(peer - host.enet->peers), ++generation_};
     session->connected_ms = now;
     session->reliable = TokenBucket(limits.reliable_per_second, limits.reliable_burst, now);
     session->unreliable = TokenBucket(limits.unreliable_per_second, limits.unreliable_burst, now);
@@ -222,22 +356,28 @@ class Relay::Host final : public Outbox {
     peer->data = session;
     enet_peer_timeout(peer, 0, config.peer_timeout_ms / 2, config.peer_timeout_ms);
     enet_peer_ping_interval(peer, config.ping_interval_ms);
-    metrics_.connects.fetch_add(1, std::memory_order_relaxed);
-    metrics_.peers.fetch_add(1, std::memory_order_relaxed);
+    metrics.connects.fetch_add(1, std::memory_order_relaxed);
+    metrics.peers.fetch_add(1, std::memory_order_relaxed);
+    ++host.sessions;
+    session->admitted = relay_.admit();
+    if (!session->admitted) refuse(peer, *session, wire::RefuseReason::kServerFull, "The relay is full.");
   }
 
-  void disconnected(ENetPeer* peer) {
+  void disconnected(HostSocket& host, ENetPeer* peer) {
     auto* session = static_cast<Session*>(peer->data);
     if (!session) return;
+    auto& metrics = shard(host.index);
     relay_.directory_->leave(session->seat, *this, false);
+    if (session->admitted) relay_.release();
     peer->data = nullptr;
     delete session;
-    metrics_.disconnects.fetch_add(1, std::memory_order_relaxed);
-    metrics_.peers.fetch_sub(1, std::memory_order_relaxed);
+    --host.sessions;
+    metrics.disconnects.fetch_add(1, std::memory_order_relaxed);
+    metrics.peers.fetch_sub(1, std::memory_order_relaxed);
   }
 
   void refuse(ENetPeer* peer, Session& session, wire::RefuseReason reason, const char* text) {
-    metrics_.refusals[static_cast<std::size_t>(reason)].fetch_add(1, std::memory_order_relaxed);
+    shard(session.seat.peer.host).refusals[static_cast<std::size_t>(reason)].fetch_add(1, std::memory_order_relaxed);
     send_to(session, wire::Refused{reason, text});
     session.refused = true;
     relay_.directory_->leave(session.seat, *this, false);
@@ -247,33 +387,34 @@ class Relay::Host final : public Outbox {
   void received(ENetPeer* peer, enet_uint8 channel, const ENetPacket& packet) {
     auto* session = static_cast<Session*>(peer->data);
     if (!session || session->refused) return;
+    auto& metrics = shard(session->seat.peer.host);
     std::uint64_t now = now_ms();
     auto decoded = wire::Decode(std::span<const std::uint8_t>(packet.data, packet.dataLength));
     if (!decoded.ok()) {
-      metrics_.count_drop(drop_of(decoded.error));
+      metrics.count_drop(drop_of(decoded.error));
       if (!session->garbage.take(now))
         refuse(peer, *session, wire::RefuseReason::kProtocol, "Too many malformed messages.");
       return;
     }
     auto& message = decoded.message;
-    if (wire::ChannelOf(message) != channel) return metrics_.count_drop(Drop::kUnexpected);
+    if (wire::ChannelOf(message) != channel) return metrics.count_drop(Drop::kUnexpected);
     auto& bucket = channel == wire::kReliable ? session->reliable : session->unreliable;
     if (!bucket.take(now)) {
-      metrics_.count_drop(Drop::kRateLimited);
+      metrics.count_drop(Drop::kRateLimited);
       if (!session->flood.take(now)) refuse(peer, *session, wire::RefuseReason::kFlood, "Too many messages.");
       return;
     }
-    metrics_.messages_in.fetch_add(1, std::memory_order_relaxed);
-    metrics_.bytes_in.fetch_add(packet.dataLength, std::memory_order_relaxed);
+    metrics.messages_in.fetch_add(1, std::memory_order_relaxed);
+    metrics.bytes_in.fetch_add(packet.dataLength, std::memory_order_relaxed);
     if (auto* hello = std::get_if<wire::Hello>(&message)) return greet(peer, *session, *hello);
     if (!session->welcomed)
       return refuse(peer, *session, wire::RefuseReason::kProtocol, "The first message must be a hello.");
     auto drop = relay_.directory_->handle(session->seat, message, *this);
-    if (drop) metrics_.count_drop(*drop);
+    if (drop) metrics.count_drop(*drop);
   }
 
   void greet(ENetPeer* peer, Session& session, const wire::Hello& hello) {
-    if (session.welcomed) return metrics_.count_drop(Drop::kUnexpected);
+    if (session.welcomed) return shard(session.seat.peer.host).count_drop(Drop::kUnexpected);
     const auto& apps = relay_.config_.app_ids;
     if (hello.token.empty()) return refuse(peer, session, wire::RefuseReason::kMissingToken, "No ID token.");
     if (std::find(apps.begin(), apps.end(), hello.app_id) == apps.end())
@@ -292,10 +433,8 @@ class Relay::Host final : public Outbox {
   }
 
   Relay& relay_;
-  std::uint16_t index_;
-  ENetHost* host_;
-  RelayMetrics::Shard& metrics_;
-  int wake_fd_ = -1;
+  std::vector<HostSocket> hosts_;
+  int wake_fd_ = -1, epoll_fd_ = -1;
   std::thread thread_;
   std::atomic<bool> stopping_{false};
   std::mutex inbox_mutex_;
@@ -306,13 +445,34 @@ class Relay::Host final : public Outbox {
 Relay::Relay(RelayConfig config, TokenVerifier verifier)
     : config_(std::move(config)), verifier_(std::move(verifier)) {
   if (config_.threads == 0) config_.threads = 1;
-  metrics_ = std::make_unique<RelayMetrics>(config_.threads);
+  config_.max_clients = std::max<std::size_t>(config_.max_clients, 1);
+  config_.clients_per_host = std::clamp<std::size_t>(config_.clients_per_host, 1, kMostClientsPerHost);
+  std::size_t per_thread = (config_.max_clients + config_.threads - 1) / config_.threads;
+  hosts_per_worker_ = (per_thread + config_.clients_per_host - 1) / config_.clients_per_host;
+  host_count_ = hosts_per_worker_ * config_.threads;
+  std::size_t share = (config_.max_clients + host_count_ - 1) / host_count_;
+  slots_per_host_ = std::min<std::size_t>(2 * share + kSpareSlots, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+  metrics_ = std::make_unique<RelayMetrics>(host_count_);
   directory_ = std::make_unique<RoomDirectory>(*metrics_, static_cast<std::uint64_t>(now_ms()));
 }
 
 Relay::~Relay() {
   stop();
-  hosts_.clear();
+  workers_.clear();
+}
+
+Relay::Worker& Relay::worker_of(std::uint16_t host) { return *workers_[host / hosts_per_worker_]; }
+
+bool Relay::admit() {
+  if (clients_.fetch_add(1, std::memory_order_relaxed) < config_.max_clients) return true;
+  clients_.fetch_sub(1, std::memory_order_relaxed);
+  if (!full_logged_.exchange(true, std::memory_order_relaxed))
+    server::log_failure("relay_full", {{"max_clients", std::to_string(config_.max_clients)}});
+  return false;
+}
+
+void Relay::release() {
+  if (clients_.fetch_sub(1, std::memory_order_relaxed) <= config_.max_clients) full_logged_.store(false, std::memory_order_relaxed);
 }
 
 namespace {
@@ -321,8 +481,7 @@ namespace {
 // hosts share one port and the kernel spreads the clients over them (each
 // client's datagrams always reach the same socket).
 ENetHost* make_host(const std::string& address, std::uint16_t& port, std::size_t peers) {
-  ENetHost* host = enet_host_create(nullptr, std::min<std::size_t>(peers, ENET_PROTOCOL_MAXIMUM_PEER_ID),
-                                    wire::kChannelCount, 0, 0);
+  ENetHost* host = enet_host_create(nullptr, peers, wire::kChannelCount, 0, 0);
   if (!host) throw std::runtime_error("cannot create an ENet host");
   int one = 1;
   setsockopt(host->socket, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
@@ -348,9 +507,24 @@ ENetHost* make_host(const std::string& address, std::uint16_t& port, std::size_t
 std::uint16_t Relay::bind() {
   ensure_enet();
   std::uint16_t port = config_.port;
-  for (unsigned i = 0; i < config_.threads; ++i)
-    hosts_.push_back(std::make_unique<Host>(*this, static_cast<std::uint16_t>(i),
-                                            make_host(config_.host, port, config_.peers_per_host)));
+  for (unsigned w = 0; w < config_.threads; ++w) {
+    std::vector<HostSocket> hosts;
+    try {
+      for (std::size_t i = 0; i < hosts_per_worker_; ++i) {
+        HostSocket host;
+        host.index = static_cast<std::uint16_t>(w * hosts_per_worker_ + i);
+        host.enet = make_host(config_.host, port, slots_per_host_);
+        host.slots = host.enet->peerCount;
+        host.enet->intercept = before_datagram;
+        trim_slots(host);
+        hosts.push_back(host);
+      }
+    } catch (...) {
+      for (auto& h : hosts) enet_host_destroy(h.enet);
+      throw;
+    }
+    workers_.push_back(std::make_unique<Worker>(*this, std::move(hosts)));
+  }
   port_ = port;
   return port_;
 }
@@ -358,11 +532,11 @@ std::uint16_t Relay::bind() {
 void Relay::start() {
   if (started_) return;
   started_ = true;
-  for (auto& h : hosts_) h->start();
+  for (auto& w : workers_) w->start();
 }
 
 void Relay::stop() {
-  for (auto& h : hosts_) h->stop();
+  for (auto& w : workers_) w->stop();
 }
 
 }  // namespace vorkan::relay

@@ -1,10 +1,11 @@
 #pragma once
-// The room relay: several ENet hosts on one UDP port (SO_REUSEPORT, one
-// thread each), sharing one room directory so that the two players of a room
-// may sit on different hosts. Every datagram is decoded by the protocol's
+// The room relay: ENet hosts on one UDP port (SO_REUSEPORT), several per
+// thread, sharing one room directory so that the two players of a room may
+// sit on different hosts. Every datagram is decoded by the protocol's
 // one reader before it touches state; a peer's identity is the uid of the ID
 // token in its hello, never anything a later message says.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,27 +26,38 @@ struct RelayLimits {
   // disconnected as a flood, and undecodable ones before it is disconnected.
   double flood_per_second = 50, flood_burst = 500;
   double garbage_per_second = 1, garbage_burst = 20;
-  // Cross-host parcels queued per host before new ones are dropped.
+  // Parcels queued to a thread from the others before new ones are dropped.
   std::size_t inbox_limit = 65536;
 };
 
 struct RelayConfig {
   std::string host = "127.0.0.1";
   std::uint16_t port = 0;
-  unsigned threads = 1;                 // ENet hosts
-  std::size_t peers_per_host = 4095;   // at most 4095, the most ENet can address
+  unsigned threads = 1;
+  // Clients admitted at once; later ones are refused as "server full".
+  std::size_t max_clients = 16384;
+  // The share of clients each ENet host is planned for: the relay opens
+  // max_clients / clients_per_host hosts (at least one per thread), each with
+  // twice its share of peer slots, because the kernel spreads clients over
+  // the hosts' sockets by a hash of their address, not evenly.
+  std::size_t clients_per_host = 256;
   std::vector<std::string> app_ids{"vorkan"};
   std::string token_issuer = "vorkan";
   unsigned peer_timeout_ms = 3000;      // a silent peer is gone after this (plus one ping interval)
   unsigned ping_interval_ms = 1000;   // a silent peer is noticed within this plus the timeout
   unsigned hello_timeout_ms = 5000;     // a peer that sends no hello is dropped after this
-  // Shortest time between two passes of a host's loop. Every pass walks all
-  // of ENet's peer slots, so a longer one costs less CPU under load; 200 us
-  // measured 25-30 % less CPU at 2,000 rooms but a p99 two to five times
-  // longer (ENet throttles unreliable sends as round trips grow), so none by default.
+  // Shortest time between two passes of a thread's loop (more datagrams per
+  // pass, at the cost of latency); none by default.
   unsigned pass_interval_us = 0;
   RelayLimits limits;
 };
+
+// Above this share a host's slots could not be twice its share (ENet
+// addresses at most 4,095 peers per host).
+inline constexpr std::size_t kMostClientsPerHost = 2000;
+// Peer slots each host has beyond twice its share, so that small relays too
+// have room to refuse a connection with a reason.
+inline constexpr std::size_t kSpareSlots = 32;
 
 class Relay {
  public:
@@ -56,7 +68,7 @@ class Relay {
 
   // Binds the hosts (throws when it cannot) and returns the port.
   std::uint16_t bind();
-  // Starts one thread per host.
+  // Starts the threads, each serving its share of the hosts.
   void start();
   // Ends the threads and closes the hosts; idempotent.
   void stop();
@@ -64,15 +76,26 @@ class Relay {
   std::uint16_t port() const { return port_; }
   const RelayConfig& config() const { return config_; }
   RelayMetrics& metrics() { return *metrics_; }
+  std::size_t host_count() const { return host_count_; }
+  std::size_t peer_slots_per_host() const { return slots_per_host_; }
 
-  class Host;
+  class Worker;
 
  private:
+  // Admits one more client unless max_clients are in; release() gives the place back.
+  bool admit();
+  void release();
+  Worker& worker_of(std::uint16_t host);
+
   RelayConfig config_;
   TokenVerifier verifier_;
   std::unique_ptr<RelayMetrics> metrics_;
   std::unique_ptr<class RoomDirectory> directory_;
-  std::vector<std::unique_ptr<Host>> hosts_;
+  std::vector<std::unique_ptr<Worker>> workers_;
+  std::size_t host_count_ = 0, hosts_per_worker_ = 0, slots_per_host_ = 0;
+  // Clients admitted now, against config_.max_clients.
+  std::atomic<std::size_t> clients_{0};
+  std::atomic<bool> full_logged_{false};
   std::uint16_t port_ = 0;
   bool started_ = false;
 };

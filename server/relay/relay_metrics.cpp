@@ -10,7 +10,7 @@ using net::wire::RefuseReason;
 
 constexpr std::array<std::string_view, static_cast<std::size_t>(Drop::kCount)> kDropNames{
     "truncated",  "oversized", "unknown_version", "unknown_kind",   "bad_value", "trailing_bytes", "rate_limited",
-    "unexpected", "not_in_room", "unknown_object", "not_owner", "object_limit", "queue_full"};
+    "unexpected", "not_in_room", "unknown_object", "not_owner", "object_limit", "queue_full", "host_full"};
 
 std::string_view refusal_name(std::size_t reason) {
   switch (static_cast<RefuseReason>(reason)) {
@@ -98,7 +98,7 @@ std::string RelayMetrics::render() const {
   for (std::size_t d = 0; d < kDropNames.size(); ++d)
     out += "vorkan_relay_drops_total{reason=\"" + std::string(kDropNames[d]) + "\"} " +
            std::to_string(drops(static_cast<Drop>(d))) + "\n";
-  out += "# HELP vorkan_relay_refusals_total Hellos refused, by reason.\n# TYPE vorkan_relay_refusals_total counter\n";
+  out += "# HELP vorkan_relay_refusals_total Peers refused, by reason.\n# TYPE vorkan_relay_refusals_total counter\n";
   for (std::size_t r = 1; r < 16; ++r) {
     auto name = refusal_name(r);
     if (name.empty()) continue;

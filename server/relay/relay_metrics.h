@@ -1,6 +1,6 @@
 #pragma once
-// Counters of the relay in Prometheus text form. Each ENet host thread writes
-// only its own shard; rendering sums the shards.
+// Counters of the relay in Prometheus text form, one shard of relaxed atomics
+// per ENet host; rendering sums the shards.
 
 #include <array>
 #include <atomic>
@@ -29,6 +29,7 @@ enum class Drop : std::uint8_t {
   kNotOwner,
   kObjectLimit,
   kQueueFull,
+  kHostFull,       // a connection attempt on a host whose peer slots were all taken
   kCount
 };
 std::string_view drop_name(Drop drop);

@@ -5,6 +5,7 @@
 
 #include "server/log/log.h"
 #include "server/store/checksum.h"
+#include "server/store/checksum_column.h"
 
 namespace vorkan::server {
 namespace {
@@ -27,30 +28,6 @@ std::optional<std::string> verified_body(const Statement& q, int column, const s
   if (!q.is_null(column + 1) && q.integer(column + 1) == document_checksum(body)) return body;
   log_failure("document_damaged", {{"path", key}});
   return std::nullopt;
-}
-
-// Adds the checksum column to a database from before it, with the checksums
-// of its documents, in one transaction: a table with the column has a
-// checksum for every document, so a start reads the documents only once.
-void add_checksums(SqliteDb& db) {
-  {
-    Statement columns(db.handle(), "SELECT name FROM pragma_table_info('docs')");
-    while (columns.step() == SQLITE_ROW)
-      if (columns.text(0) == "sum") return;
-  }
-  db.exec_or_throw("BEGIN IMMEDIATE");
-  db.exec_or_throw("ALTER TABLE docs ADD COLUMN sum INTEGER");
-  {
-    Statement documents(db.handle(), "SELECT path, body FROM docs");
-    Statement fill(db.handle(), "UPDATE docs SET sum = ?2 WHERE path = ?1");
-    while (documents.step() == SQLITE_ROW) {
-      fill.reset();
-      fill.bind(1, documents.text(0));
-      fill.bind(2, document_checksum(documents.text(1)));
-      if (fill.step() != SQLITE_DONE) throw std::runtime_error("cannot store checksums: " + db.last_error());
-    }
-  }
-  db.exec_or_throw("COMMIT");
 }
 
 // Rebuilds a documents table of the earlier WITHOUT ROWID form as a rowid
@@ -102,7 +79,9 @@ DocumentStore::DocumentStore(const std::string& file, GroupCommitWriter& writer,
     : file_(file), writer_(writer), cache_(cache_entries) {
   SqliteDb db(file, false);
   db.exec_or_throw(("CREATE TABLE IF NOT EXISTS docs" + std::string(kDocsColumns)).c_str());
-  add_checksums(db);
+  // A database from before the checksums gets them for what it holds.
+  add_checksum_column(db, "docs", "path", "body",
+                      [](const Statement& row) { return document_checksum(row.text(1)); });
   rebuild_as_rowid_table(db);
 }
 

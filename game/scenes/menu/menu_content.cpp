@@ -5,6 +5,7 @@
 #include "game/account/Database.h"
 #include "game/account/VorkanAuth.h"
 #include "game/online/MuiltyplayerMode.h"
+#include "game/scenes/icons.h"
 #include "game/scenes/menu/menu_catalogs.h"
 #include "game/scenes/menu/menu_parts.h"
 #include "game/scenes/ui_builder.h"
@@ -17,8 +18,10 @@ namespace {
 // The menu's top bar: name, currencies, picture, sign-in button and the menu buttons.
 void BuildTopBar(engine::World& world, MenuParts& parts) {
   engine::Obj name = ui::Text(world, parts.menu, "MainName", "", {540, 120}, 40);
-  engine::Obj fish = ui::Text(world, parts.menu, "MenuFishText", "0", {300, 200}, 36, 240);
-  engine::Obj diamonds = ui::Text(world, parts.menu, "MenuDimoundText", "0", {780, 200}, 36, 240);
+  ui::Icon(world, parts.menu, "MenuFishIcon", {240, 200}, 52, ui::FishIcon());
+  engine::Obj fish = ui::Text(world, parts.menu, "MenuFishText", "0", {320, 200}, 36, 160);
+  ui::Icon(world, parts.menu, "MenuDiamondIcon", {720, 200}, 46, ui::DiamondIcon());
+  engine::Obj diamonds = ui::Text(world, parts.menu, "MenuDimoundText", "0", {800, 200}, 36, 160);
   engine::Obj picture = ui::Panel(world, parts.menu, "Profile_Image", {120, 120}, 160, 160, {1, 1, 1, 1}, false);
   engine::Obj up_image = ui::Button(world, parts.menu, "UpImage", "", {120, 120}, {}, 170, 170);
   engine::Obj notification = ui::Panel(world, parts.menu, "Notification", {200, 60}, 40, 40, {1, 0, 0, 1}, false);

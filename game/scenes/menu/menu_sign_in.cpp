@@ -24,9 +24,10 @@ using engine::Obj;
 constexpr int kOfferedAvatars = 12;
 constexpr int kGalleryThumbnails = 12;  // the newest pictures the in-game gallery shows
 
-// A window: a hidden panel in the middle of the screen.
+// A window: a hidden panel in the middle of the screen. The sign-in windows
+// open over one another, so they are opaque: no window's buttons show through the next.
 Obj Window(engine::World& world, Obj parent, const std::string& name) {
-  Obj window = ui::Panel(world, parent, name, {540, 960}, 1000, 1500, {0.1f, 0.2f, 0.3f, 0.95f});
+  Obj window = ui::Panel(world, parent, name, {540, 960}, 1000, 1500, {0.1f, 0.2f, 0.3f, 1});
   window.Hide();
   return window;
 }

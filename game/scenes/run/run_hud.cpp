@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "game/scenes/icons.h"
 #include "game/scenes/run/run_scene.h"
 #include "game/scenes/ui_builder.h"
 #include "game/run/set_time_scal.h"
@@ -58,7 +59,9 @@ RunHud BuildRunHud(World& world, Obj canvas) {
   RunHud hud;
   hud.root = world.CreateObject(kHud, canvas);
   ui::Animated(hud.root);
+  ui::Icon(world, hud.root, "FishIcon", {70, 90}, 64, ui::FishIcon());
   hud.fish_text = ui::Text(world, hud.root, "FishText", "0", {160, 90}, 48, 240, 70);
+  ui::Icon(world, hud.root, "DiamondIcon", {70, 170}, 56, ui::DiamondIcon());
   hud.diamond_text = ui::Text(world, hud.root, "DimoundText", "0", {160, 170}, 48, 240, 70);
   hud.dynamic_joystick = Stick(world, hud.root, kDynamicJoystick, {540, 1420}, 1080, 1000, true);
   hud.fixed_joystick = Stick(world, hud.root, kFixedJoystick, {540, 1620}, 380, 380, false);
@@ -77,6 +80,7 @@ RunHud BuildRunHud(World& world, Obj canvas) {
   hud.steer_hint.Hide();
 
   hud.pause_button = ui::Button(world, hud.root, "PauseButton", "II", {1000, 90}, {}, 110, 110);
+  hud.pause_button.Hide();  // until the run starts: the menu has nothing to pause
   hud.pause_window = ui::Panel(world, hud.root, "PauseWindow", {540, 960}, 900, 600, {0, 0, 0, 0.7f});
   ui::Animated(hud.pause_window);
   ui::Button(world, hud.pause_window, "Resume", "Resume", {540, 1060});
@@ -101,11 +105,13 @@ void WireRunHud(const RunHud& hud, engine::Ref<opritions> op, engine::Ref<Charac
   auto listen = [](Obj button, std::function<void()> fn) {
     button.Require<engine::Button>().on_click.AddListener(std::move(fn));
   };
-  Obj start = hud.start_button, arrows = hud.arrows, root = hud.root, go = hud.go_banner, hint = hud.steer_hint;
-  listen(start, [op, boat, start, arrows, root, go, hint] {
+  Obj start = hud.start_button, arrows = hud.arrows, root = hud.root, go = hud.go_banner, hint = hud.steer_hint,
+      pause = hud.pause_button;
+  listen(start, [op, boat, start, arrows, root, go, hint, pause] {
     op->StartGame(true);
     boat->GameStart();
     start.Hide();
+    pause.Show();
     if (go) go.Show();
     hint.Show();
     if (Obj canvas = root.Parent()) PutMenuAway(canvas, root);

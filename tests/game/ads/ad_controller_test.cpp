@@ -144,7 +144,8 @@ TEST(AdController, AnInterstitialThatIsNotReadyRaisesItsClosedEventAtOnce) {
   ASSERT_FALSE(server.BaseUrl().empty()) << server.Problem();
   AdRig rig(server.BaseUrl());
   rig.AddController();
-  ASSERT_TRUE(rig.AwaitLine("Requesting Interstitial ad."));
+  // Asked for and not yet answered.
+  ASSERT_TRUE(rig.Await([&] { return !rig.requests->asked["interstitial"].empty(); }));
   ASSERT_FALSE(rig.op->Ad_interstitial_Ready);
   rig.admob->ShowInterstitialAd();
   EXPECT_EQ(rig.events, std::vector<std::string>{"OnAdinterstitialAdClosedEvent"});

@@ -1,11 +1,12 @@
 #pragma once
 // A world with the ad screen, the run manager's flags and the first
 // network's controller, whose ads come from an ad service of the test's
-// choice (our real server on loopback, for most). Frames are stepped at the
-// pace of real time while a reply from the server is awaited.
+// choice (our real server on loopback, for most). While a reply from the
+// server is awaited, game time stands still.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -44,25 +45,43 @@ inline const std::vector<std::string> kNoFill = {"--ads-fill", "0", "--threads",
 inline const std::vector<std::string> kSlowFill = {"--ads-fill", "1", "--ads-latency-ms", "400", "--threads", "2"};
 inline const std::vector<std::string> kFailShow = {"--ads-fill", "1", "--ads-fail-show", "1", "--threads", "2"};
 
-// Forwards to another ad service and notes the game time of every request,
-// so a test measures when a retry was asked for, not when a loaded machine
-// got round to answering it.
-class TimedRequests final : public ads::AdService {
+// Forwards to another ad service, notes the game time of every request and
+// counts the calls still waiting for their answer, so that the rig can hold
+// game time still while the service answers (see AdRig::Await).
+class WatchedService final : public ads::AdService {
  public:
-  TimedRequests(std::shared_ptr<ads::AdService> inner, const engine::World& world)
+  WatchedService(std::shared_ptr<ads::AdService> inner, const engine::World& world)
       : inner_(std::move(inner)), world_(world) {}
   tasks::Task<ads::AdFill> Request(const ads::AdRequest& request) override {
     asked[request.format].push_back(world_.GetTime().time);
-    return inner_->Request(request);
+    return Watched(inner_->Request(request));
   }
-  tasks::Task<tasks::Unit> Report(const ads::AdEventReport& report) override { return inner_->Report(report); }
-  tasks::Task<std::string> Creative(const std::string& id) override { return inner_->Creative(id); }
+  tasks::Task<tasks::Unit> Report(const ads::AdEventReport& report) override { return Watched(inner_->Report(report)); }
+  tasks::Task<std::string> Creative(const std::string& id) override { return Watched(inner_->Creative(id)); }
+  // Calls whose answer has not yet been handed on.
+  int Waiting() const { return waiting_.load(); }
 
   std::map<std::string, std::vector<double>> asked;  // game times of the requests, by format
 
  private:
+  // The same outcome, counted as waiting until the caller's own continuation
+  // (which queues the answer for the main thread) has run.
+  template <class T>
+  tasks::Task<T> Watched(tasks::Task<T> inner) {
+    ++waiting_;
+    tasks::TaskSource<T> source;
+    tasks::Task<T> out = source.GetTask();
+    inner.ContinueWith([this, source](const tasks::Task<T>& done) mutable {
+      if (done.IsCompletedSuccessfully()) source.SetResult(done.Result());
+      else if (done.IsCanceled()) source.SetCanceled();
+      else source.SetError(done.Error());
+      --waiting_;
+    });
+    return out;
+  }
   std::shared_ptr<ads::AdService> inner_;
   const engine::World& world_;
+  std::atomic<int> waiting_{0};
 };
 
 class AdRig {
@@ -79,7 +98,7 @@ class AdRig {
   }
 
   void Init(std::shared_ptr<ads::AdService> service) {
-    requests = std::make_shared<TimedRequests>(std::move(service), world);
+    requests = std::make_shared<WatchedService>(std::move(service), world);
     client = std::make_shared<ads::AdNetworkClient>(requests, world.MainThread());
     ads::ProvideAdNetworks(world.GetServices(), client);
     world.GetServices().Provide<ads::AdClock>(clock);
@@ -111,11 +130,14 @@ class AdRig {
   }
 
   // Steps frames of 1/60 s, each followed by a short real pause, until
-  // `done` holds or `seconds` of real time pass.
+  // `done` holds or `seconds` of real time pass. While the ad service is
+  // answering, game time stands still: to the game the service answers at
+  // once, so what a test measures in game time does not depend on how fast a
+  // loaded machine replies.
   bool Await(const std::function<bool()>& done, double seconds = 10) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
-      world.Step(kFrame);
+      if (requests->Waiting() == 0) world.Step(kFrame);
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -153,7 +175,7 @@ class AdRig {
   static constexpr double kFrame = 1.0 / 60;
   engine::World world;
   std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
-  std::shared_ptr<TimedRequests> requests;
+  std::shared_ptr<WatchedService> requests;
   std::shared_ptr<ads::AdNetworkClient> client;
   engine::Ref<opritions> op;
   engine::Ref<ads::AdScreen> screen;

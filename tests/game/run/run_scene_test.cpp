@@ -188,13 +188,16 @@ TEST_F(RunScene, TheMenuDoesNotLieOverTheRunsControls) {
     world.GetScenes().Load(kSinglePlayerScene);
     world.Step(0);
     objects = run::FindRunObjects(world);
+    Obj pause = objects.Part("PauseButton");
+    EXPECT_FALSE(pause.IsShown()) << "the menu has nothing to pause";
     PressStart();
-    std::vector<Obj> controls;
+    std::vector<Obj> controls = {pause};
     if (mode == 1) {
       Obj arrows = objects.Part(run::kArrows);
-      controls = {arrows.Child(run::kRightButton), arrows.Child(run::kLeftButton)};
+      controls.push_back(arrows.Child(run::kRightButton));
+      controls.push_back(arrows.Child(run::kLeftButton));
     } else {
-      controls = {objects.Part(mode == 0 ? run::kDynamicJoystick : run::kFixedJoystick)};
+      controls.push_back(objects.Part(mode == 0 ? run::kDynamicJoystick : run::kFixedJoystick));
     }
     for (Obj control : controls) {
       ASSERT_TRUE(control.IsShownInHierarchy()) << control.Name();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cloud_test {
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -24,3 +26,5 @@ TEST(BackoffDelayTest, NeverShrinksAsFailuresGrow) {
 }
 
 }  // namespace
+
+}  // namespace cloud_test

@@ -7,6 +7,8 @@
 
 #include "tests/support/temp_folder.h"
 
+namespace cloud_test {
+
 namespace {
 
 class ServerUrlTest : public ::testing::Test {
@@ -79,3 +81,5 @@ TEST_F(ServerUrlTest, MissingFolderGivesTheDefault) {
 }
 
 }  // namespace
+
+}  // namespace cloud_test

@@ -7,6 +7,8 @@
 
 #include "tests/support/temp_folder.h"
 
+namespace cloud_test {
+
 namespace {
 
 cloud::Credentials Sample() {
@@ -93,3 +95,5 @@ TEST_F(CredentialsFileTest, SaveIntoAnUnwritablePlaceThrows) {
 }
 
 }  // namespace
+
+}  // namespace cloud_test

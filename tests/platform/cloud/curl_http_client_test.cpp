@@ -9,6 +9,8 @@
 
 #include "tests/support/tiny_http_server.h"
 
+namespace cloud_test {
+
 namespace {
 
 using test_support::TinyHttpServer;
@@ -125,3 +127,5 @@ TEST(CurlHttpClientTest, ClientDroppedFromItsOwnCompletionStopsCleanly) {
 }
 
 }  // namespace
+
+}  // namespace cloud_test

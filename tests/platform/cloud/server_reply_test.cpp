@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cloud_test {
+
 namespace {
 
 TEST(ReplyErrorTest, UsesTheServersMessageElseTheStatus) {
@@ -39,3 +41,5 @@ TEST(ReplyObjectTest, ThrowsTheServerMessageForErrors) {
 }
 
 }  // namespace
+
+}  // namespace cloud_test

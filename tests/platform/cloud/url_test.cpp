@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cloud_test {
+
 namespace {
 
 TEST(PercentEncodeTest, KeepsUnreservedAndEncodesEveryOtherByte) {
@@ -39,3 +41,5 @@ TEST(JoinUrlTest, DropsTrailingSlashesOfTheBase) {
 }
 
 }  // namespace
+
+}  // namespace cloud_test

@@ -5,6 +5,8 @@
 
 using namespace engine;
 
+namespace engine_test {
+
 TEST(Handles, DestroyedObjectReadsEmptyAndThrowsOnUse) {
   World w;
   Obj o = w.CreateObject("x");
@@ -134,3 +136,5 @@ TEST(Handles, TransformsComposeThroughParents) {
   c.SetParent(Obj(), true);
   EXPECT_NEAR(c.Position().x, 3, 1e-5);
 }
+
+}  // namespace engine_test

@@ -7,6 +7,8 @@ using namespace engine;
 using engine_test::Journal;
 using engine_test::Recorder;
 
+namespace engine_test {
+
 namespace {
 
 Ref<Recorder> AddRecorder(Obj o, Journal& j, std::string label) {
@@ -179,3 +181,5 @@ TEST(Lifecycle, FrameTimeIsCappedAndScaled) {
   w.Step(10.0);
   EXPECT_NEAR(w.GetTime().delta, (1.0 / 3) * 0.5, 1e-9);
 }
+
+}  // namespace engine_test

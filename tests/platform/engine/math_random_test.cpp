@@ -4,6 +4,8 @@
 
 using namespace engine;
 
+namespace engine_test {
+
 TEST(Random, ASeededSourceReplaysExactly) {
   Random a(99), b(99), c(100);
   bool differs = false;
@@ -60,3 +62,5 @@ TEST(Math, EulerRoundTripAndLookAt) {
   // A yaw of 25 degrees has a quaternion y component of sin(12.5 deg).
   EXPECT_NEAR(q.y, std::sin(12.5f * kDegToRad), 1e-6);
 }
+
+}  // namespace engine_test

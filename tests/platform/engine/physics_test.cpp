@@ -6,6 +6,8 @@ using namespace engine;
 using engine_test::Journal;
 using engine_test::Recorder;
 
+namespace engine_test {
+
 namespace {
 
 Obj Box(World& w, const std::string& name, Vec3 at, Vec3 size, bool moving, Journal* j = nullptr) {
@@ -108,3 +110,5 @@ TEST(Physics, RotatedBoxesAreHitInTheirOwnFrame) {
   EXPECT_NEAR(hit->distance, 8.0f, 1e-4);
   EXPECT_FALSE(w.GetPhysics().Raycast({0.5f, 0, 0}, {0, 0, 1}, 20));
 }
+
+}  // namespace engine_test

@@ -5,6 +5,8 @@
 
 using namespace engine;
 
+namespace engine_test {
+
 namespace {
 
 class Waiter : public Component {
@@ -185,3 +187,5 @@ TEST(Routines, StartingOnAHiddenObjectIsRefused) {
   EXPECT_EQ(c->StartRoutine(c->After(0.1, "x")), 0u);
   EXPECT_EQ(w.GetScheduler().PendingCount(), 0u);
 }
+
+}  // namespace engine_test

@@ -4,6 +4,8 @@
 
 using namespace engine;
 
+namespace engine_test {
+
 namespace {
 
 // A process-wide holder, like the game's static holders.
@@ -88,3 +90,5 @@ TEST(Scenes, ReloadingTheActiveSceneMakesFreshComponents) {
   ASSERT_TRUE(c2);
   EXPECT_LE(c2->frames, 1);
 }
+
+}  // namespace engine_test

@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 
 using test_support::TempFolder;
 
+namespace engine_test {
+
 TEST(Settings, SurviveARestartOfTheProcess) {
   TempFolder dir;
   // A child process stores settings and exits without any clean-up.
@@ -101,3 +103,5 @@ TEST(Settings, DataFolderComesFromTheEnvironment) {
   if (old_data) ::setenv("VORKAN_DATA", keep_data.c_str(), 1);
   if (old_xdg) ::setenv("XDG_DATA_HOME", keep_xdg.c_str(), 1);
 }
+
+}  // namespace engine_test

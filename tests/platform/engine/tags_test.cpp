@@ -9,6 +9,8 @@
 
 using namespace engine;
 
+namespace engine_test {
+
 namespace {
 
 std::vector<std::string> Names(const std::vector<Obj>& objects) {
@@ -234,3 +236,5 @@ TEST(FindByTag, AgreesWithAWalkOverAllObjectsThroughRandomChanges) {
   }
   EXPECT_GE(most_found, 20u);  // the world did not stay nearly empty
 }
+
+}  // namespace engine_test

@@ -5,6 +5,8 @@
 
 using namespace engine;
 
+namespace engine_test {
+
 namespace {
 
 Obj MakeButton(World& w, const std::string& name, Vec2 at, int* clicks) {
@@ -187,3 +189,5 @@ TEST(Widgets, ATaskThatEndsAfterItsWorldIsGoneDropsItsMainThreadWork) {
   t.join();
   EXPECT_EQ(ran, 0);
 }
+
+}  // namespace engine_test

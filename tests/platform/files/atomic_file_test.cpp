@@ -15,6 +15,8 @@
 
 namespace fs = std::filesystem;
 
+namespace files_test {
+
 namespace {
 
 struct Folder : test_support::TempFolder {
@@ -62,3 +64,5 @@ TEST(AtomicFile, AFailedStepLeavesTheOldFileAndNoTemporary) {
 }
 
 }  // namespace
+
+}  // namespace files_test

@@ -9,6 +9,8 @@
 #include "platform/input/joystick.h"
 #include "tests/support/steering_script.h"
 
+namespace input_test {
+
 namespace {
 
 using engine::Obj;
@@ -216,3 +218,5 @@ TEST_F(Input, ASteeringScriptPlaysItsCuesInGameTime) {
 }
 
 }  // namespace
+
+}  // namespace input_test

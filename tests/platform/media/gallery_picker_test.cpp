@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace media_test {
+
 namespace {
 
 TEST(ConfiguredGalleryPicker, AnswersWithItsPathOrCancels) {
@@ -18,3 +20,5 @@ TEST(ConfiguredGalleryPicker, AnswersWithItsPathOrCancels) {
 }
 
 }  // namespace
+
+}  // namespace media_test

@@ -8,6 +8,8 @@
 #include "platform/media/png_codec.h"
 #include "tests/support/test_images.h"
 
+namespace media_test {
+
 namespace {
 
 using test_support::PixelAt;
@@ -109,3 +111,5 @@ TEST_F(ImageFileTest, WriteFileBytesIntoAMissingFolderFails) {
 }
 
 }  // namespace
+
+}  // namespace media_test

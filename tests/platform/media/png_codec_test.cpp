@@ -4,6 +4,8 @@
 
 #include "tests/support/test_images.h"
 
+namespace media_test {
+
 namespace {
 
 using test_support::PixelAt;
@@ -86,3 +88,5 @@ INSTANTIATE_TEST_SUITE_P(Bad, PngDecodeRefuses, testing::ValuesIn(BadPngs()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace media_test

@@ -4,6 +4,8 @@
 
 #include "tests/support/test_images.h"
 
+namespace media_test {
+
 namespace {
 
 using test_support::PixelAt;
@@ -54,3 +56,5 @@ TEST(StretchBilinear, EmptySourceGivesBlackTarget) {
 }
 
 }  // namespace
+
+}  // namespace media_test

@@ -9,6 +9,8 @@
 #include <deque>
 #include <thread>
 
+namespace tasks_test {
+
 namespace {
 
 // An executor whose work runs only when the test drains it (a "main thread").
@@ -137,3 +139,5 @@ TEST(TaskTest, RacingCompletionsRunEachContinuationOnce) {
 }
 
 }  // namespace
+
+}  // namespace tasks_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace text_test {
+
 namespace {
 
 TEST(ToLower, LowersLatinLettersOnly) {
@@ -18,3 +20,5 @@ TEST(ToLower, KeepsLettersThatAreAlreadySmallOrCaseless) {
 TEST(ToLower, ReplacesIllFormedBytes) { EXPECT_EQ(text::ToLower("A\xFF"), "a\uFFFD"); }
 
 }  // namespace
+
+}  // namespace text_test

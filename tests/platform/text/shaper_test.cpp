@@ -8,6 +8,8 @@
 
 #include "platform/text/utf8.h"
 
+namespace text_test {
+
 namespace {
 
 // Expected strings are in visual order (left to right as drawn). Letter forms
@@ -139,3 +141,5 @@ TEST(ShapeRobustness, AnyBytesGiveValidUtf8) {
 }
 
 }  // namespace
+
+}  // namespace text_test

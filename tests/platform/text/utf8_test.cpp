@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace text_test {
+
 namespace {
 
 struct DecodeCase {
@@ -46,3 +48,5 @@ TEST(EncodeUtf8, ReplacesValuesThatAreNotCharacters) {
 }
 
 }  // namespace
+
+}  // namespace text_test

@@ -329,7 +329,7 @@ TEST_F(CrossHostTest, EveryPairRelaysWhicheverHostsItsPlayersSitOn) {
     guests.back()->Send(wire::JoinRoom{"room" + std::to_string(i)});
   }
   int busy_hosts = 0;
-  for (std::size_t h = 0; h < 4; ++h) busy_hosts += relay_->metrics().shard(h).peers.load() > 0;
+  for (std::size_t h = 0; h < relay_->host_count(); ++h) busy_hosts += relay_->metrics().shard(h).peers.load() > 0;
   EXPECT_GE(busy_hosts, 2) << "all players landed on one host";
   for (int i = 0; i < kPairs; ++i) {
     ASSERT_TRUE(guests[i]->Await<wire::Joined>()) << i;
