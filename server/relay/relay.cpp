@@ -79,6 +79,7 @@ struct HostSocket {
   std::size_t sessions = 0;         // connected peers
   std::uint64_t serviced_ms = 0;    // when ENet last ran this host's timers
   bool queued = false;              // packets queued since the last flush
+  bool idle = true;                 // no slot in use: no ENet timers to run
   std::uint64_t full_logged_ms = 0;
 };
 
@@ -102,6 +103,7 @@ bool is_connect_attempt(const ENetHost& host) {
 int before_datagram(ENetHost* enet, ENetEvent*) {
   HostSocket* host = t_serviced;
   if (!host || host->enet != enet || !is_connect_attempt(*enet)) return 0;
+  host->idle = false;
   if (enet->peerCount < host->slots) {
     ++enet->peerCount;
   } else if (host->sessions >= host->slots) {
@@ -122,6 +124,7 @@ void trim_slots(HostSocket& host) {
   std::size_t end = host.enet->peerCount;
   while (end > 0 && host.enet->peers[end - 1].state == ENET_PEER_STATE_DISCONNECTED) --end;
   host.enet->peerCount = std::max<std::size_t>(end, 1);
+  host.idle = end == 0;
 }
 
 }  // namespace
@@ -193,7 +196,7 @@ class Relay::Worker final : public Outbox {
 
  private:
   // ENet's timers (resends, pings, timeouts) of a host whose socket stays
-  // quiet run at least this often.
+  // quiet run at least this often, unless none of its slots is in use.
   static constexpr std::uint64_t kTimerMs = 10;
 
   RelayMetrics::Shard& shard(std::uint16_t host) { return relay_.metrics_->shard(host); }
@@ -268,7 +271,7 @@ class Relay::Worker final : public Outbox {
       }
       std::uint64_t now = now_ms();
       for (std::size_t i = 0; i < hosts_.size(); ++i)
-        if (readable[i] || now - hosts_[i].serviced_ms >= kTimerMs) {
+        if (readable[i] || (!hosts_[i].idle && now - hosts_[i].serviced_ms >= kTimerMs)) {
           readable[i] = false;
           service(hosts_[i], now);
         }
