@@ -58,7 +58,7 @@ struct Session {
   TokenBucket reliable, unreliable, flood, garbage;
 };
 
-// One message for a peer of another host, already packed.
+// One message for a peer of another thread, already packed.
 struct Parcel {
   PeerRef to;
   wire::Channel channel;
@@ -76,7 +76,6 @@ struct HostSocket {
   ENetHost* enet = nullptr;
   std::uint16_t index = 0;          // among all the relay's hosts
   std::size_t slots = 0;            // peer slots ENet allocated
-  std::size_t sessions = 0;         // connected peers
   std::uint64_t serviced_ms = 0;    // when ENet last ran this host's timers
   bool queued = false;              // packets queued since the last flush
   bool idle = true;                 // no slot in use: no ENet timers to run
@@ -106,7 +105,8 @@ int before_datagram(ENetHost* enet, ENetEvent*) {
   host->idle = false;
   if (enet->peerCount < host->slots) {
     ++enet->peerCount;
-  } else if (host->sessions >= host->slots) {
+  } else if (std::none_of(enet->peers, enet->peers + enet->peerCount,
+                          [](const ENetPeer& p) { return p.state == ENET_PEER_STATE_DISCONNECTED; })) {
     t_serviced_shard->count_drop(Drop::kHostFull);
     auto now = now_ms();
     if (!host->full_logged_ms || now - host->full_logged_ms >= 60000) {
@@ -129,7 +129,7 @@ void trim_slots(HostSocket& host) {
 
 }  // namespace
 
-// One thread serving several ENet hosts: one poll over all their sockets,
+// One thread serving several ENet hosts: one epoll set over their sockets,
 // each host serviced when its socket has datagrams (or its timers are due),
 // and every host that queued packets flushed once per pass.
 class Relay::Worker final : public Outbox {
@@ -361,7 +361,6 @@ class Relay::Worker final : public Outbox {
     enet_peer_ping_interval(peer, config.ping_interval_ms);
     metrics.connects.fetch_add(1, std::memory_order_relaxed);
     metrics.peers.fetch_add(1, std::memory_order_relaxed);
-    ++host.sessions;
     session->admitted = relay_.admit();
     if (!session->admitted) refuse(peer, *session, wire::RefuseReason::kServerFull, "The relay is full.");
   }
@@ -374,7 +373,6 @@ class Relay::Worker final : public Outbox {
     if (session->admitted) relay_.release();
     peer->data = nullptr;
     delete session;
-    --host.sessions;
     metrics.disconnects.fetch_add(1, std::memory_order_relaxed);
     metrics.peers.fetch_sub(1, std::memory_order_relaxed);
   }
