@@ -8,15 +8,15 @@ namespace vorkan::server {
 void add_checksum_column(SqliteDb& db, std::string_view table, std::string_view key, std::string_view fields,
                          const std::function<long long(const Statement& row)>& checksum) {
   const std::string name(table);
-  bool has_sum = false;
   {
     Statement columns(db.handle(), "SELECT name FROM pragma_table_info(?1)");
     columns.bind(1, name);
-    while (columns.step() == SQLITE_ROW) has_sum = has_sum || columns.text(0) == "sum";
+    while (columns.step() == SQLITE_ROW)
+      if (columns.text(0) == "sum") return;
   }
-  if (!has_sum) db.exec_or_throw(("ALTER TABLE " + name + " ADD COLUMN sum INTEGER").c_str());
   db.exec_or_throw("BEGIN IMMEDIATE");
   try {
+    db.exec_or_throw(("ALTER TABLE " + name + " ADD COLUMN sum INTEGER").c_str());
     const std::string select = "SELECT " + std::string(key) + ", " + std::string(fields) + " FROM " + name +
                                " WHERE sum IS NULL";
     const std::string update = "UPDATE " + name + " SET sum = ?2 WHERE " + std::string(key) + " = ?1";

@@ -7,7 +7,9 @@
 namespace vorkan::server {
 
 // Gives a table from before its checksum column the INTEGER column `sum`, and
-// fills it, in one transaction, for every row stored without one. The rows are
+// fills it for every row, in one transaction: a table that has the column has
+// a checksum in every row, so later starts neither read every row again nor
+// stop at a damaged page of a database allowed to start damaged. The rows are
 // read as "SELECT <key>, <fields> FROM <table> WHERE sum IS NULL"; checksum
 // computes a row's sum from that statement (column 0 is the key, the fields
 // follow). Table and column names are the caller's constants. Throws on failure.

@@ -1,6 +1,7 @@
 #include "server/store/document_store.h"
 
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "server/log/log.h"
 #include "server/store/checksum.h"
@@ -8,6 +9,16 @@
 
 namespace vorkan::server {
 namespace {
+
+// The columns of the documents table, a rowid table. In a WITHOUT ROWID
+// table a row is an entry of the path index, of which a 1 KB page keeps only
+// the first hundred bytes or so in place and the rest on an overflow page: a
+// write that changes a document's first bytes, with the checksum at the row's
+// end, puts two pages in the WAL. A rowid table keeps a row of up to about 990
+// bytes whole in one page, so a write of a profile document puts one page in
+// the WAL wherever its change lies; its path index changes only when a path
+// comes or goes.
+constexpr std::string_view kDocsColumns = "(path TEXT PRIMARY KEY, body TEXT NOT NULL, sum INTEGER)";
 
 // The body of the current row of a statement selecting (body, sum) when its
 // checksum matches; nullopt (logged with the document's path, never its
@@ -17,6 +28,29 @@ std::optional<std::string> verified_body(const Statement& q, int column, const s
   if (!q.is_null(column + 1) && q.integer(column + 1) == document_checksum(body)) return body;
   log_failure("document_damaged", {{"path", key}});
   return std::nullopt;
+}
+
+// Rebuilds a documents table of the earlier WITHOUT ROWID form as a rowid
+// table, in one transaction, keeping every document's stored checksum (a
+// damaged document stays damaged). A table that cannot be read whole (a
+// damaged database the server was allowed to start on) keeps its form: the
+// store works on either.
+void rebuild_as_rowid_table(SqliteDb& db) {
+  {
+    Statement form(db.handle(), "SELECT wr FROM pragma_table_list WHERE schema = 'main' AND name = 'docs'");
+    if (form.step() != SQLITE_ROW || form.integer(0) == 0) return;
+  }
+  try {
+    db.exec_or_throw("BEGIN IMMEDIATE");
+    db.exec_or_throw(("CREATE TABLE docs_rowid" + std::string(kDocsColumns)).c_str());
+    db.exec_or_throw("INSERT INTO docs_rowid(path, body, sum) SELECT path, body, sum FROM docs");
+    db.exec_or_throw("DROP TABLE docs");
+    db.exec_or_throw("ALTER TABLE docs_rowid RENAME TO docs");
+    db.exec_or_throw("COMMIT");
+  } catch (const std::exception& e) {
+    db.exec("ROLLBACK");
+    log_failure("documents_table_kept", {{"error", e.what()}});
+  }
 }
 
 }  // namespace
@@ -44,11 +78,11 @@ struct DocumentStore::WriterStatements {
 DocumentStore::DocumentStore(const std::string& file, GroupCommitWriter& writer, std::size_t cache_entries)
     : file_(file), writer_(writer), cache_(cache_entries) {
   SqliteDb db(file, false);
-  db.exec_or_throw(
-      "CREATE TABLE IF NOT EXISTS docs(path TEXT PRIMARY KEY, body TEXT NOT NULL, sum INTEGER) WITHOUT ROWID");
+  db.exec_or_throw(("CREATE TABLE IF NOT EXISTS docs" + std::string(kDocsColumns)).c_str());
   // A database from before the checksums gets them for what it holds.
   add_checksum_column(db, "docs", "path", "body",
                       [](const Statement& row) { return document_checksum(row.text(1)); });
+  rebuild_as_rowid_table(db);
 }
 
 DocumentStore::~DocumentStore() = default;

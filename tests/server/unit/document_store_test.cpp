@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <future>
+#include <tuple>
 #include <vector>
 
+#include "server/store/checksum.h"
 #include "server/store/group_commit_writer.h"
 #include "server/store/sqlite_db.h"
 
@@ -106,6 +108,45 @@ TEST_F(DocumentStoreTest, DocumentsOfADatabaseWithoutChecksumsGetThemAtStart) {
   EXPECT_FALSE(failed);
   EXPECT_EQ(*upgraded.get_children("User", &failed), R"({"a":{"Fish":1},"b":[]})");
   EXPECT_FALSE(failed);
+  old_writer.stop();
+}
+
+TEST_F(DocumentStoreTest, TableWithoutRowidsIsRebuiltKeepingEveryChecksum) {
+  const std::string old_file = (dir / "without-rowid.db").string();
+  {
+    SqliteDb old(old_file, true);
+    old.exec_or_throw("PRAGMA journal_mode=WAL");
+    old.exec_or_throw("CREATE TABLE docs(path TEXT PRIMARY KEY, body TEXT NOT NULL, sum INTEGER) WITHOUT ROWID");
+    Statement insert(old.handle(), "INSERT INTO docs(path, body, sum) VALUES(?1, ?2, ?3)");
+    const std::vector<std::tuple<std::string, std::string, long long>> rows = {
+        {"User/a", R"({"Fish":1})", document_checksum(R"({"Fish":1})")},
+        {"User/b", "[]", document_checksum("[]")},
+        {"User/damaged", R"({"Fish":9})", document_checksum(R"({"Fish":1})")},
+    };
+    for (const auto& [path, body, sum] : rows) {
+      insert.reset();
+      insert.bind(1, path);
+      insert.bind(2, body);
+      insert.bind(3, sum);
+      ASSERT_EQ(insert.step(), SQLITE_DONE);
+    }
+  }
+  GroupCommitWriter old_writer{old_file, 100};
+  DocumentStore rebuilt{old_file, old_writer, 100};
+  bool failed = true;
+  EXPECT_EQ(*rebuilt.get("User/a", &failed), R"({"Fish":1})");
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(*rebuilt.get("User/b", &failed), "[]");
+  EXPECT_FALSE(failed);
+  // The stored checksum moved with its document: the damage is still found.
+  EXPECT_EQ(rebuilt.get("User/damaged", &failed), nullptr);
+  EXPECT_TRUE(failed);
+  {
+    SqliteDb check(old_file, false);
+    Statement form(check.handle(), "SELECT wr FROM pragma_table_list WHERE name = 'docs'");
+    ASSERT_EQ(form.step(), SQLITE_ROW);
+    EXPECT_EQ(form.integer(0), 0) << "still a WITHOUT ROWID table";
+  }
   old_writer.stop();
 }
 
