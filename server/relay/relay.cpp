@@ -451,6 +451,10 @@ Relay::Relay(RelayConfig config, TokenVerifier verifier)
   std::size_t per_thread = (config_.max_clients + config_.threads - 1) / config_.threads;
   hosts_per_worker_ = (per_thread + config_.clients_per_host - 1) / config_.clients_per_host;
   host_count_ = hosts_per_worker_ * config_.threads;
+  if (host_count_ > kMostHosts)
+    throw std::invalid_argument(std::to_string(config_.threads) + " threads, " + std::to_string(config_.max_clients) +
+                                " clients at " + std::to_string(config_.clients_per_host) + " per host need " +
+                                std::to_string(host_count_) + " hosts; at most " + std::to_string(kMostHosts));
   std::size_t share = (config_.max_clients + host_count_ - 1) / host_count_;
   slots_per_host_ = std::min<std::size_t>(2 * share + kSpareSlots, ENET_PROTOCOL_MAXIMUM_PEER_ID);
   metrics_ = std::make_unique<RelayMetrics>(host_count_);
