@@ -471,14 +471,14 @@ Relay::Worker& Relay::worker_of(std::uint16_t host) { return *workers_[host / ho
 bool Relay::admit() {
   if (clients_.fetch_add(1, std::memory_order_relaxed) < config_.max_clients) return true;
   clients_.fetch_sub(1, std::memory_order_relaxed);
-  if (!full_logged_.exchange(true, std::memory_order_relaxed))
+  auto now = now_ms();
+  auto last = full_logged_ms_.load(std::memory_order_relaxed);
+  if ((last == 0 || now - last >= 60000) && full_logged_ms_.compare_exchange_strong(last, now))
     server::log_failure("relay_full", {{"max_clients", std::to_string(config_.max_clients)}});
   return false;
 }
 
-void Relay::release() {
-  if (clients_.fetch_sub(1, std::memory_order_relaxed) <= config_.max_clients) full_logged_.store(false, std::memory_order_relaxed);
-}
+void Relay::release() { clients_.fetch_sub(1, std::memory_order_relaxed); }
 
 namespace {
 

@@ -97,7 +97,7 @@ class Relay {
   std::size_t host_count_ = 0, hosts_per_worker_ = 0, slots_per_host_ = 0;
   // Clients admitted now, against config_.max_clients.
   std::atomic<std::size_t> clients_{0};
-  std::atomic<bool> full_logged_{false};
+  std::atomic<std::uint64_t> full_logged_ms_{0};  // when a refusal was last logged
   std::uint16_t port_ = 0;
   bool started_ = false;
 };
