@@ -58,7 +58,7 @@ struct Session {
   TokenBucket reliable, unreliable, flood, garbage;
 };
 
-// One message for a peer of another host, already packed.
+// One message for a peer of another thread, already packed.
 struct Parcel {
   PeerRef to;
   wire::Channel channel;
@@ -76,9 +76,9 @@ struct HostSocket {
   ENetHost* enet = nullptr;
   std::uint16_t index = 0;          // among all the relay's hosts
   std::size_t slots = 0;            // peer slots ENet allocated
-  std::size_t sessions = 0;         // connected peers
   std::uint64_t serviced_ms = 0;    // when ENet last ran this host's timers
   bool queued = false;              // packets queued since the last flush
+  bool idle = true;                 // no slot in use: no ENet timers to run
   std::uint64_t full_logged_ms = 0;
 };
 
@@ -102,9 +102,11 @@ bool is_connect_attempt(const ENetHost& host) {
 int before_datagram(ENetHost* enet, ENetEvent*) {
   HostSocket* host = t_serviced;
   if (!host || host->enet != enet || !is_connect_attempt(*enet)) return 0;
+  host->idle = false;
   if (enet->peerCount < host->slots) {
     ++enet->peerCount;
-  } else if (host->sessions >= host->slots) {
+  } else if (std::none_of(enet->peers, enet->peers + enet->peerCount,
+                          [](const ENetPeer& p) { return p.state == ENET_PEER_STATE_DISCONNECTED; })) {
     t_serviced_shard->count_drop(Drop::kHostFull);
     auto now = now_ms();
     if (!host->full_logged_ms || now - host->full_logged_ms >= 60000) {
@@ -122,11 +124,12 @@ void trim_slots(HostSocket& host) {
   std::size_t end = host.enet->peerCount;
   while (end > 0 && host.enet->peers[end - 1].state == ENET_PEER_STATE_DISCONNECTED) --end;
   host.enet->peerCount = std::max<std::size_t>(end, 1);
+  host.idle = end == 0;
 }
 
 }  // namespace
 
-// One thread serving several ENet hosts: one poll over all their sockets,
+// One thread serving several ENet hosts: one epoll set over their sockets,
 // each host serviced when its socket has datagrams (or its timers are due),
 // and every host that queued packets flushed once per pass.
 class Relay::Worker final : public Outbox {
@@ -193,7 +196,7 @@ class Relay::Worker final : public Outbox {
 
  private:
   // ENet's timers (resends, pings, timeouts) of a host whose socket stays
-  // quiet run at least this often.
+  // quiet run at least this often, unless none of its slots is in use.
   static constexpr std::uint64_t kTimerMs = 10;
 
   RelayMetrics::Shard& shard(std::uint16_t host) { return relay_.metrics_->shard(host); }
@@ -268,7 +271,7 @@ class Relay::Worker final : public Outbox {
       }
       std::uint64_t now = now_ms();
       for (std::size_t i = 0; i < hosts_.size(); ++i)
-        if (readable[i] || now - hosts_[i].serviced_ms >= kTimerMs) {
+        if (readable[i] || (!hosts_[i].idle && now - hosts_[i].serviced_ms >= kTimerMs)) {
           readable[i] = false;
           service(hosts_[i], now);
         }
@@ -358,7 +361,6 @@ class Relay::Worker final : public Outbox {
     enet_peer_ping_interval(peer, config.ping_interval_ms);
     metrics.connects.fetch_add(1, std::memory_order_relaxed);
     metrics.peers.fetch_add(1, std::memory_order_relaxed);
-    ++host.sessions;
     session->admitted = relay_.admit();
     if (!session->admitted) refuse(peer, *session, wire::RefuseReason::kServerFull, "The relay is full.");
   }
@@ -371,7 +373,6 @@ class Relay::Worker final : public Outbox {
     if (session->admitted) relay_.release();
     peer->data = nullptr;
     delete session;
-    --host.sessions;
     metrics.disconnects.fetch_add(1, std::memory_order_relaxed);
     metrics.peers.fetch_sub(1, std::memory_order_relaxed);
   }
@@ -450,6 +451,10 @@ Relay::Relay(RelayConfig config, TokenVerifier verifier)
   std::size_t per_thread = (config_.max_clients + config_.threads - 1) / config_.threads;
   hosts_per_worker_ = (per_thread + config_.clients_per_host - 1) / config_.clients_per_host;
   host_count_ = hosts_per_worker_ * config_.threads;
+  if (host_count_ > kMostHosts)
+    throw std::invalid_argument(std::to_string(config_.threads) + " threads, " + std::to_string(config_.max_clients) +
+                                " clients at " + std::to_string(config_.clients_per_host) + " per host need " +
+                                std::to_string(host_count_) + " hosts; at most " + std::to_string(kMostHosts));
   std::size_t share = (config_.max_clients + host_count_ - 1) / host_count_;
   slots_per_host_ = std::min<std::size_t>(2 * share + kSpareSlots, ENET_PROTOCOL_MAXIMUM_PEER_ID);
   metrics_ = std::make_unique<RelayMetrics>(host_count_);
@@ -466,14 +471,14 @@ Relay::Worker& Relay::worker_of(std::uint16_t host) { return *workers_[host / ho
 bool Relay::admit() {
   if (clients_.fetch_add(1, std::memory_order_relaxed) < config_.max_clients) return true;
   clients_.fetch_sub(1, std::memory_order_relaxed);
-  if (!full_logged_.exchange(true, std::memory_order_relaxed))
+  auto now = now_ms();
+  auto last = full_logged_ms_.load(std::memory_order_relaxed);
+  if ((last == 0 || now - last >= 60000) && full_logged_ms_.compare_exchange_strong(last, now))
     server::log_failure("relay_full", {{"max_clients", std::to_string(config_.max_clients)}});
   return false;
 }
 
-void Relay::release() {
-  if (clients_.fetch_sub(1, std::memory_order_relaxed) <= config_.max_clients) full_logged_.store(false, std::memory_order_relaxed);
-}
+void Relay::release() { clients_.fetch_sub(1, std::memory_order_relaxed); }
 
 namespace {
 

@@ -55,12 +55,15 @@ struct RelayConfig {
 // Above this share a host's slots could not be twice its share (ENet
 // addresses at most 4,095 peers per host).
 inline constexpr std::size_t kMostClientsPerHost = 2000;
+// Most hosts (sockets) a relay opens.
+inline constexpr std::size_t kMostHosts = 512;
 // Peer slots each host has beyond twice its share, so that small relays too
 // have room to refuse a connection with a reason.
 inline constexpr std::size_t kSpareSlots = 32;
 
 class Relay {
  public:
+  // Throws std::invalid_argument when the layout would need more than kMostHosts hosts.
   Relay(RelayConfig config, TokenVerifier verifier);
   ~Relay();  // stop()
   Relay(const Relay&) = delete;
@@ -77,7 +80,6 @@ class Relay {
   const RelayConfig& config() const { return config_; }
   RelayMetrics& metrics() { return *metrics_; }
   std::size_t host_count() const { return host_count_; }
-  std::size_t peer_slots_per_host() const { return slots_per_host_; }
 
   class Worker;
 
@@ -95,7 +97,7 @@ class Relay {
   std::size_t host_count_ = 0, hosts_per_worker_ = 0, slots_per_host_ = 0;
   // Clients admitted now, against config_.max_clients.
   std::atomic<std::size_t> clients_{0};
-  std::atomic<bool> full_logged_{false};
+  std::atomic<std::uint64_t> full_logged_ms_{0};  // when a refusal was last logged
   std::uint16_t port_ = 0;
   bool started_ = false;
 };
