@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <tuple>
 #include <vector>
@@ -146,6 +147,36 @@ TEST_F(DocumentStoreTest, TableWithoutRowidsIsRebuiltKeepingEveryChecksum) {
     Statement form(check.handle(), "SELECT wr FROM pragma_table_list WHERE name = 'docs'");
     ASSERT_EQ(form.step(), SQLITE_ROW);
     EXPECT_EQ(form.integer(0), 0) << "still a WITHOUT ROWID table";
+  }
+  old_writer.stop();
+}
+
+TEST_F(DocumentStoreTest, TableWithoutRowidsThatCannotBeReadWholeKeepsItsForm) {
+  const std::string old_file = (dir / "damaged-without-rowid.db").string();
+  {
+    SqliteDb old(old_file, true);
+    old.exec_or_throw("PRAGMA page_size=1024");
+    old.exec_or_throw("CREATE TABLE docs(path TEXT PRIMARY KEY, body TEXT NOT NULL, sum INTEGER) WITHOUT ROWID");
+    old.exec_or_throw(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 199) "
+        "INSERT INTO docs SELECT 'Notes/n' || i, '\"' || printf('%.500c', 'a') || '\"', 0 FROM n");
+  }
+  // Every page but the first (the schema) gets a header of nonsense.
+  {
+    const auto size = static_cast<std::streamoff>(std::filesystem::file_size(old_file));
+    std::fstream bytes(old_file, std::ios::in | std::ios::out | std::ios::binary);
+    for (std::streamoff page = 1024; page < size; page += 1024) {
+      bytes.seekp(page);
+      bytes.write(std::string(12, static_cast<char>(0xa5)).data(), 12);
+    }
+  }
+  GroupCommitWriter old_writer{old_file, 100};
+  DocumentStore kept{old_file, old_writer, 100};  // starts instead of throwing
+  {
+    SqliteDb check(old_file, false);
+    Statement form(check.handle(), "SELECT wr FROM pragma_table_list WHERE name = 'docs'");
+    ASSERT_EQ(form.step(), SQLITE_ROW);
+    EXPECT_EQ(form.integer(0), 1);
   }
   old_writer.stop();
 }
