@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/widgets.h"
 #include "platform/engine/world.h"
+#include "platform/input/joystick.h"
 #include "platform/window/canvas.h"
 #include "platform/window/fonts.h"
 #include "platform/window/scene_renderer.h"
@@ -46,7 +48,7 @@ class UiRenderer {
   };
   void Text(const std::string& utf8, float cx, float cy, float w, float h, int font_size, engine::Color color,
             TextBox box);
-  void Joystick(engine::Obj object);
+  void Joystick(const input::Joystick& stick, const engine::Widget& widget);
   // The colour of the panel drawn last under the canvas point, if an opaque enough one is.
   const engine::Color* Behind(engine::Vec2 point) const;
 
@@ -55,6 +57,11 @@ class UiRenderer {
     engine::Color color;
   };
   std::vector<Panel> panels_;  // this frame's plain panels, in drawing order
+  struct StackedWidget {
+    std::pair<std::uint64_t, std::uint64_t> order;
+    engine::Widget* widget;
+  };
+  std::vector<StackedWidget> widgets_;  // this frame's widgets, bottom first
 
   GLuint program_ = 0, vao_ = 0, vbo_ = 0, disc_ = 0, ring_ = 0;
   GLint u_proj_ = -1;
