@@ -188,12 +188,16 @@ void UiRenderer::Text(const std::string& utf8, float cx, float cy, float w, floa
   if (font_size <= 0) return;
   const bool field = box.field;
   Fonts& fonts = *fonts_;
-  const std::u32string text = text::DecodeUtf8(utf8);
   const float pad = field ? 16 : 4;
   // Glyphs are rendered at the window's pixel size and placed in canvas pixels.
   auto pixels = [&](float share) { return std::max(4, static_cast<int>(std::lround(font_size * share * scale_))); };
-  auto advance = [&](char32_t cp, float share) { return fonts.Get(cp, pixels(share)).advance / scale_; };
-  TextLayout layout = LayOutText(text, w - 2 * pad, h, static_cast<float>(font_size) * 1.2f, advance);
+  // The layout is worked out once while the text, its box and the window's scale stay.
+  const LaidOutText& laid = layouts_.Get(std::tuple{std::string_view(utf8), w, h, font_size, scale_, field}, [&] {
+    const std::u32string text = text::DecodeUtf8(utf8);
+    auto advance = [&](char32_t cp, float share) { return fonts.Get(cp, pixels(share)).advance / scale_; };
+    return LaidOutText{LayOutText(text, w - 2 * pad, h, static_cast<float>(font_size) * 1.2f, advance), text.empty()};
+  });
+  const TextLayout& layout = laid.layout;
   const int px = pixels(layout.scale);
   const float line_h = fonts.LineHeight(px) / scale_;
   const float block = line_h * static_cast<float>(layout.lines.size());
@@ -220,7 +224,7 @@ void UiRenderer::Text(const std::string& utf8, float cx, float cy, float w, floa
   }
   if (box.caret && std::fmod(real_time_, 1.0) < 0.6) {
     float caret_h = px / scale_;
-    float at = text.empty() ? (align == Align::Right ? cx + w / 2 - pad : cx - w / 2 + pad) : end_x;
+    float at = laid.empty ? (align == Align::Right ? cx + w / 2 - pad : cx - w / 2 + pad) : end_x;
     Quad(at, cy - caret_h / 2, at + std::max(2.0f, 2 / scale_), cy + caret_h / 2, color, 0, 0);
   }
 }
@@ -320,7 +324,7 @@ int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas
         std::size_t n = text::DecodeUtf8(field->text).size();
         for (std::size_t i = 0; i < n; ++i) shown += "\xE2\x80\xA2";  // a bullet per letter
       } else {
-        shown = text::Shape(field->text, true, false);
+        shown = shaped_.Get(field->text, [&] { return text::Shape(field->text, true, false); });
       }
       int size = std::max(12, static_cast<int>(h * 0.42f));
       if (shown.empty() && o != focused && !field->placeholder.empty())
@@ -333,6 +337,8 @@ int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas
            {.centered = label->align == engine::TextAlign::Centered});
   }
   Flush();
+  layouts_.Sweep();
+  shaped_.Sweep();
   glDisable(GL_BLEND);
   glBindVertexArray(0);
   return calls_;

@@ -8,6 +8,7 @@
 #include <epoxy/gl.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/engine/widgets.h"
@@ -15,7 +16,9 @@
 #include "platform/input/joystick.h"
 #include "platform/window/canvas.h"
 #include "platform/window/fonts.h"
+#include "platform/window/frame_cache.h"
 #include "platform/window/scene_renderer.h"
+#include "platform/window/text_layout.h"
 #include "platform/window/texture_cache.h"
 
 namespace window {
@@ -62,6 +65,16 @@ class UiRenderer {
     engine::Widget* widget;
   };
   std::vector<StackedWidget> widgets_;  // this frame's widgets, bottom first
+
+  // Texts laid out by the frames that draw them, by text, box (width,
+  // height), font size, window scale and whether it sits in a field.
+  struct LaidOutText {
+    TextLayout layout;
+    bool empty;  // nothing to show (the caret then sits at the box's edge)
+  };
+  FrameCache<std::tuple<std::string, float, float, int, float, bool>, LaidOutText> layouts_;
+  // Typed texts shaped for showing, by what was typed.
+  FrameCache<std::string, std::string> shaped_;
 
   GLuint program_ = 0, vao_ = 0, vbo_ = 0, disc_ = 0, ring_ = 0;
   GLint u_proj_ = -1;
