@@ -142,10 +142,9 @@ void RelayMultiplayer::TickVoice() {
   if (voice_sent_until_ < now - 5 * kVoiceFrameSeconds) voice_sent_until_ = now - kVoiceFrameSeconds;
   if (state_ == State::kConnected && in_room_ && !own_.empty()) {
     if (!encoder_) encoder_ = std::make_unique<VoiceEncoder>();
-    std::vector<float> frame(kVoiceFrameSamples);
     for (; voice_sent_until_ + kVoiceFrameSeconds <= now; voice_sent_until_ += kVoiceFrameSeconds) {
-      if (!capture_->Read(frame)) continue;
-      auto packet = encoder_->Encode(frame);
+      if (!capture_->Read(voice_frame_)) continue;
+      auto packet = encoder_->Encode(voice_frame_);
       if (!packet.empty()) transport_->Send(wire::Voice{own_.begin()->first, ++voice_sequence_, std::move(packet)});
     }
   } else {

@@ -92,6 +92,7 @@ class RelayMultiplayer final : public Multiplayer {
   bool voice_tick_posted_ = false;
   std::unique_ptr<VoiceCapture> capture_ = std::make_unique<ToneCapture>();
   std::unique_ptr<VoiceEncoder> encoder_;
+  std::vector<float> voice_frame_ = std::vector<float>(kVoiceFrameSamples);  // the frame being captured
   std::map<std::uint32_t, std::unique_ptr<VoiceDecoder>> decoders_;  // by sender
   std::uint32_t voice_sequence_ = 0;
   double voice_sent_until_ = -1;  // real time up to which captured frames went out

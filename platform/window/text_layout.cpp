@@ -18,19 +18,20 @@ float Width(const std::u32string& s, float scale, const std::function<float(char
   return w;
 }
 
-std::vector<std::u32string> Words(const std::u32string& line) {
-  std::vector<std::u32string> words;
-  std::u32string word;
-  for (char32_t cp : line) {
-    if (cp == U' ') {
-      words.push_back(word);
-      word.clear();
+// The pieces of `s` between its `separator`s, empty ones included.
+std::vector<std::u32string> Split(const std::u32string& s, char32_t separator) {
+  std::vector<std::u32string> pieces;
+  std::u32string piece;
+  for (char32_t cp : s) {
+    if (cp == separator) {
+      pieces.push_back(piece);
+      piece.clear();
     } else {
-      word += cp;
+      piece += cp;
     }
   }
-  words.push_back(word);
-  return words;
+  pieces.push_back(piece);
+  return pieces;
 }
 
 // Wraps one paragraph; a right-to-left one is filled from its last word (its
@@ -42,7 +43,7 @@ void Wrap(const std::u32string& paragraph, float box_width, float scale, bool rt
     out.push_back({paragraph, full});
     return;
   }
-  std::vector<std::u32string> words = Words(paragraph);
+  std::vector<std::u32string> words = Split(paragraph, U' ');
   if (rtl) std::reverse(words.begin(), words.end());
   std::u32string line;
   auto join = [rtl](const std::u32string& a, const std::u32string& w) {
@@ -67,17 +68,9 @@ TextLayout LayOutText(const std::u32string& text, float box_width, float box_hei
                       const std::function<float(char32_t, float)>& advance) {
   TextLayout layout;
   layout.right_to_left = IsRightToLeft(text);
-  std::vector<std::u32string> paragraphs;
-  std::u32string current;
-  for (char32_t cp : text) {
-    if (cp == U'\n') {
-      paragraphs.push_back(current);
-      current.clear();
-    } else if (cp != U'\r') {
-      current += cp;
-    }
-  }
-  paragraphs.push_back(current);
+  std::u32string lines = text;
+  std::erase(lines, U'\r');
+  const std::vector<std::u32string> paragraphs = Split(lines, U'\n');
   for (float scale = 1.0f;; scale -= 0.1f) {
     layout.lines.clear();
     layout.scale = scale;

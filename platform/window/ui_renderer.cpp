@@ -188,12 +188,16 @@ void UiRenderer::Text(const std::string& utf8, float cx, float cy, float w, floa
   if (font_size <= 0) return;
   const bool field = box.field;
   Fonts& fonts = *fonts_;
-  const std::u32string text = text::DecodeUtf8(utf8);
   const float pad = field ? 16 : 4;
   // Glyphs are rendered at the window's pixel size and placed in canvas pixels.
   auto pixels = [&](float share) { return std::max(4, static_cast<int>(std::lround(font_size * share * scale_))); };
-  auto advance = [&](char32_t cp, float share) { return fonts.Get(cp, pixels(share)).advance / scale_; };
-  TextLayout layout = LayOutText(text, w - 2 * pad, h, static_cast<float>(font_size) * 1.2f, advance);
+  // The layout is worked out once while the text, its box and the window's scale stay.
+  const LaidOutText& laid = layouts_.Get(std::tuple{std::string_view(utf8), w, h, font_size, scale_, field}, [&] {
+    const std::u32string text = text::DecodeUtf8(utf8);
+    auto advance = [&](char32_t cp, float share) { return fonts.Get(cp, pixels(share)).advance / scale_; };
+    return LaidOutText{LayOutText(text, w - 2 * pad, h, static_cast<float>(font_size) * 1.2f, advance), text.empty()};
+  });
+  const TextLayout& layout = laid.layout;
   const int px = pixels(layout.scale);
   const float line_h = fonts.LineHeight(px) / scale_;
   const float block = line_h * static_cast<float>(layout.lines.size());
@@ -220,7 +224,7 @@ void UiRenderer::Text(const std::string& utf8, float cx, float cy, float w, floa
   }
   if (box.caret && std::fmod(real_time_, 1.0) < 0.6) {
     float caret_h = px / scale_;
-    float at = text.empty() ? (align == Align::Right ? cx + w / 2 - pad : cx - w / 2 + pad) : end_x;
+    float at = laid.empty ? (align == Align::Right ? cx + w / 2 - pad : cx - w / 2 + pad) : end_x;
     Quad(at, cy - caret_h / 2, at + std::max(2.0f, 2 / scale_), cy + caret_h / 2, color, 0, 0);
   }
 }
@@ -231,17 +235,15 @@ const engine::Color* UiRenderer::Behind(engine::Vec2 p) const {
   return nullptr;
 }
 
-void UiRenderer::Joystick(engine::Obj object) {
-  auto stick = object.GetComponent<input::Joystick>();
-  if (!stick) return;
-  const float base_r = stick->handle_range, handle_r = stick->handle_range * 0.45f;
-  engine::Vec2 base = stick->Held() ? stick->Base() : object.Require<engine::Widget>().Center();
-  if (!stick->Held() && dynamic_cast<input::DynamicJoystick*>(stick.Get())) {
+void UiRenderer::Joystick(const input::Joystick& stick, const engine::Widget& widget) {
+  const float base_r = stick.handle_range, handle_r = stick.handle_range * 0.45f;
+  engine::Vec2 base = stick.Held() ? stick.Base() : widget.Center();
+  if (!stick.Held() && dynamic_cast<const input::DynamicJoystick*>(&stick)) {
     // A dynamic stick appears under the thumb; idle it shows where it will be.
     Quad(base.x - base_r, base.y - base_r, base.x + base_r, base.y + base_r, {1, 1, 1, 0.18f}, ring_, kImage);
     return;
   }
-  engine::Vec2 d = stick->Direction();
+  engine::Vec2 d = stick.Direction();
   engine::Vec2 handle{base.x + d.x * base_r, base.y - d.y * base_r};
   Quad(base.x - base_r, base.y - base_r, base.x + base_r, base.y + base_r, {1, 1, 1, 0.22f}, disc_, kImage);
   Quad(base.x - base_r, base.y - base_r, base.x + base_r, base.y + base_r, {1, 1, 1, 0.6f}, ring_, kImage);
@@ -265,25 +267,22 @@ int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_DEPTH_TEST);
 
-  struct Entry {
-    std::pair<std::uint64_t, std::uint64_t> order;
-    engine::Widget* widget;
-  };
-  std::vector<Entry> widgets;
+  widgets_.clear();
   for (const auto& ref : world.FindComponents<engine::Widget>())
-    if (engine::Widget* w = ref.Get()) widgets.push_back({world.StackingOrder(w->Object().Id()), w});
-  std::sort(widgets.begin(), widgets.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    if (engine::Widget* w = ref.Get()) widgets_.push_back({world.StackingOrder(w->Object().Id()), w});
+  std::sort(widgets_.begin(), widgets_.end(),
+            [](const StackedWidget& a, const StackedWidget& b) { return a.order < b.order; });
 
   const engine::Obj focused = world.GetInput().Focused();
   panels_.clear();
-  for (const Entry& e : widgets) {
+  for (const StackedWidget& e : widgets_) {
     engine::Obj o = e.widget->Object();
     const engine::World::Pose pose = world.WorldPose(o.Id());
     const float w = e.widget->width * pose.scale.x, h = e.widget->height * pose.scale.y;
     const float cx = pose.position.x, cy = pose.position.y;
     const float x0 = cx - w / 2, y0 = cy - h / 2, x1 = cx + w / 2, y1 = cy + h / 2;
-    if (o.GetComponent<input::Joystick>()) {
-      Joystick(o);
+    if (auto stick = o.GetComponent<input::Joystick>()) {
+      Joystick(*stick, *e.widget);
       continue;
     }
     // Images turn with their object about the screen's axis (a spinner); text stays upright.
@@ -320,11 +319,12 @@ int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas
     }
     if (auto field = o.GetComponent<engine::InputField>(); field && field->IsRunning()) {
       // A field holds what was typed, in logical order: it is shaped to be shown.
-      std::string shown = text::Shape(field->text, true, false);
+      std::string shown;
       if (field->content_type == engine::ContentType::Password) {
         std::size_t n = text::DecodeUtf8(field->text).size();
-        shown.clear();
         for (std::size_t i = 0; i < n; ++i) shown += "\xE2\x80\xA2";  // a bullet per letter
+      } else {
+        shown = shaped_.Get(field->text, [&] { return text::Shape(field->text, true, false); });
       }
       int size = std::max(12, static_cast<int>(h * 0.42f));
       if (shown.empty() && o != focused && !field->placeholder.empty())
@@ -337,6 +337,8 @@ int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas
            {.centered = label->align == engine::TextAlign::Centered});
   }
   Flush();
+  layouts_.Sweep();
+  shaped_.Sweep();
   glDisable(GL_BLEND);
   glBindVertexArray(0);
   return calls_;

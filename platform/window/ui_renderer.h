@@ -8,12 +8,17 @@
 #include <epoxy/gl.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "platform/engine/widgets.h"
 #include "platform/engine/world.h"
+#include "platform/input/joystick.h"
 #include "platform/window/canvas.h"
 #include "platform/window/fonts.h"
+#include "platform/window/frame_cache.h"
 #include "platform/window/scene_renderer.h"
+#include "platform/window/text_layout.h"
 #include "platform/window/texture_cache.h"
 
 namespace window {
@@ -46,7 +51,7 @@ class UiRenderer {
   };
   void Text(const std::string& utf8, float cx, float cy, float w, float h, int font_size, engine::Color color,
             TextBox box);
-  void Joystick(engine::Obj object);
+  void Joystick(const input::Joystick& stick, const engine::Widget& widget);
   // The colour of the panel drawn last under the canvas point, if an opaque enough one is.
   const engine::Color* Behind(engine::Vec2 point) const;
 
@@ -55,6 +60,21 @@ class UiRenderer {
     engine::Color color;
   };
   std::vector<Panel> panels_;  // this frame's plain panels, in drawing order
+  struct StackedWidget {
+    std::pair<std::uint64_t, std::uint64_t> order;
+    engine::Widget* widget;
+  };
+  std::vector<StackedWidget> widgets_;  // this frame's widgets, bottom first
+
+  // Texts laid out by the frames that draw them, by text, box (width,
+  // height), font size, window scale and whether it sits in a field.
+  struct LaidOutText {
+    TextLayout layout;
+    bool empty;  // nothing to show (the caret then sits at the box's edge)
+  };
+  FrameCache<std::tuple<std::string, float, float, int, float, bool>, LaidOutText> layouts_;
+  // Typed texts shaped for showing, by what was typed.
+  FrameCache<std::string, std::string> shaped_;
 
   GLuint program_ = 0, vao_ = 0, vbo_ = 0, disc_ = 0, ring_ = 0;
   GLint u_proj_ = -1;

@@ -1,5 +1,6 @@
 // The window's pieces that need no display: the canvas mapping, the shape
-// meshes, text layout, texture checks and the sound levels and spectrum.
+// meshes, text layout, the per-frame cache, texture checks and the sound
+// levels and spectrum.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "platform/engine/world.h"
 #include "platform/window/audio_output.h"
 #include "platform/window/canvas.h"
+#include "platform/window/frame_cache.h"
 #include "platform/window/meshes.h"
 #include "platform/window/text_layout.h"
 #include "platform/window/texture_cache.h"
@@ -113,6 +115,22 @@ TEST(TextLayout, LineBreaksInTheTextAreKept) {
   window::TextLayout layout = window::LayOutText(U"ab\ncd", 500, 100, 20, Advance);
   ASSERT_EQ(layout.lines.size(), 2u);
   EXPECT_EQ(layout.lines[1].text, U"cd");
+}
+
+TEST(FrameCache, AValueIsMadeOnceAndKeptOnlyWhileFramesAskForIt) {
+  window::FrameCache<std::string, int> cache;
+  int made = 0;
+  auto make = [&made] { return ++made; };
+  EXPECT_EQ(cache.Get(std::string("a"), make), 1);
+  EXPECT_EQ(cache.Get(std::string_view("a"), make), 1) << "asked again in the same frame";
+  EXPECT_EQ(cache.Get(std::string("b"), make), 2);
+  cache.Sweep();
+  EXPECT_EQ(cache.Get(std::string("a"), make), 1) << "the next frame still asks for it";
+  cache.Sweep();
+  EXPECT_EQ(cache.Size(), 1u) << "b was not asked for in that frame";
+  cache.Sweep();
+  EXPECT_EQ(cache.Size(), 0u);
+  EXPECT_EQ(cache.Get(std::string("a"), make), 3) << "made afresh once dropped";
 }
 
 TEST(Textures, OnlyTexturesTheWindowCanShowPass) {

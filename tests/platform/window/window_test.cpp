@@ -47,6 +47,15 @@ class ScopedEnv {
   bool had_ = false;
 };
 
+// SDL's disk driver, for one test: it plays into a file as fast as it is
+// asked, real sound output without a sound card.
+struct DiskAudio {
+  test_support::TempFolder folder;
+  ScopedEnv driver{"SDL_AUDIODRIVER", "disk"};
+  ScopedEnv file{"SDL_DISKAUDIOFILE", (folder.path() / "out.raw").c_str()};
+  ScopedEnv delay{"SDL_DISKAUDIODELAY", "0"};
+};
+
 class WindowTest : public testing::Test {
  protected:
   WindowTest() {
@@ -321,12 +330,7 @@ bool StepUntil(engine::World& world, bool loud, int frames,
 }
 
 TEST_F(WindowTest, TheSpectrumIsOfWhatIsPlayedThroughTheMixers) {
-  // SDL's disk driver plays into a file as fast as it is asked: real sound
-  // output without a sound card.
-  test_support::TempFolder folder;
-  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-  ScopedEnv file("SDL_DISKAUDIOFILE", (folder.path() / "out.raw").c_str());
-  ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
+  DiskAudio disk;
   Open();
   Obj o = world.CreateObject("Sounds");
   // A loop: the driver may play minutes of it between two frames.
@@ -361,10 +365,7 @@ class ToneStream : public engine::AudioStream {
 };
 
 TEST_F(WindowTest, AStreamedVoiceIsPlayedThroughTheEffectsMixer) {
-  test_support::TempFolder folder;
-  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-  ScopedEnv file("SDL_DISKAUDIOFILE", (folder.path() / "out.raw").c_str());
-  ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
+  DiskAudio disk;
   Open();
   auto voice = world.CreateObject("Speaker").AddComponent<ToneStream>();
   EXPECT_FALSE(StepUntil(world, true, 30, std::chrono::milliseconds(100))) << "nobody speaks yet";
