@@ -21,6 +21,14 @@ Response json_response(std::string body) {
   return r;
 }
 
+Response metrics_response(std::string text) {
+  Response r = json_response(std::move(text));
+  r.content_type = "text/plain; version=0.0.4; charset=utf-8";
+  return r;
+}
+
+Response health_response() { return json_response(R"({"status":"ok"})"); }
+
 std::optional<std::string> query_value(std::string_view query, std::string_view key) {
   while (!query.empty()) {
     auto amp = query.find('&');

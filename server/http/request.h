@@ -29,6 +29,12 @@ Response error_response(unsigned status, std::string_view message);
 // A 200 reply with the given JSON text.
 Response json_response(std::string body);
 
+// A 200 reply with a metrics exposition in Prometheus text form.
+Response metrics_response(std::string text);
+
+// The 200 reply of a health check: {"status":"ok"}.
+Response health_response();
+
 // The value of key in an "a=b&c=d" query, percent-decoded; nullopt when absent or undecodable.
 std::optional<std::string> query_value(std::string_view query, std::string_view key);
 

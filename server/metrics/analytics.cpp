@@ -53,12 +53,8 @@ Task<Response> post_event(const Request& request, Metrics& metrics, EventLog& ev
 }  // namespace
 
 void add_observability_routes(Router& router, Metrics& metrics, EventLog& events, const Authenticator& authenticator) {
-  router.add("GET", "/healthz", [](const Request&) { return json_response(R"({"status":"ok"})"); });
-  router.add("GET", "/metrics", [&metrics](const Request&) {
-    Response r = json_response(metrics.render());
-    r.content_type = "text/plain; version=0.0.4; charset=utf-8";
-    return r;
-  });
+  router.add("GET", "/healthz", [](const Request&) { return health_response(); });
+  router.add("GET", "/metrics", [&metrics](const Request&) { return metrics_response(metrics.render()); });
   router.add("POST", "/analytics/event", [&metrics, &events, &authenticator](Request& request) {
     return post_event(request, metrics, events, authenticator);
   });

@@ -15,12 +15,8 @@ std::string relay_address_json(const std::string& host, unsigned port) {
 }
 
 void add_relay_routes(server::Router& router, Relay& relay, bool health_paths) {
-  auto metrics = [&relay](Request&) -> Response {
-    Response r = server::json_response(relay.metrics().render());
-    r.content_type = "text/plain; version=0.0.4; charset=utf-8";
-    return r;
-  };
-  auto health = [](Request&) -> Response { return server::json_response(R"({"status":"ok"})"); };
+  auto metrics = [&relay](Request&) { return server::metrics_response(relay.metrics().render()); };
+  auto health = [](Request&) { return server::health_response(); };
   router.add("GET", "/relay", [&relay](Request&) -> Response {
     return server::json_response(relay_address_json(relay.config().host, relay.port()));
   });
