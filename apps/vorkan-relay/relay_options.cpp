@@ -1,7 +1,6 @@
 #include "apps/vorkan-relay/relay_options.h"
 
 #include <CLI/CLI.hpp>
-#include <iostream>
 
 #include "vorkan_version.h"
 
@@ -48,19 +47,13 @@ std::variant<RelayOptions, int> parse_relay_options(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
   }
-  auto address = server::parse_listen_address(listen);
-  if (!address) {
-    std::cerr << "--listen: expected HOST:PORT, got '" << listen << "'\n";
-    return 2;
-  }
+  auto address = server::parse_listen_option("--listen", listen);
+  if (!address) return 2;
   c.host = address->host;
   c.port = address->port;
   if (!http.empty()) {
-    o.http = server::parse_listen_address(http);
-    if (!o.http) {
-      std::cerr << "--http: expected HOST:PORT, got '" << http << "'\n";
-      return 2;
-    }
+    o.http = server::parse_listen_option("--http", http);
+    if (!o.http) return 2;
   }
   if (c.threads == 0) c.threads = 1;
   return o;

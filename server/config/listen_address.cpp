@@ -1,6 +1,7 @@
 #include "server/config/listen_address.h"
 
 #include <charconv>
+#include <iostream>
 
 namespace vorkan::server {
 
@@ -24,6 +25,12 @@ std::optional<ListenAddress> parse_listen_address(std::string_view text) {
   if (ec != std::errc() || end != port_text.data() + port_text.size() || value > 65535) return std::nullopt;
   out.port = static_cast<std::uint16_t>(value);
   return out;
+}
+
+std::optional<ListenAddress> parse_listen_option(std::string_view option, std::string_view text) {
+  auto address = parse_listen_address(text);
+  if (!address) std::cerr << option << ": expected HOST:PORT, got '" << text << "'\n";
+  return address;
 }
 
 std::string format_listen_address(const std::string& host, std::uint16_t port) {

@@ -1,7 +1,6 @@
 #include "server/config/server_config.h"
 
 #include <CLI/CLI.hpp>
-#include <iostream>
 #include <thread>
 
 #include "vorkan_version.h"
@@ -87,18 +86,12 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
   }
-  auto address = parse_listen_address(listen);
-  if (!address) {
-    std::cerr << "--listen: expected HOST:PORT, got '" << listen << "'\n";
-    return 2;
-  }
+  auto address = parse_listen_option("--listen", listen);
+  if (!address) return 2;
   c.listen = *address;
   if (!relay.empty()) {
-    c.relay = parse_listen_address(relay);
-    if (!c.relay) {
-      std::cerr << "--relay: expected HOST:PORT, got '" << relay << "'\n";
-      return 2;
-    }
+    c.relay = parse_listen_option("--relay", relay);
+    if (!c.relay) return 2;
   }
   if (c.threads == 0) c.threads = std::max(1u, std::thread::hardware_concurrency());
   if (c.hash_threads == 0) c.hash_threads = 1;

@@ -255,10 +255,14 @@ class Relay::Worker final : public Outbox {
     std::uint64_t next_sweep = now_ms() + 250;
     const auto interval = std::chrono::microseconds(relay_.config_.pass_interval_us);
     auto pass_start = std::chrono::steady_clock::now() - interval;
+    // While no host has a slot in use there are no ENet timers to run nor
+    // peers to sweep: the thread sleeps until a datagram or a wake-up comes.
+    bool timers_running = true;
     while (!stopping_.load(std::memory_order_relaxed)) {
       auto since = std::chrono::steady_clock::now() - pass_start;
       if (since < interval) std::this_thread::sleep_for(interval - since);
-      int n = epoll_wait(epoll_fd_, ready.data(), static_cast<int>(ready.size()), static_cast<int>(kTimerMs) / 2);
+      int n = epoll_wait(epoll_fd_, ready.data(), static_cast<int>(ready.size()),
+                         timers_running ? static_cast<int>(kTimerMs) / 2 : -1);
       pass_start = std::chrono::steady_clock::now();
       for (int i = 0; i < n; ++i) {
         std::uint32_t which = ready[i].data.u32;
@@ -270,11 +274,14 @@ class Relay::Worker final : public Outbox {
         }
       }
       std::uint64_t now = now_ms();
-      for (std::size_t i = 0; i < hosts_.size(); ++i)
+      timers_running = false;
+      for (std::size_t i = 0; i < hosts_.size(); ++i) {
         if (readable[i] || (!hosts_[i].idle && now - hosts_[i].serviced_ms >= kTimerMs)) {
           readable[i] = false;
           service(hosts_[i], now);
         }
+        timers_running = timers_running || !hosts_[i].idle;
+      }
       drain_inbox();
       if (now >= next_sweep) {
         sweep(now);

@@ -41,8 +41,8 @@ struct RelayConfig {
   // twice its share of peer slots, because the kernel spreads clients over
   // the hosts' sockets by a hash of their address, not evenly.
   std::size_t clients_per_host = 256;
-  std::vector<std::string> app_ids{"vorkan"};
-  std::string token_issuer = "vorkan";
+  std::vector<std::string> app_ids{"vorkan"};  // also the token audiences accepted
+  std::string token_issuer = server::kTokenIssuer;
   unsigned peer_timeout_ms = 3000;      // a silent peer is gone after this (plus one ping interval)
   unsigned ping_interval_ms = 1000;   // a silent peer is noticed within this plus the timeout
   unsigned hello_timeout_ms = 5000;     // a peer that sends no hello is dropped after this

@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "platform/net/protocol.h"
+#include "server/tokens/signed_token.h"
 
 namespace vorkan::relay {
 
 class TokenVerifier {
  public:
-  using PublicKey = std::array<unsigned char, crypto_sign_PUBLICKEYBYTES>;
+  using PublicKey = server::TokenPublicKey;
 
   // `issuer`: the "iss" a token must carry; `audiences`: the "aud" values
   // accepted (a token must carry one of them).

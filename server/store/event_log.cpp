@@ -16,17 +16,25 @@ EventLog::EventLog(const std::string& file, GroupCommitWriter& writer, const Wal
       "params TEXT NOT NULL, at INTEGER NOT NULL)");
 }
 
+EventLog::~EventLog() = default;
+
 void EventLog::record(Event event, std::function<void(Outcome)> done) {
   auto stored = std::make_shared<bool>(false);
   const long long at = clock_.now_seconds();
   GroupCommitWriter::Write write;
-  write.apply = [event = std::move(event), at, stored](sqlite3* db) {
-    Statement q(db, "INSERT INTO analytics_events(uid, name, params, at) VALUES(?1, ?2, ?3, ?4)");
+  write.apply = [this, event = std::move(event), at, stored](sqlite3* db) {
+    if (!insert_)
+      insert_ = std::make_unique<Statement>(
+          db, "INSERT INTO analytics_events(uid, name, params, at) VALUES(?1, ?2, ?3, ?4)");
+    Statement& q = *insert_;
+    q.reset();
     q.bind(1, event.uid);
     q.bind(2, event.name);
     q.bind(3, event.params);
     q.bind(4, at);
-    return *stored = q.step() == SQLITE_DONE;
+    *stored = q.step() == SQLITE_DONE;
+    q.reset();
+    return *stored;
   };
   write.finish = [stored, done](bool committed) { done(committed && *stored ? Outcome::Stored : Outcome::Failed); };
   if (!writer_.submit(std::move(write))) done(Outcome::Busy);

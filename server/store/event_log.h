@@ -1,10 +1,12 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace vorkan::server {
 
 class GroupCommitWriter;
+class Statement;
 class WallClock;
 
 // The analytics events players send, kept durably in the database.
@@ -12,6 +14,7 @@ class EventLog {
  public:
   // Creates the events table when missing; file must be the writer's database.
   EventLog(const std::string& file, GroupCommitWriter& writer, const WallClock& clock);
+  ~EventLog();
 
   struct Event {
     std::string uid;
@@ -27,6 +30,7 @@ class EventLog {
  private:
   GroupCommitWriter& writer_;
   const WallClock& clock_;
+  std::unique_ptr<Statement> insert_;  // prepared on the writer thread by the first write, used there only
 };
 
 }  // namespace vorkan::server

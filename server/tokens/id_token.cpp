@@ -14,11 +14,6 @@
 namespace vorkan::server {
 namespace {
 
-// Who issues the tokens and whom they are for: this server and the game's
-// other services (the relay) that check them with the public key.
-constexpr const char* kIssuer = "vorkan";
-constexpr const char* kAudience = "vorkan";
-
 std::string read_file(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -60,7 +55,7 @@ IdTokenSigner IdTokenSigner::load_or_create(const std::string& data_dir) {
 }
 
 std::string IdTokenSigner::sign(const TokenClaims& claims) const {
-  nlohmann::json payload = {{"iss", kIssuer},         {"aud", kAudience},           {"sub", claims.uid},
+  nlohmann::json payload = {{"iss", kTokenIssuer},       {"aud", kTokenAudience},      {"sub", claims.uid},
                             {"email", claims.email}, {"provider", claims.provider}, {"iat", claims.issued_at},
                             {"exp", claims.expires_at}};
   std::string signing_input = signed_token_header() + "." + base64url_encode(payload.dump());
@@ -77,7 +72,8 @@ std::optional<TokenClaims> IdTokenSigner::verify(std::string_view token, std::in
   const nlohmann::json& payload = *verified;
   TokenClaims claims;
   try {
-    if (payload.at("iss").get<std::string>() != kIssuer || payload.at("aud").get<std::string>() != kAudience)
+    if (payload.at("iss").get<std::string>() != kTokenIssuer ||
+        payload.at("aud").get<std::string>() != kTokenAudience)
       return std::nullopt;
     claims.uid = payload.at("sub").get<std::string>();
     claims.email = payload.at("email").get<std::string>();

@@ -16,6 +16,11 @@ namespace vorkan::server {
 
 using TokenPublicKey = std::array<unsigned char, crypto_sign_PUBLICKEYBYTES>;
 
+// Who issues the tokens ("iss") and whom they are for ("aud"): the account
+// server, for itself and the game's other services (the relay).
+inline constexpr const char* kTokenIssuer = "vorkan";
+inline constexpr const char* kTokenAudience = "vorkan";
+
 // The base64url header every token carries.
 const std::string& signed_token_header();
 
