@@ -5,7 +5,9 @@
 #include <limits>
 #include <span>
 
+#include "game/run/CharacterScript.h"
 #include "game/run/vorkan_script.h"
+#include "game/scenes/run/run_config.h"
 #include "game/scenes/run/run_scene.h"
 
 namespace drive {
@@ -13,14 +15,14 @@ namespace drive {
 namespace {
 constexpr float kRowStep = 0.5f;          // course grid rows down the river
 constexpr float kColumnStep = 0.1f;       // and columns across it
-constexpr float kRiverHalfWidth = 4.0f;   // the grid's half width: the river and its banks
+constexpr float kRiverHalfWidth = scenes::run_config::kRiverHalfWidth;  // the grid's half width
 constexpr float kHullHalfWidth = 0.4f;    // the hull seen from above, straight
 constexpr float kHullHalfLength = 0.6f;
 constexpr float kWideHalfWidth = 0.68f;   // its half width across at full turn, for the course
 constexpr float kSafety = 0.12f;          // room kept beyond a hazard's edge
 constexpr float kBlocked = 1e5f;
 constexpr float kTurnUse = 0.8f;          // the share of its turning the course asks of the boat
-constexpr float kMaxHeading = 25;         // degrees at full steering
+constexpr float kMaxHeading = CharacterScript::kMaxHeadingDegrees;
 constexpr float kTurnRate = 3.4f;         // how fast the heading follows the steering
 constexpr float kTryFirst = 0.25f;        // the hand tries one hold for this long
 constexpr float kTrySecond = 0.35f;       // and a second one after it

@@ -24,6 +24,7 @@
 #include "apps/drive/reach.h"
 #include "apps/vorkan/bot_support.h"
 #include "apps/vorkan/bots.h"
+#include "game/run/CharacterScript.h"
 #include "game/run/vorkan_script.h"
 #include "game/scenes/run/run_scene.h"
 #include "game/shell/PlayerSet.h"
@@ -121,8 +122,9 @@ std::string TraceLine(engine::World& world, const scenes::run::RunObjects& run, 
                       double start_time) {
   char line[160];
   engine::Vec3 b = run.character.Position();
+  const float heading = run.boat->dir_boat * CharacterScript::kMaxHeadingDegrees;
   std::snprintf(line, sizeof line, "t=%.2f x=%.2f z=%.2f steering=%.2f heading=%.1f course=%.2f",
-                world.GetTime().time - start_time, b.x, b.z, pilot.Steering(), run.boat->dir_boat * 25, pilot.Target());
+                world.GetTime().time - start_time, b.x, b.z, pilot.Steering(), heading, pilot.Target());
   return line;
 }
 

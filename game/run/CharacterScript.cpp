@@ -10,7 +10,6 @@
 #include "game/shell/setting_keys.h"
 
 namespace {
-constexpr float kMaxHeadingDegrees = 25;
 constexpr float kSteeringSmoothing = 3.4f;
 constexpr float kSpeedGrowth = 0.016f;          // per second of moving run
 constexpr float kRotationGrowth = 0.005f;       // per second of moving run

@@ -14,10 +14,12 @@ class ProfileKeeper;
 
 class CharacterScript : public RevivableBoat {
  public:
+  static constexpr float kMaxHeadingDegrees = 25;  // the heading at full steering, right positive
+
   float Speed = 1;          // forward speed factor; grows while the run moves
   float SpeedRotation = 1;  // sideways speed factor; grows while the run moves
   float Dirction = 0;       // steering input, -1 (left) to 1 (right)
-  float dir_boat = 0;       // smoothed steering; heading = dir_boat x 25 degrees
+  float dir_boat = 0;       // smoothed steering; heading = dir_boat x kMaxHeadingDegrees
   float bending = 0;        // the rider's lean, 0 to 1
   float BoostTimer = 0;     // remaining boost strength; boosted while above 0.1
   int FishColecte = 0;      // fish picked up in this run

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "game/scenes/painted_sprite.h"
 #include "game/scenes/palette.h"
 
 namespace ui {
@@ -20,34 +21,25 @@ using Painter = std::function<engine::Color(float x, float y)>;
 
 // Paints a square RGBA sprite, each pixel the mean of kSamples² samples.
 std::shared_ptr<engine::Sprite> Paint(const std::string& name, const Painter& paint) {
-  auto texture = std::make_shared<engine::Texture>(kSize, kSize, 4, name);
-  for (int y = 0; y < kSize; ++y) {
-    for (int x = 0; x < kSize; ++x) {
-      float r = 0, g = 0, b = 0, a = 0;
-      for (int sy = 0; sy < kSamples; ++sy) {
-        for (int sx = 0; sx < kSamples; ++sx) {
-          engine::Color c = paint((static_cast<float>(x) + (sx + 0.5f) / kSamples) / kSize,
-                                  (static_cast<float>(y) + (sy + 0.5f) / kSamples) / kSize);
-          r += c.r * c.a;
-          g += c.g * c.a;
-          b += c.b * c.a;
-          a += c.a;
-        }
+  return PaintedSprite(name, kSize, kSize, 4, [&](int x, int y, std::uint8_t* p) {
+    float r = 0, g = 0, b = 0, a = 0;
+    for (int sy = 0; sy < kSamples; ++sy) {
+      for (int sx = 0; sx < kSamples; ++sx) {
+        engine::Color c = paint((static_cast<float>(x) + (sx + 0.5f) / kSamples) / kSize,
+                                (static_cast<float>(y) + (sy + 0.5f) / kSamples) / kSize);
+        r += c.r * c.a;
+        g += c.g * c.a;
+        b += c.b * c.a;
+        a += c.a;
       }
-      const auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-      std::uint8_t* p = &texture->pixels[static_cast<std::size_t>((y * kSize + x) * 4)];
-      // Colours are kept unpremultiplied: the mean of the covered samples.
-      p[0] = byte(a > 0 ? r / a : 0);
-      p[1] = byte(a > 0 ? g / a : 0);
-      p[2] = byte(a > 0 ? b / a : 0);
-      p[3] = byte(a / (kSamples * kSamples));
     }
-  }
-  auto sprite = std::make_shared<engine::Sprite>();
-  sprite->name = name;
-  sprite->color = {1, 1, 1, 1};
-  sprite->texture = texture;
-  return sprite;
+    const auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    // Colours are kept unpremultiplied: the mean of the covered samples.
+    p[0] = byte(a > 0 ? r / a : 0);
+    p[1] = byte(a > 0 ? g / a : 0);
+    p[2] = byte(a > 0 ? b / a : 0);
+    p[3] = byte(a / (kSamples * kSamples));
+  });
 }
 
 constexpr engine::Color kClear{0, 0, 0, 0};

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "game/scenes/menu/menu_catalogs.h"
+#include "game/scenes/painted_sprite.h"
 
 namespace scenes {
 
@@ -32,28 +33,20 @@ struct Marks {
 std::shared_ptr<engine::Sprite> MakeFlag(const std::string& name, Bands direction, std::initializer_list<Rgb> colours,
                                          Marks marks = {}) {
   constexpr int kWidth = 30, kHeight = 20;
-  auto texture = std::make_shared<engine::Texture>(kWidth, kHeight, 3, name);
   const std::vector<Rgb> bands(colours);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const int along = direction == Bands::Horizontal ? y : x;
-      const int span = direction == Bands::Horizontal ? kHeight : kWidth;
-      const Rgb* c = &bands[static_cast<std::size_t>(along * static_cast<int>(bands.size()) / span)];
-      if (marks.hoist && x < kWidth / 4) c = marks.hoist;
-      const bool middle_row = y >= 8 && y < 12;
-      if (marks.centre && middle_row && x >= 13 && x < 17) c = marks.centre;
-      if (marks.left && middle_row && x >= 7 && x < 11) c = marks.left;
-      if (marks.right && middle_row && x >= 19 && x < 23) c = marks.right;
-      std::uint8_t* p = &texture->pixels[static_cast<std::size_t>((y * kWidth + x) * 3)];
-      p[0] = c->r;
-      p[1] = c->g;
-      p[2] = c->b;
-    }
-  }
-  auto sprite = std::make_shared<engine::Sprite>();
-  sprite->name = name;
-  sprite->texture = texture;
-  return sprite;
+  return ui::PaintedSprite(name, kWidth, kHeight, 3, [&](int x, int y, std::uint8_t* p) {
+    const int along = direction == Bands::Horizontal ? y : x;
+    const int span = direction == Bands::Horizontal ? kHeight : kWidth;
+    const Rgb* c = &bands[static_cast<std::size_t>(along * static_cast<int>(bands.size()) / span)];
+    if (marks.hoist && x < kWidth / 4) c = marks.hoist;
+    const bool middle_row = y >= 8 && y < 12;
+    if (marks.centre && middle_row && x >= 13 && x < 17) c = marks.centre;
+    if (marks.left && middle_row && x >= 7 && x < 11) c = marks.left;
+    if (marks.right && middle_row && x >= 19 && x < 23) c = marks.right;
+    p[0] = c->r;
+    p[1] = c->g;
+    p[2] = c->b;
+  });
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+#include "game/scenes/painted_sprite.h"
+
+namespace ui {
+
+std::shared_ptr<engine::Sprite> PaintedSprite(const std::string& name, int width, int height, int channels,
+                                              const PixelPainter& paint) {
+  auto texture = std::make_shared<engine::Texture>(width, height, channels, name);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) paint(x, y, &texture->pixels[static_cast<std::size_t>((y * width + x) * channels)]);
+  auto sprite = std::make_shared<engine::Sprite>();
+  sprite->name = name;
+  sprite->texture = texture;
+  return sprite;
+}
+
+}  // namespace ui
