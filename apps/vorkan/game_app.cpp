@@ -11,6 +11,7 @@
 
 #include "game/account/GoogleSignInProvider.h"
 #include "game/scenes/scenes.h"
+#include "game/shell/interface_locale.h"
 #include "platform/ads/ad_network_client.h"
 #include "platform/ads/house_ad_service.h"
 #include "platform/ads/http_ad_service.h"
@@ -120,7 +121,7 @@ Game::Game(const GameOptions& options) : options_(options) {
     std::fprintf(stderr, "vorkan: %s\n", problem.c_str());
   auto& device = world_->GetDevice();
   device.system_language = SystemLanguage(options.lang);
-  device.interface_locale = device.system_language == "Arabic" ? "Arabic (ar)" : "English (en)";
+  device.interface_locale = device.system_language == "Arabic" ? kArabicLocale : kEnglishLocale;
 
   auto& services = world_->GetServices();
   services.Provide<cloud::AuthService>(clients_->Auth());

@@ -3,6 +3,7 @@
 #include "game/account/Database.h"
 #include "game/shell/ErrorsMasseges.h"
 #include "game/shell/SignInInfo.h"
+#include "game/shell/interface_locale.h"
 #include "platform/engine/world.h"
 
 namespace {
@@ -19,7 +20,7 @@ void loading_screen::OnFirstFrame() {
     reloading_ = true;
   }
   const int tip = GetRandom().Range(0, kTips);
-  const bool arabic = GetWorld().GetDevice().interface_locale == "Arabic (ar)";
+  const bool arabic = ArabicInterface(GetWorld());
   std::vector<engine::Obj>& tips = arabic ? Arabic_info : English_info;
   for (std::size_t i = 0; i < tips.size(); ++i)
     if (tips[i]) tips[i].SetShown(static_cast<int>(i) == tip);

@@ -112,8 +112,6 @@ constexpr Pair kArabic[] = {
 
 }  // namespace
 
-bool ArabicInterface(const engine::World& world) { return world.GetDevice().interface_locale == "Arabic (ar)"; }
-
 std::optional<std::string_view> ArabicCaption(std::string_view english) {
   auto it = std::find_if(std::begin(kArabic), std::end(kArabic), [&](const Pair& p) { return p.first == english; });
   if (it == std::end(kArabic)) return std::nullopt;

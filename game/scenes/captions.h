@@ -8,12 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "game/shell/interface_locale.h"
 #include "platform/engine/engine.h"
 
 namespace ui {
 
-// True when the world's interface locale is Arabic.
-bool ArabicInterface(const engine::World& world);
 // The Arabic translation of `english` (logical order, not shaped), if it has one.
 std::optional<std::string_view> ArabicCaption(std::string_view english);
 // `english` as the interface shows it: the shaped Arabic translation on an

@@ -16,7 +16,7 @@ constexpr float kLeftColumn = 290, kRightColumn = 790;
 
 // The buy button's caption: the title and the price, in the interface's language.
 std::string Caption(const engine::World& world, const CatalogEntry& e) {
-  const bool arabic = ui::ArabicInterface(world);
+  const bool arabic = ArabicInterface(world);
   auto word = [arabic](std::string_view english) {
     return std::string(arabic ? ui::ArabicCaption(english).value_or(english) : english);
   };
