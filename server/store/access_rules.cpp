@@ -69,23 +69,33 @@ WriteRule write_rule(const Caller& caller, const DocPath& path, bool body_is_nul
 
 bool is_own_short_id_entry(std::string_view body, const std::string& uid) {
   auto value = parse_json(body);
-  if (!value || !value->is_object()) return false;
-  auto it = value->find("OrignalID");
-  return it != value->end() && it->is_string() && it->get<std::string>() == uid;
+  return value && is_own_short_id_value(*value, uid);
+}
+
+bool is_own_short_id_value(const Json& body, const std::string& uid) {
+  if (!body.is_object()) return false;
+  auto it = body.find("OrignalID");
+  return it != body.end() && it->is_string() && it->get<std::string>() == uid;
 }
 
 MergeResult merge_foreign_write(std::string_view stored_text, std::string_view proposed_text,
                                 const std::string& writer_uid, const ForeignWriteLimits& limits) {
+  auto proposed = parse_json(proposed_text);
+  if (!proposed) return {};
+  return merge_parsed_foreign_write(stored_text, *proposed, writer_uid, limits);
+}
+
+MergeResult merge_parsed_foreign_write(std::string_view stored_text, const Json& proposed,
+                                       const std::string& writer_uid, const ForeignWriteLimits& limits) {
   MergeResult forbidden;
   auto members = split_object(stored_text);
   auto stored = parse_json(stored_text);
-  auto proposed = parse_json(proposed_text);
-  if (!members || !stored || !stored->is_object() || !proposed || !proposed->is_object()) return forbidden;
+  if (!members || !stored || !stored->is_object() || !proposed.is_object()) return forbidden;
 
   std::vector<std::pair<std::string, std::string>> replacements;
   for (std::string_view key : kSocialLists) {
-    auto it = proposed->find(key);
-    if (it == proposed->end()) continue;
+    auto it = proposed.find(key);
+    if (it == proposed.end()) continue;
     auto wanted = as_string_list(*it);
     if (!wanted) return forbidden;
     auto list = stored_list(*stored, key);
@@ -99,7 +109,7 @@ MergeResult merge_foreign_write(std::string_view stored_text, std::string_view p
     replacements.emplace_back(std::string(key), Json(list).dump());
   }
 
-  if (auto it = proposed->find(kInvite); it != proposed->end()) {
+  if (auto it = proposed.find(kInvite); it != proposed.end()) {
     if (!it->is_object()) return forbidden;
     auto id = it->find("ID");
     auto time = it->find("InviteTime");
@@ -117,7 +127,7 @@ MergeResult merge_foreign_write(std::string_view stored_text, std::string_view p
   }
 
   if (replacements.empty()) {
-    if (*proposed == *stored) return {MergeResult::Unchanged, {}};
+    if (proposed == *stored) return {MergeResult::Unchanged, {}};
     return forbidden;
   }
   std::string document = join_object(*members, replacements);

@@ -1,4 +1,5 @@
 #pragma once
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,8 @@ WriteRule write_rule(const Caller& caller, const DocPath& path, bool body_is_nul
 // True when body is a short-ID entry that the caller may create: an object
 // whose "OrignalID" is the caller's uid.
 bool is_own_short_id_entry(std::string_view body, const std::string& uid);
+// The same for a body already parsed.
+bool is_own_short_id_value(const nlohmann::ordered_json& body, const std::string& uid);
 
 // Result of applying another player's write to a stored profile.
 struct MergeResult {
@@ -58,5 +61,8 @@ struct ForeignWriteLimits {
 // past the limits.
 MergeResult merge_foreign_write(std::string_view stored, std::string_view proposed, const std::string& writer_uid,
                                 const ForeignWriteLimits& limits = {});
+// The same for a proposed write already parsed (off the writer's thread).
+MergeResult merge_parsed_foreign_write(std::string_view stored, const nlohmann::ordered_json& proposed,
+                                       const std::string& writer_uid, const ForeignWriteLimits& limits = {});
 
 }  // namespace vorkan::server

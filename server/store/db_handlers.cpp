@@ -67,10 +67,10 @@ DocumentStore::Transform create_once(std::string body) {
 
 // The transform of another player's profile write: only the writer's own
 // changes to the social fields, within the limits.
-DocumentStore::Transform foreign_merge(std::string body, std::string uid, ForeignWriteLimits limits) {
+DocumentStore::Transform foreign_merge(nlohmann::ordered_json body, std::string uid, ForeignWriteLimits limits) {
   return [body = std::move(body), uid = std::move(uid), limits](const std::string* current) {
     if (!current) return TransformResult{WriteStatus::Forbidden, false, {}};
-    MergeResult merged = merge_foreign_write(*current, body, uid, limits);
+    MergeResult merged = merge_parsed_foreign_write(*current, body, uid, limits);
     switch (merged.kind) {
       case MergeResult::Applied: return TransformResult{WriteStatus::Ok, true, std::move(merged.document)};
       case MergeResult::Unchanged: return TransformResult{WriteStatus::Ok, false, {}};
@@ -101,11 +101,19 @@ Task<Response> handle_put(Request& request, DocumentStore& store, const Authenti
   const Caller caller = std::get<Caller>(caller_or_refusal);
   auto path = parse_doc_path(std::string_view(request.path).substr(kPrefix.size()));
   if (!path) co_return error_response(400, "The path is invalid.");
-  if (!is_valid_json(request.body)) co_return error_response(400, kBadJson);
   const bool is_null = is_json_null(request.body);
   const WriteRule rule = write_rule(caller, *path, is_null);
+  // A write that looks into its body parses it once, here; a write stored as
+  // sent only has it checked.
+  std::optional<nlohmann::ordered_json> parsed;
+  if (rule == WriteRule::CreateOnce || rule == WriteRule::ForeignMerge) {
+    parsed = parse_json(request.body);
+    if (!parsed) co_return error_response(400, kBadJson);
+  } else if (!is_valid_json(request.body)) {
+    co_return error_response(400, kBadJson);
+  }
   if (rule == WriteRule::Forbidden) co_return error_response(403, kForbidden);
-  if (rule == WriteRule::CreateOnce && !is_own_short_id_entry(request.body, caller.uid))
+  if (rule == WriteRule::CreateOnce && !is_own_short_id_value(*parsed, caller.uid))
     co_return error_response(403, kForbidden);
   std::string key = path->key();
   WriteStatus status = WriteStatus::Failed;
@@ -116,7 +124,7 @@ Task<Response> handle_put(Request& request, DocumentStore& store, const Authenti
   } else {
     DocumentStore::Transform transform = rule == WriteRule::CreateOnce
                                              ? create_once(std::move(request.body))
-                                             : foreign_merge(std::move(request.body), caller.uid, foreign);
+                                             : foreign_merge(std::move(*parsed), caller.uid, foreign);
     status = co_await transformed(store, std::move(key), std::move(transform));
   }
   co_return status_response(status);
