@@ -8,11 +8,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/integration/support/process.h"
+#include "tests/support/read_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -30,10 +30,7 @@ ProcessResult Game(std::vector<std::string> args, Env env = {}) {
   return RunProcess(integration_test::GameBinary(), args, env, std::chrono::seconds(60), ErrorOutput::kSeparate);
 }
 
-std::string Contents(const fs::path& file) {
-  std::ifstream in(file);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::ReadText;
 
 TEST(CommandLine, EveryProgramTellsItsVersion) {
   for (const std::string name : {"vorkan", "vorkan-server", "vorkan-admin", "vorkan-relay"}) {
@@ -116,8 +113,8 @@ TEST(CommandLine, AnUnreadableSettingsFileIsKeptBesideTheNewOneAndTold) {
   ProcessResult r = Game({"--headless", "--seconds", "1", "--quiet", "--data", data.path().string()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("kept as " + (data.path() / "settings.json.unreadable").string()), std::string::npos) << r.err;
-  EXPECT_EQ(Contents(data.path() / "settings.json.unreadable"), "{\"Mode\": {\"t\": \"i\", \"v\": 2");
-  EXPECT_NE(Contents(data.path() / "settings.json").find("Change_Lang"), std::string::npos) << "a fresh file is written";
+  EXPECT_EQ(ReadText(data.path() / "settings.json.unreadable"), "{\"Mode\": {\"t\": \"i\", \"v\": 2");
+  EXPECT_NE(ReadText(data.path() / "settings.json").find("Change_Lang"), std::string::npos) << "a fresh file is written";
 }
 
 TEST(CommandLine, AServerSettingThatIsNoUrlIsAUsageError) {
@@ -140,7 +137,7 @@ TEST(CommandLine, AFirstStartStoresTheSoundSwitchesAndARestartKeepsThemAsLeft) {
   ASSERT_EQ(first.exit_code, 0) << first.err;
   ASSERT_NE(first.out.find("scene \"SinglePlayer\""), std::string::npos) << first.out;
   auto stored = [&](const std::string& key) {
-    const std::string text = Contents(data.path() / "settings.json");
+    const std::string text = ReadText(data.path() / "settings.json");
     const std::string at = "\"" + key + "\": {\n  \"t\": \"i\",\n  \"v\": ";
     const std::size_t found = text.find(at);
     return found == std::string::npos ? std::string("none") : text.substr(found + at.size(), 1);
@@ -150,7 +147,7 @@ TEST(CommandLine, AFirstStartStoresTheSoundSwitchesAndARestartKeepsThemAsLeft) {
   EXPECT_EQ(stored("FirstTime"), "1");
 
   // The player switched the music off; the next start keeps it off.
-  std::string text = Contents(data.path() / "settings.json");
+  std::string text = ReadText(data.path() / "settings.json");
   const std::string music_on = "\"music\": {\n  \"t\": \"i\",\n  \"v\": 1";
   ASSERT_NE(text.find(music_on), std::string::npos) << text;
   text.replace(text.find(music_on), music_on.size(), "\"music\": {\n  \"t\": \"i\",\n  \"v\": 0");

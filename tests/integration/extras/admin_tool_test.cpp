@@ -4,19 +4,16 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <iterator>
 
 #include <nlohmann/json.hpp>
 
 #include "tests/integration/extras/extras_server.h"
+#include "tests/support/read_text.h"
 
 namespace integration_test {
 namespace {
 
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using test_support::ReadText;
 
 // The key never shows in anything the tool prints.
 void ExpectNoKey(const ProcessResult& r, const std::string& key) {

@@ -15,13 +15,12 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/integration/support/process.h"
+#include "tests/support/read_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -34,10 +33,7 @@ using Env = std::vector<std::pair<std::string, std::string>>;
 constexpr auto kCommandLimit = std::chrono::seconds(120);  // the longest one example may take
 constexpr auto kServerStartLimit = std::chrono::seconds(30);
 
-std::string Contents(const fs::path& file) {
-  std::ifstream in(file);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::ReadText;
 
 // The command lines of the code blocks of `text` between the headings
 // `from` and `to` (a line ending in a backslash goes on in the next one).
@@ -131,7 +127,7 @@ class BackgroundServer {
   ~BackgroundServer() {
     if (spawned_.pid > 0 && !ended_) Interrupt();
     // Whatever happened, no server of this test outlives it.
-    const std::string holder = Contents(box_.Data() / "server" / "vorkan-server.lock");
+    const std::string holder = ReadText(box_.Data() / "server" / "vorkan-server.lock");
     if (!holder.empty()) ::kill(static_cast<pid_t>(std::stol(holder)), SIGKILL);
     if (spawned_.out >= 0) ::close(spawned_.out);
     if (spawned_.err >= 0) ::close(spawned_.err);
@@ -178,7 +174,7 @@ class BackgroundServer {
 
 TEST(PlayScript, TheReadmesExamplesWorkAsWrittenInTheOrderPrinted) {
   PlaySandbox box;
-  const std::string readme = Contents(fs::path(VORKAN_SOURCE_DIR) / "README.md");
+  const std::string readme = ReadText(fs::path(VORKAN_SOURCE_DIR) / "README.md");
   const std::vector<std::string> commands = Commands(readme, "## Playing", "## Layout");
   ASSERT_GE(commands.size(), 10u) << "the README's examples were not found";
 
@@ -209,7 +205,7 @@ TEST(PlayScript, TheReadmesExamplesWorkAsWrittenInTheOrderPrinted) {
   }
 
   // The admin tool's README, on the same local server.
-  const std::string admin_readme = Contents(fs::path(VORKAN_SOURCE_DIR) / "apps/vorkan-admin/README.md");
+  const std::string admin_readme = ReadText(fs::path(VORKAN_SOURCE_DIR) / "apps/vorkan-admin/README.md");
   const std::vector<std::string> admin = Commands(admin_readme, "# vorkan-admin", "");
   ASSERT_EQ(admin.size(), 4u);
   for (const std::string& command : admin) {
@@ -238,7 +234,7 @@ TEST(PlayScript, ASecondServerIsNotStartedWhereOneRuns) {
 
 // True when something listens on the address the local server of `box` published.
 bool LocalServerAnswers(const PlaySandbox& box) {
-  std::string address = Contents(box.Data() / "server" / "vorkan-server.address");
+  std::string address = ReadText(box.Data() / "server" / "vorkan-server.address");
   if (address.empty()) return false;
   address = address.substr(0, address.find('\n'));
   const std::string host = address.substr(0, address.rfind(':')), port = address.substr(address.rfind(':') + 1);

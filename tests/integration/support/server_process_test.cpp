@@ -10,15 +10,13 @@
 
 #include <cerrno>
 #include <fstream>
-#include <iterator>
+
+#include "tests/support/read_text.h"
 
 namespace integration_test {
 namespace {
 
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using test_support::ReadText;
 
 // A stand-in server: finds its --data folder, writes its arguments there
 // (one a line, to "args") and then runs `body`.
