@@ -65,6 +65,11 @@ class World {
   Ref<T> FindComponent() const;
   template <class T>
   std::vector<Ref<T>> FindComponents() const;
+  // Calls `fn(T&)` for each component FindComponents would list, in the same
+  // order, without building the list (components added meanwhile wait for
+  // the next walk): the walk a frame's drawing and mixing make.
+  template <class T, class F>
+  void ForEachComponent(F&& fn) const;
   // Builds a copy of `tmpl` placed at `position` with `rotation` in world
   // space (under `parent` when given).
   Obj Spawn(const Template& tmpl, Vec3 position, Quat rotation = {}, Obj parent = {});
@@ -341,11 +346,18 @@ Ref<T> World::FindComponent() const {
 template <class T>
 std::vector<Ref<T>> World::FindComponents() const {
   std::vector<Ref<T>> out;
-  for (Component* c : ordered_) {
-    if (!c || !c->IsRunning()) continue;
-    if (auto t = dynamic_cast<T*>(c)) out.emplace_back(t);
-  }
+  ForEachComponent<T>([&out](T& t) { out.emplace_back(&t); });
   return out;
+}
+
+template <class T, class F>
+void World::ForEachComponent(F&& fn) const {
+  const std::size_t n = ordered_.size();
+  for (std::size_t i = 0; i < n && i < ordered_.size(); ++i) {
+    Component* c = ordered_[i];
+    if (!c || !c->IsRunning()) continue;
+    if (auto t = dynamic_cast<T*>(c)) fn(*t);
+  }
 }
 
 }  // namespace engine

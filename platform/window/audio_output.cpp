@@ -112,31 +112,30 @@ void AudioOutput::Update(engine::World& world) {
   std::vector<float> streamed;
   std::set<engine::ComponentId> playing, alive;
   // One walk over the components finds both the clips' sources and the streams.
-  for (const auto& ref : world.FindComponents<engine::Component>()) {
-    engine::Component* component = ref.Get();
-    if (auto* stream = dynamic_cast<engine::AudioStream*>(component)) {
+  world.ForEachComponent<engine::Component>([&](engine::Component& component) {
+    if (auto* stream = dynamic_cast<engine::AudioStream*>(&component)) {
       AddStreamed(*stream, effects, streamed);
-      continue;
+      return;
     }
-    const auto* source = dynamic_cast<const engine::AudioSource*>(component);
-    if (!source) continue;
+    const auto* source = dynamic_cast<const engine::AudioSource*>(&component);
+    if (!source) return;
     const engine::ComponentId id = source->Id();
     alive.insert(id);
     int& seen = plays_seen_[id];
     const bool new_play = source->Plays() != seen;
     seen = source->Plays();
-    if (!source->IsPlaying()) continue;
+    if (!source->IsPlaying()) return;
     playing.insert(id);
     if (new_play) {
       auto clip = Load(source->clip);
-      if (!clip) continue;
+      if (!clip) return;
       Voice v;
       v.source = id;
       v.clip = clip;
       v.loop = source->loop;
       starts.push_back(v);
     }
-  }
+  });
   for (auto it = plays_seen_.begin(); it != plays_seen_.end();)
     it = alive.count(it->first) ? std::next(it) : plays_seen_.erase(it);
 

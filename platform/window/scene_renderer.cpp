@@ -146,28 +146,27 @@ int SceneRenderer::Draw(engine::World& world, Viewport viewport, TextureCache& t
 
   opaque_.clear();
   transparent_.clear();
-  for (const auto& ref : world.FindComponents<engine::Shape>()) {
-    const engine::Shape* shape = ref.Get();
-    if (!shape || shape->color.a <= 0) continue;
-    engine::Obj object = shape->Object();
+  world.ForEachComponent<engine::Shape>([&](const engine::Shape& shape) {
+    if (shape.color.a <= 0) return;
+    engine::Obj object = shape.Object();
     const engine::World::Pose pose = world.WorldPose(object.Id());
     Item item{};
-    item.kind = std::clamp(static_cast<int>(shape->kind), 0, kShapeKinds - 1);
-    item.texture = textures.Get(shape->texture);
-    item.water = shape->kind == engine::ShapeKind::Plane && object.Name() == look::kWaterName;
-    Mat4 model = Mat4::Pose(pose.position, pose.rotation, engine::Vec3::Scale(pose.scale, shape->size));
+    item.kind = std::clamp(static_cast<int>(shape.kind), 0, kShapeKinds - 1);
+    item.texture = textures.Get(shape.texture);
+    item.water = shape.kind == engine::ShapeKind::Plane && object.Name() == look::kWaterName;
+    Mat4 model = Mat4::Pose(pose.position, pose.rotation, engine::Vec3::Scale(pose.scale, shape.size));
     std::memcpy(item.instance.model, model.m.data(), sizeof item.instance.model);
-    item.instance.color[0] = shape->color.r;
-    item.instance.color[1] = shape->color.g;
-    item.instance.color[2] = shape->color.b;
-    item.instance.color[3] = std::min(shape->color.a, 1.0f);
-    if (shape->color.a < 1) {
+    item.instance.color[0] = shape.color.r;
+    item.instance.color[1] = shape.color.g;
+    item.instance.color[2] = shape.color.b;
+    item.instance.color[3] = std::min(shape.color.a, 1.0f);
+    if (shape.color.a < 1) {
       item.distance = engine::Distance(pose.position, eye.position);
       transparent_.push_back(item);
     } else {
       opaque_.push_back(item);
     }
-  }
+  });
   // Opaque ones grouped by mesh and texture, so each group is one draw.
   std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
     if (a.kind != b.kind) return a.kind < b.kind;

@@ -268,8 +268,8 @@ int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas
   glDisable(GL_DEPTH_TEST);
 
   widgets_.clear();
-  for (const auto& ref : world.FindComponents<engine::Widget>())
-    if (engine::Widget* w = ref.Get()) widgets_.push_back({world.StackingOrder(w->Object().Id()), w});
+  world.ForEachComponent<engine::Widget>(
+      [&](engine::Widget& w) { widgets_.push_back({world.StackingOrder(w.Object().Id()), &w}); });
   std::sort(widgets_.begin(), widgets_.end(),
             [](const StackedWidget& a, const StackedWidget& b) { return a.order < b.order; });
 
