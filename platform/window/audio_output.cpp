@@ -140,6 +140,7 @@ void AudioOutput::Update(engine::World& world) {
     it = alive.count(it->first) ? std::next(it) : plays_seen_.erase(it);
 
   std::vector<float> block;
+  bool new_block = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     // At most a fifth of a second waits: older samples of a late device go first.
@@ -161,9 +162,14 @@ void AudioOutput::Update(engine::World& world) {
       float volume = ref ? std::clamp(ref->volume, 0.0f, 1.0f) : 0;
       v.gain = volume * (v.loop ? music : effects);
     }
-    block = last_block_;
+    // The spectrum changes only with a new block: frames between two blocks keep it.
+    new_block = blocks_mixed_ != spectrum_of_block_;
+    if (new_block) {
+      block = last_block_;
+      spectrum_of_block_ = blocks_mixed_;
+    }
   }
-  world.GetAudio().SetSpectrum(BlockSpectrum(block));
+  if (new_block) world.GetAudio().SetSpectrum(BlockSpectrum(block));
 }
 
 void AudioOutput::AddStreamed(engine::AudioStream& stream, float gain, std::vector<float>& mixed) {
@@ -213,6 +219,7 @@ void AudioOutput::Mix(float* out, int frames) {
   std::size_t n = 1;
   while (n * 2 <= mono.size()) n *= 2;
   last_block_.assign(mono.begin(), mono.begin() + static_cast<std::ptrdiff_t>(std::min(n, mono.size())));
+  ++blocks_mixed_;
 }
 
 }  // namespace window

@@ -69,6 +69,8 @@ class AudioOutput {
   mutable std::mutex mutex_;
   std::vector<Voice> voices_;  // under mutex_
   std::vector<float> last_block_;  // under mutex_: the mono mix of the last block
+  std::uint64_t blocks_mixed_ = 0;       // under mutex_: blocks played so far
+  std::uint64_t spectrum_of_block_ = 0;  // under mutex_: the block the world's spectrum was taken of
   std::deque<float> streamed_;     // under mutex_: the streams' samples not yet played, at the device's rate
   std::map<std::string, std::shared_ptr<const Clip>> clips_;
   std::set<std::string> missing_;
