@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/connection.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/engine/scenes.h"
@@ -19,7 +20,9 @@ namespace net {
 using RoomOptions = wire::RoomOptions;
 enum class RpcTarget { kAll, kOthers };
 
-// The notifications. A listener unregisters itself before it goes away.
+// The notifications. AddListener's Connection ends a registration; a
+// component keeps it (`Keep(multiplayer.AddListener(this))`) so that its
+// listener ends with it.
 class MultiplayerListener {
  public:
   virtual ~MultiplayerListener() = default;
@@ -33,6 +36,15 @@ class MultiplayerListener {
   virtual void OnRemoteObjectCreated(engine::Obj /*object*/) {}
   virtual void OnRemoteObjectDestroyed(engine::Obj /*object*/) {}
   virtual void OnRpcReceived(engine::Obj /*object*/, const std::string& /*method*/) {}
+  // Another player of the room lost its link; the relay keeps its seat and
+  // objects for a while (the rejoin window). Resumed when it is back; when the
+  // window closes it leaves as any player does (its objects are destroyed).
+  virtual void OnPlayerSuspended(std::uint32_t /*actor*/) {}
+  virtual void OnPlayerResumed(std::uint32_t /*actor*/) {}
+  // This client lost its link while in a room and is trying to get its seat
+  // back (OnReconnecting), or has it back with the same objects (OnReconnected).
+  virtual void OnReconnecting() {}
+  virtual void OnReconnected() {}
 };
 
 class Multiplayer {
@@ -78,8 +90,8 @@ class Multiplayer {
   virtual void SetRecording(bool on) = 0;
   virtual bool IsRecording() const = 0;
 
-  virtual void AddListener(MultiplayerListener* listener) = 0;
-  virtual void RemoveListener(MultiplayerListener* listener) = 0;
+  // Registers `listener` until the returned connection is disconnected.
+  [[nodiscard]] virtual engine::Connection AddListener(MultiplayerListener* listener) = 0;
 };
 
 }  // namespace net

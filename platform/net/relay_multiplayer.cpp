@@ -171,18 +171,21 @@ void RelayMultiplayer::PlayVoice(const wire::VoiceEvent& voice) {
 }
 bool RelayMultiplayer::IsRecording() const { return recording_; }
 
-void RelayMultiplayer::AddListener(MultiplayerListener* listener) {
-  if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) listeners_.push_back(listener);
+engine::Connection RelayMultiplayer::AddListener(MultiplayerListener* listener) {
+  std::erase_if(listeners_, [](const Registration& r) { return !*r.connected; });
+  auto connected = std::make_shared<std::atomic<bool>>(true);
+  listeners_.push_back({listener, connected});
+  return engine::Connection(connected);
 }
-
-void RelayMultiplayer::RemoveListener(MultiplayerListener* listener) { std::erase(listeners_, listener); }
 
 template <class F>
 void RelayMultiplayer::Notify(F&& f) {
-  // A listener may add or remove listeners while it runs.
+  // A listener may add listeners or disconnect any while it runs: each is
+  // asked whether it is still connected right before its call.
+  std::erase_if(listeners_, [](const Registration& r) { return !*r.connected; });
   auto listeners = listeners_;
-  for (auto* l : listeners)
-    if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) world_.SafeCall(nullptr, "network", [&] { f(*l); });
+  for (auto& r : listeners)
+    if (*r.connected) world_.SafeCall(nullptr, "network", [&] { f(*r.listener); });
 }
 
 void RelayMultiplayer::Queue(TransportEvent event) {

@@ -5,6 +5,7 @@
 // waits for the cached instantiations that follow it, so that the joiner
 // sees them in the same pass, right after it.
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -45,8 +46,7 @@ class RelayMultiplayer final : public Multiplayer {
   void SetRecording(bool on) override;
   bool IsRecording() const override;
 
-  void AddListener(MultiplayerListener* listener) override;
-  void RemoveListener(MultiplayerListener* listener) override;
+  engine::Connection AddListener(MultiplayerListener* listener) override;
 
   // The recorder's capture device (a tone until one is set).
   void SetVoiceCapture(std::unique_ptr<VoiceCapture> capture) { capture_ = std::move(capture); }
@@ -87,7 +87,11 @@ class RelayMultiplayer final : public Multiplayer {
   std::map<std::string, engine::Template, std::less<>> templates_;
   std::map<std::uint32_t, engine::Obj> remote_;  // remote copies by network id
   std::map<std::uint32_t, engine::Obj> own_;     // this player's objects by network id
-  std::vector<MultiplayerListener*> listeners_;
+  struct Registration {
+    MultiplayerListener* listener;
+    std::shared_ptr<std::atomic<bool>> connected;
+  };
+  std::vector<Registration> listeners_;
   bool recording_ = false;
   bool voice_tick_posted_ = false;
   std::unique_ptr<VoiceCapture> capture_ = std::make_unique<ToneCapture>();

@@ -89,18 +89,18 @@ struct Device {
     client = std::make_shared<RelayMultiplayer>(world, std::move(t));
     world.GetServices().Provide<Multiplayer>(client);
     client->SetGameVersion("1.0");
-    client->AddListener(&recorder);
+    listening = client->AddListener(&recorder);
     client->RegisterTemplate(RacerTemplate(calls));
     world.GetScenes().Register("Menu", [](engine::World&) {});
     world.GetScenes().Register("Race", [](engine::World& w) { w.CreateObject("Online Op"); });
   }
-  ~Device() { client->RemoveListener(&recorder); }
   void Frames(int n = 1) {
     for (int i = 0; i < n; ++i) world.Step(1.0 / 60);
   }
   engine::World world;
   std::shared_ptr<Calls> calls;
   Recorder recorder;
+  engine::ScopedConnection listening;
   FakeTransport* transport;
   std::shared_ptr<RelayMultiplayer> client;
 };
@@ -197,9 +197,9 @@ TEST_F(RelayMultiplayerTest, RoomEventsWaitWhileASceneLoadIsPending) {
   } probe;
   probe.world = &b.world;
   probe.seen = &scene_when_joined;
-  b.client->AddListener(&probe);
+  engine::Connection probing = b.client->AddListener(&probe);
   b.Frames(3);
-  b.client->RemoveListener(&probe);
+  probing.Disconnect();
   EXPECT_EQ(scene_when_joined, "race") << "the join was handled before the new scene existed";
 }
 

@@ -18,7 +18,7 @@ struct GameDevice : net::MultiplayerListener {
     });
     client = std::make_unique<net::RelayMultiplayer>(world, std::move(transport));
     client->SetGameVersion("1.0");
-    client->AddListener(this);
+    listening = client->AddListener(this);
     client->RegisterTemplate({"Character", [this](engine::World& w) {
                                 auto o = w.CreateObject("Character");
                                 o.AddComponent<net::NetworkIdentity>()->OnRpc<int>(
@@ -28,7 +28,6 @@ struct GameDevice : net::MultiplayerListener {
                                 return o;
                               }});
   }
-  ~GameDevice() override { client->RemoveListener(this); }
   void OnJoinedRoom() override { joined = true; }
   void OnRemoteObjectCreated(engine::Obj) override { ++created; }
   void OnRemoteObjectDestroyed(engine::Obj) override { ++destroyed; }
@@ -37,6 +36,7 @@ struct GameDevice : net::MultiplayerListener {
 
   engine::World world;
   std::unique_ptr<net::RelayMultiplayer> client;
+  engine::Connection listening;  // ends with the client
   bool joined = false, left = false;
   int created = 0, destroyed = 0;
   std::vector<std::string> harps;
