@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/account/ProfileRoundTrip.h"
+#include "game/shell/ProfileRoundTrip.h"
 #include "game/account/gift_cards.h"
 #include "game/account/menu_links.h"
 #include "game/shell/ProfileKeeper.h"

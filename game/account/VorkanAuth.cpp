@@ -5,7 +5,7 @@
 #include "game/account/Gender.h"
 #include "game/account/chose_avatar.h"
 #include "game/account/ui_access.h"
-#include "game/online/MuiltyplayerMode.h"
+#include "game/shell/race_hooks.h"
 #include "game/shell/ErrorsMasseges.h"
 #include "game/shell/PlayerSet.h"
 #include "game/shell/SignInInfo.h"
@@ -214,7 +214,7 @@ void VorkanAuth::Login() {
 void VorkanAuth::AfterSignedIn() {
   StartRoutine(ReloadLater());
   SignInInfo::IsPlayerSignIn = true;
-  if (MuiltyplayerMode* matchmaking = MuiltyplayerScript.Get()) matchmaking->Object().Destroy();
+  if (MatchmakingHooks* matchmaking = MuiltyplayerScript.Get()) matchmaking->Object().Destroy();
 }
 
 void VorkanAuth::SignOut() {

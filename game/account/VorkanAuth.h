@@ -14,7 +14,7 @@ class Database;
 class Gender;
 class Countries;
 class chose_avatar;
-class MuiltyplayerMode;
+class MatchmakingHooks;
 
 class VorkanAuth : public engine::Component {
  public:
@@ -47,7 +47,7 @@ class VorkanAuth : public engine::Component {
   engine::Obj MainName;        // the player's name
   engine::Obj UpSignInButton;  // the menu's sign-in button
   engine::Obj UpImage;         // the player's picture in the menu
-  engine::Ref<MuiltyplayerMode> MuiltyplayerScript;
+  engine::Ref<MatchmakingHooks> MuiltyplayerScript;
   engine::Ref<Database> db;
 
   engine::Event<> GoogleSignUpEvent;  // the terms are accepted on the Google path

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/ads/ad_links.h"  // RewardedAds: the second network's rewarded ads
+#include "game/shell/profile_viewer.h"  // ProfileViewer: the card of one player
 #include "game/shell/records.h"
 #include "platform/engine/engine.h"
 
@@ -21,11 +22,4 @@ class InvitationPopup : public engine::Component {
   std::string InviteTime;  // "yyyy-MM-ddTHH:mm:ss", from the time service
 };
 
-// The profile viewer: fills its card from one record.
-class ProfileViewer : public engine::Component {
- public:
-  // `_imag_data` holds the photo bytes used when the record has no avatar;
-  // `IsMe` is true when the record is the player's own.
-  virtual void ShowProfile(const User& _set, const std::vector<std::uint8_t>& _imag_data, bool IsMe) = 0;
-};
 

@@ -1,17 +1,93 @@
 #pragma once
-// The matchmaking controller: connects to the multiplayer service and joins
-// or creates a two-player room. One live instance survives scene loads.
+// Matchmaking: brings two players together for an online race. It lives on
+// the menu's "Muiltyplayer" object, survives scene loads and is the only live
+// instance: it connects to the multiplayer service, joins a random room or a
+// named one (an invitation's), switches to the race scene, spawns the local
+// racer and takes the player back out of the room.
+//
+// One room request is on its way at a time; a named request (an
+// invitation) wins over a random one. A failure the player can do nothing
+// about within the service (no relay, a lost link, a full or closed named
+// room) is shown with the way back, never waited on forever.
 
-#include "platform/engine/component.h"
+#include <optional>
+#include <string>
 
-class MuiltyplayerMode : public engine::Component {
+#include "game/shell/race_hooks.h"
+#include "platform/engine/engine.h"
+#include "platform/net/multiplayer.h"
+
+class ErrorsMasseges;
+class OnlineOpritions;
+
+class MuiltyplayerMode : public MatchmakingHooks, public net::MultiplayerListener {
  public:
-  // True while connected to the multiplayer service.
-  virtual bool Connected() const { return connected_; }
-  // Starts connecting to the multiplayer service.
-  virtual void TryConnect();
-  int connect_attempts = 0;
+  engine::Ref<ErrorsMasseges> _error_massage;
+  engine::Obj MuiltyplayerButton;
+  engine::Ref<engine::Animator> WhiteScreen;  // bool "Run" shows the white cover
+  engine::Obj LoadingIcon, LoadingText, CancaleButton;
+  engine::Obj Text;  // the button's idle caption
+  engine::Obj CameraReserve;
+  std::string GameVersion = "1.0";
+  bool IsImFirst = false;
+  engine::Obj Me, Anemy;
+  static inline engine::Ref<MuiltyplayerMode> playerInstance;
 
- protected:
-  bool connected_ = false;
+  void OnCreate() override;
+  void OnFrame() override;
+  void OnLateFrame() override;
+
+  // The multiplayer button: random matchmaking.
+  void Muiltyplayer();
+  void TryConnect() override;
+  // Joins (or creates) the named room of an invitation.
+  void JoinCostumRoom(std::string _roomID);
+  void JoinRandomRoom();
+  void CreateRandomRoom();
+  void CreateCostumRoom(std::string _roomID);
+  // Cancel on the menu while matching.
+  void CacaleConnecting();
+  // Leaving from the race scene: white cover, leave and disconnect, menu after 0.5 s.
+  void CancelConnection();
+  // The race is over: leave the room and disconnect.
+  void Disconnection();
+  void DeletThis();
+  void ShowPolsy() {}
+  void DebugOnScreen(const std::string&) {}
+
+  void OnConnectedToMaster() override;
+  void OnJoinedRoom() override;
+  void OnJoinRandomFailed(int code, const std::string& message) override;
+  void OnJoinRoomFailed(int code, const std::string& message) override;
+  void OnCreateRoomFailed(int code, const std::string& message) override;
+  void OnLeftRoom() override;
+  void OnDisconnected(const std::string& reason) override;
+  void OnPlayerSuspended(std::uint32_t actor) override;
+  void OnPlayerResumed(std::uint32_t actor) override;
+
+  // Why matching or the race stopped (empty while nothing went wrong).
+  const std::string& ProblemKey() const { return problem_key_; }
+  // The room request on its way, for the bots' trace.
+  bool RequestOnItsWay() const { return request_on_its_way_; }
+
+ private:
+  net::Multiplayer* Service() const;
+  void EnterMatchingLook();
+  void LeaveMatchingLook();
+  // Stops matching or the race for `key` with the player-facing `message`.
+  void Stop(const std::string& key, const std::string& message);
+  void SendNamedRequest();
+  engine::Routine CreateCharacter(float TimeDelay);
+  engine::Routine LeaveRoom(float _t);
+
+  engine::Ref<OnlineOpritions> onlineOP;
+  bool Matching = false;
+  bool MuiltyplayerMatchStart = false;
+  std::optional<std::string> RoomID;
+  bool CustomRoom = false;
+  bool StartGame = false;
+  bool request_on_its_way_ = false;
+  int random_creations_ = 0;  // creation attempts of the current random request
+  std::string problem_key_;
+  std::string looking_caption_;  // the matching caption a problem message took the place of
 };

@@ -1,11 +1,10 @@
 #include "game/run/Hit_Trigger.h"
 
-#include "game/online/Anemy.h"
-#include "game/online/Me.h"
 #include "game/run/CharacterScript.h"
 #include "game/run/buffalo.h"
 #include "game/run/vorkan_script.h"
 #include "game/shell/PlayerSet.h"
+#include "game/shell/race_hooks.h"
 
 void Hit_Trigger::OnTriggerEnter(engine::Obj other) {
   engine::Guarded([&] {
@@ -41,7 +40,7 @@ void Hit_Trigger::OnlineContact(engine::Obj other) {
       MeScript->Fish(other);
     } else {
       other.Hide();  // the opponent's boat took it
-      AnemyScript->FishTake();
+      if (AnemyScript->FishTake) AnemyScript->FishTake->Play();
     }
   }
 }

@@ -9,8 +9,8 @@
 class CharacterScript;
 class buffalo;
 class vorkan_script;
-class Me;
-class Anemy;
+class RacerHooks;
+class OpponentHooks;
 
 class Hit_Trigger : public engine::Component {
  public:
@@ -20,8 +20,8 @@ class Hit_Trigger : public engine::Component {
   bool Vorkan = false;                   // the animal is the creature
   engine::Ref<buffalo> BuffloAnimator;   // the buffalo to wake
   engine::Ref<vorkan_script> VorkanScript;  // the creature to aim
-  engine::Ref<Me> MeScript;              // the local racer (online)
-  engine::Ref<Anemy> AnemyScript;        // the opponent's racer (online)
+  engine::Ref<RacerHooks> MeScript;              // the local racer (online)
+  engine::Ref<OpponentHooks> AnemyScript;        // the opponent's racer (online)
   bool hit = false;                      // a roadblock was hit
 
   void OnTriggerEnter(engine::Obj other) override;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/ads/GoogleAdMobController.h"
-#include "game/online/MuiltyplayerMode.h"
+#include "game/shell/race_hooks.h"
 #include "game/shell/PlayerSet.h"
 #include "game/shell/scene_names.h"
 #include "game/shell/setting_keys.h"
@@ -68,7 +68,7 @@ void opritions::change_fog() {
 }
 
 void opritions::tryconnect() {
-  if (!muiltyplayer->Connected()) muiltyplayer->TryConnect();
+  if (!muiltyplayer->Connected) muiltyplayer->TryConnect();
 }
 
 int opritions::UniqueRandomInt(int min, int max) {

@@ -12,7 +12,7 @@
 #include "platform/engine/engine.h"
 
 class GoogleAdMobController;
-class MuiltyplayerMode;
+class MatchmakingHooks;
 class ProfileKeeper;
 
 class opritions : public AdReadiness {
@@ -39,7 +39,7 @@ class opritions : public AdReadiness {
   engine::Obj FishNotifcation, DimoundNotifcation;                    // their badges
   // Ad_rewoarded_Ready, Ad_interstitial_Ready (AdReadiness): written by the ad controllers.
   engine::Ref<GoogleAdMobController> GoogleAdMob;
-  engine::Ref<MuiltyplayerMode> muiltyplayer;
+  engine::Ref<MatchmakingHooks> muiltyplayer;
   // Held for the scene.
   engine::Obj GameOver, NextWindow, DynamicJoistick, FixedJoistick, tut_object, B_M;
   float deltaTime = 0;

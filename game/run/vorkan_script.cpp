@@ -1,6 +1,6 @@
 #include "game/run/vorkan_script.h"
 
-#include "game/online/Me.h"
+#include "game/shell/race_hooks.h"
 #include "game/run/CharacterScript.h"
 #include "game/run/opritions.h"
 #include "game/shell/PlayerSet.h"
@@ -75,7 +75,7 @@ void vorkan_script::OnlineStep() {
     engine::Obj box = HitBox;
     Invoke([box] { if (box) box.Show(); }, 0.9);
   }
-  if (player.Require<Me>().Mode == 1) {
+  if (player.Require<RacerHooks>().Mode == 1) {
     an->SetInt("doing", 3);
     engine::Obj box = HitBox;
     Invoke([box] { if (box) box.Hide(); }, 0.4);

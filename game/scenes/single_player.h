@@ -18,6 +18,7 @@ class Database;
 class ErrorsMasseges;
 class FullCharacterSkinning;
 class GoogleAdMobController;
+class MuiltyplayerMode;
 class Rewarded;
 class Product_Item;
 class opritions;
@@ -46,6 +47,7 @@ struct SinglePlayerScene {
   engine::Obj loading_overlay;         // covers the menu until the profile is read
   engine::Obj shop_button, bag_button;  // the menu's buttons that open the store and the bag
   engine::Ref<Audio_Manger> audio;     // applies the stored sound and music switches
+  engine::Ref<MuiltyplayerMode> matchmaking;  // the live matchmaking controller behind the multiplayer button
 
   // --- the appearance (BuildAppearanceContent) ---
   engine::Ref<FullCharacterSkinning> full_character;  // the character shown in the menu

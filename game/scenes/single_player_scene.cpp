@@ -5,6 +5,7 @@
 #include "game/appearance/Bag.h"
 #include "game/appearance/FullCharacterSkinning.h"
 #include "game/appearance/Product_Item.h"
+#include "game/online/MuiltyplayerMode.h"
 #include "game/run/CharacterScript.h"
 #include "game/run/opritions.h"
 #include "game/scenes/scenes.h"
@@ -51,6 +52,10 @@ void WireSinglePlayerScene(SinglePlayerScene& scene) {
   // dresses the menu's character after each load.
   database->op = op;
   database->fullCharacter = scene.full_character;
+
+  // The run manager connects matchmaking early; matchmaking shows "ShouldSignIn" in the menu's error box.
+  op->muiltyplayer = scene.matchmaking;
+  scene.matchmaking->_error_massage = scene.errors;
 
   // The boat adds a run's catch to the menu's profile.
   scene.boat->db = database;

@@ -48,6 +48,7 @@ class Image : public Component {
  public:
   std::shared_ptr<Sprite> sprite;
   Color color{};
+  float fill_amount = 1;  // the share of the image drawn, from its left edge (0 to 1)
 };
 
 class RawImage : public Component {

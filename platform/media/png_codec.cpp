@@ -46,7 +46,7 @@ std::vector<std::uint8_t> EncodePng(const engine::Texture& texture) {
   return out;
 }
 
-std::optional<engine::Texture> DecodePng(std::span<const std::uint8_t> bytes, std::string* error) {
+std::optional<engine::Texture> DecodePng(std::span<const std::uint8_t> bytes, std::string* error, int max_side) {
   if (bytes.empty()) {
     SetError(error, "no bytes");
     return std::nullopt;
@@ -58,7 +58,9 @@ std::optional<engine::Texture> DecodePng(std::span<const std::uint8_t> bytes, st
     SetError(error, std::string("not a PNG: ") + image.message);
     return std::nullopt;
   }
-  if (!SizeAccepted(image.width, image.height)) {
+  const bool too_wide = max_side > 0 && (image.width > static_cast<std::uint32_t>(max_side) ||
+                                         image.height > static_cast<std::uint32_t>(max_side));
+  if (too_wide || !SizeAccepted(image.width, image.height)) {
     png_image_free(&image);
     SetError(error, "the image is too large: " + std::to_string(image.width) + " x " + std::to_string(image.height));
     return std::nullopt;

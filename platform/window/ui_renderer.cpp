@@ -309,8 +309,14 @@ int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas
         tex = textures.Get(image->sprite->texture);
       }
       c = {c.r * tint, c.g * tint, c.b * tint, c.a};
-      image_quad(c, tex);
-      if (!tex && c.a >= 0.5f && upright) panels_.push_back({x0, y0, x1, y1, c});
+      const float fill = std::clamp(image->fill_amount, 0.0f, 1.0f);
+      if (fill < 1 && upright) {
+        // A filled bar: only its left share is drawn.
+        if (fill > 0) Quad(x0, y0, x0 + (x1 - x0) * fill, y1, c, tex, tex ? kImage : 0, 0, 0, fill, 1, tex ? 0 : radius);
+      } else {
+        image_quad(c, tex);
+        if (!tex && c.a >= 0.5f && upright) panels_.push_back({x0, y0, x1, y1, c});
+      }
     }
     if (auto raw = o.GetComponent<engine::RawImage>(); raw && raw->IsRunning()) {
       GLuint tex = textures.Get(raw->texture);

@@ -5,6 +5,7 @@
 #include "game/account/Database.h"
 #include "game/account/VorkanAuth.h"
 #include "game/online/MuiltyplayerMode.h"
+#include "game/scenes/online/online_scene.h"
 #include "game/scenes/icons.h"
 #include "game/scenes/menu/menu_catalogs.h"
 #include "game/scenes/menu/menu_parts.h"
@@ -55,7 +56,6 @@ void BuildMenuContent(engine::World& world, SinglePlayerScene& scene) {
   parts.database = scene.database;
   parts.auth = world.CreateObject("VorkanAuth", parts.menu).AddComponent<VorkanAuth>([&](VorkanAuth& auth) {
     auth.db = scene.database;
-    auth.MuiltyplayerScript = world.FindComponent<MuiltyplayerMode>();
   });
   scene.database->TAuth = parts.auth;
 
@@ -64,6 +64,8 @@ void BuildMenuContent(engine::World& world, SinglePlayerScene& scene) {
   parts.auth->error_box = scene.error_box;
 
   BuildTopBar(world, parts);
+  scene.matchmaking = online::BuildMultiplayerButton(world, parts.menu);
+  parts.auth->MuiltyplayerScript = scene.matchmaking;
   scene.shop_button = scene.database->shop;
   scene.bag_button = scene.database->bag;
   BuildSettingsWindow(world, scene, parts);

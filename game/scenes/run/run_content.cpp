@@ -1,4 +1,3 @@
-#include "game/run/CameraFollowing.h"
 #include "game/scenes/run/run_config.h"
 #include "game/scenes/run/run_scene.h"
 #include "game/scenes/run/run_segments.h"
@@ -13,23 +12,6 @@ namespace cfg = scenes::run_config;
 namespace {
 
 constexpr int kStartSegmentSeconds = 20;  // of the run's moving; far behind the boat by then
-
-// The camera rig follows the boat; its camera looks down the river from behind.
-engine::Ref<engine::Animator> BuildCameraRig(engine::World& world, engine::Obj boat) {
-  engine::Obj rig = world.CreateObject("CameraRig");
-  auto animator = rig.AddComponent<engine::Animator>();
-  rig.AddComponent<CameraFollowing>([&](CameraFollowing& c) {
-    c.CharacterPlayer = boat;
-    c.AddIt = cfg::kCameraAddIt;
-    c.CameraAnimator = animator;
-  });
-  engine::Obj camera = world.CreateObject("Main Camera", rig);
-  camera.SetLocalPosition({0, 2.6f, -5.5f});
-  camera.SetLocalRotation(engine::Quat::Euler(16, 0, 0));
-  camera.AddComponent<engine::Camera>();
-  return animator;
-}
-
 }  // namespace
 
 void BuildRunContent(engine::World& world, SinglePlayerScene& scene) {
@@ -52,7 +34,7 @@ void BuildRunContent(engine::World& world, SinglePlayerScene& scene) {
   auto boat = run::BuildBoat(world, hud, scene.op);
   scene.boat = boat;
   scene.character = boat->Object();
-  auto camera_animator = BuildCameraRig(world, scene.character);
+  auto camera_animator = run::BuildCameraRig(world, scene.character, cfg::kCameraAddIt);
   scene.op->Player = scene.character;
   scene.op->Camera = camera_animator;
   scene.op->Frog = world.CreateObject("Frog").AddComponent<engine::Animator>();

@@ -39,6 +39,13 @@ RunHud BuildRunHud(engine::World& world, engine::Obj canvas);
 // The boat "Character" with its hull "BOAT"/"boat"/"Point1", its trigger
 // volumes and effects, driven by the controls of `hud`.
 engine::Ref<CharacterScript> BuildBoat(engine::World& world, const RunHud& hud, engine::Ref<opritions> op);
+// The camera rig "CameraRig" that follows `boat` at the sideways offset
+// `add_it`, with its camera "Main Camera" looking down the river from behind;
+// returns the rig's animator.
+engine::Ref<engine::Animator> BuildCameraRig(engine::World& world, engine::Obj boat, float add_it);
+// The same rig as a template, following nothing until its boat is set (the
+// online racer spawns one for itself).
+engine::Template CameraRigTemplate();
 // Binds the HUD's buttons to the run manager and the boat.
 void WireRunHud(const RunHud& hud, engine::Ref<opritions> op, engine::Ref<CharacterScript> boat);
 

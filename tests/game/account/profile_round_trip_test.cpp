@@ -2,7 +2,7 @@
 // read does to the working copy, the restart of a faulted read, and the
 // rules of guarded and unguarded writes.
 
-#include "game/account/ProfileRoundTrip.h"
+#include "game/shell/ProfileRoundTrip.h"
 
 #include <gtest/gtest.h>
 

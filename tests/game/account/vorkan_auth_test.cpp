@@ -17,7 +17,7 @@
 #include "game/account/ReadFlags.h"
 #include "game/account/chose_avatar.h"
 #include "game/account/upload_image.h"
-#include "game/online/MuiltyplayerMode.h"
+#include "game/shell/race_hooks.h"
 #include "tests/game/account/account_world.h"
 #include "tests/support/log_recorder.h"
 #include "tests/support/temp_folder.h"
@@ -49,13 +49,19 @@ class ScriptedGoogle : public GoogleSignInProvider {
   }
 };
 
+// Matchmaking as sign-in sees it: only its object matters here.
+class StandInMatchmaking : public MatchmakingHooks {
+ public:
+  void TryConnect() override {}
+};
+
 class AuthTest : public AccountWorld {
  protected:
   AuthTest() {
     world.GetScenes().Register("SinglePlayer", [](engine::World& w) { w.CreateObject("ReloadedMenu"); });
     errors = ErrorBox();
     db = world.CreateObject("Database").AddComponent<Database>();
-    matchmaking = world.CreateObject("Muiltyplayer").AddComponent<MuiltyplayerMode>();
+    matchmaking = world.CreateObject("Muiltyplayer").AddComponent<StandInMatchmaking>();
   }
 
   // The authentication controller with its forms; created as the menu opens.
@@ -120,7 +126,7 @@ class AuthTest : public AccountWorld {
 
   engine::Ref<ErrorsMasseges> errors;
   engine::Ref<Database> db;
-  engine::Ref<MuiltyplayerMode> matchmaking;
+  engine::Ref<StandInMatchmaking> matchmaking;
   engine::Ref<Countries> countries;
   engine::Ref<Gender> email_sex, google_sex;
   engine::Ref<upload_image> photo_picker;

@@ -1,7 +1,7 @@
 // The creature in the single-player run: lurking, chasing, attacking, the
 // strike, giving up, and its hit volume in the online race.
 
-#include "game/online/Me.h"
+#include "game/shell/race_hooks.h"
 #include "game/run/VorkanHit.h"
 #include "game/run/vorkan_script.h"
 #include "tests/game/run/run_rig.h"
@@ -141,10 +141,12 @@ TEST_F(Creature, ARevivedRunDestroysTheCreatureThatStruck) {
   EXPECT_TRUE(PlayerSet::GameStart);
 }
 
-class RacerMe : public Me {
+class RacerMe : public RacerHooks {
  public:
   std::vector<std::string> hits;
   void Hitted(std::string kind) override { hits.push_back(kind); }
+  void Harp(Obj) override {}
+  void Fish(Obj) override {}
 };
 
 TEST_F(Creature, OnlineItsHitVolumeHitsTheLocalRacerOnly) {

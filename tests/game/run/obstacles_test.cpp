@@ -4,8 +4,7 @@
 
 #include <map>
 
-#include "game/online/Anemy.h"
-#include "game/online/Me.h"
+#include "game/shell/race_hooks.h"
 #include "game/run/CreateSecne.h"
 #include "game/run/Flamingo_Script.h"
 #include "game/run/IsThereADimound.h"
@@ -75,7 +74,7 @@ TEST_F(Obstacles, AWaterSpotCannotBeCollected) {
   EXPECT_EQ(boat->DiomundColecte, 0);
 }
 
-class RacerMe : public Me {
+class RacerMe : public RacerHooks {
  public:
   std::vector<std::string> calls;
   void Hitted(std::string kind) override { calls.push_back("Hitted " + kind); }
@@ -83,11 +82,7 @@ class RacerMe : public Me {
   void Fish(Obj) override { calls.push_back("Fish"); }
 };
 
-class RacerAnemy : public Anemy {
- public:
-  int fish = 0;
-  void FishTake() override { ++fish; }
-};
+class RacerAnemy : public OpponentHooks {};
 
 class OnlineDispatch : public Obstacles {
  protected:
@@ -95,7 +90,9 @@ class OnlineDispatch : public Obstacles {
     Obstacles::SetUp();
     PlayerSet::MuiltyPlayerStart = true;
     me = character.AddComponent<RacerMe>();
-    anemy = world.CreateObject("Anemy").AddComponent<RacerAnemy>();
+    engine::Obj copy = world.CreateObject("Anemy");
+    anemy = copy.AddComponent<RacerAnemy>();
+    anemy->FishTake = copy.AddComponent<engine::AudioSource>();
     dispatch->MeScript = me;
     dispatch->AnemyScript = anemy;
   }
@@ -132,7 +129,7 @@ TEST_F(OnlineDispatch, TheOpponentsBoatTakesPickupsAway) {
   dispatch->OnTriggerEnter(Thing("Log", "roadblock", {0, 0, 40}));
   EXPECT_FALSE(fish.IsShown());
   EXPECT_FALSE(harp.IsShown());
-  EXPECT_EQ(anemy->fish, 1);
+  EXPECT_EQ(anemy->FishTake->Plays(), 1) << "the opponent's fish sound";
   EXPECT_TRUE(me->calls.empty());
   EXPECT_FALSE(dispatch->hit);
 }

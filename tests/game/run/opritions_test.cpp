@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/ads/GoogleAdMobController.h"
-#include "game/online/MuiltyplayerMode.h"
+#include "game/shell/race_hooks.h"
 #include "game/run/opritions.h"
 #include "game/shell/PlayerSet.h"
 #include "tests/support/log_recorder.h"
@@ -11,6 +11,13 @@ using engine::Ref;
 using engine::World;
 
 namespace {
+
+// Matchmaking as the run manager sees it: counts the connection attempts.
+class CountingMatchmaking : public MatchmakingHooks {
+ public:
+  int connect_attempts = 0;
+  void TryConnect() override { ++connect_attempts; }
+};
 
 class RunManager : public ::testing::Test {
  protected:
@@ -27,7 +34,7 @@ class RunManager : public ::testing::Test {
       o.Player = boat;
       o.Environments = {Segment("A"), Segment("B"), Segment("C")};
       o.GoogleAdMob = op_object.AddComponent<GoogleAdMobController>();
-      o.muiltyplayer = op_object.AddComponent<MuiltyplayerMode>();
+      o.muiltyplayer = matchmaking = op_object.AddComponent<CountingMatchmaking>();
       o.Camera = op_object.AddComponent<engine::Animator>();
       o.UI = o.Camera;
       o.UI_Arrow = o.Camera;
@@ -46,6 +53,7 @@ class RunManager : public ::testing::Test {
   World world;
   Obj boat;
   Ref<opritions> op;
+  Ref<CountingMatchmaking> matchmaking;
 };
 
 }  // namespace
@@ -207,7 +215,10 @@ TEST_F(RunManager, OffersFollowTheRewardedAdReadiness) {
 
 TEST_F(RunManager, TryconnectOnlyWhenNotConnectedAndStartOnlineLoadsTheRace) {
   op->tryconnect();
-  EXPECT_EQ(op->muiltyplayer->connect_attempts, 1);
+  EXPECT_EQ(matchmaking->connect_attempts, 1);
+  matchmaking->Connected = true;
+  op->tryconnect();
+  EXPECT_EQ(matchmaking->connect_attempts, 1) << "no connect while connected";
   op->StartOnline();
   world.Step(0.016);
   EXPECT_EQ(world.GetScenes().ActiveName(), "MuiltyplayerMode");

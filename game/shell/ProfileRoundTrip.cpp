@@ -1,4 +1,4 @@
-#include "game/account/ProfileRoundTrip.h"
+#include "game/shell/ProfileRoundTrip.h"
 
 #include "game/shell/SignInInfo.h"
 #include "platform/cloud/document_store.h"

@@ -1,0 +1,22 @@
+#pragma once
+// A second reader of the player's own record in the race scene: reads it on
+// its first frame (a failed read starts the load again) and writes it back
+// when asked.
+
+#include <optional>
+
+#include "game/shell/ProfileRoundTrip.h"
+#include "game/shell/records.h"
+#include "platform/engine/engine.h"
+
+class DatabaseOnline : public engine::Component {
+ public:
+  void OnFirstFrame() override { round_trip_.Load(); }
+  // A guarded write of the working copy; a new load follows.
+  void SaveData() { round_trip_.WriteCopy(ProfileRoundTrip::Guard::Guarded, ProfileRoundTrip::AfterWrite::Reload); }
+  const std::optional<User>& Info() const { return UpdateInfo; }
+
+ private:
+  std::optional<User> UpdateInfo = User{};
+  ProfileRoundTrip round_trip_{*this, UpdateInfo};
+};
