@@ -83,12 +83,12 @@ struct Autopilot::Grid {
   }
 };
 
-Autopilot::Autopilot(engine::World& world, int mode, AutopilotSkill skill)
+Autopilot::Autopilot(engine::World& world, int mode, AutopilotSkill skill, engine::Obj boat)
     : world_(world),
       skill_(skill),
       buttons_(mode == 1),
       thumb_(scenes::run::ThumbForMode(world, mode)),
-      character_(world.Find("Character")) {}
+      character_(boat ? boat : world.Find("Character")) {}
 
 Autopilot::View Autopilot::Look() {
   View v;

@@ -36,8 +36,9 @@ struct AutopilotSkill {
 
 class Autopilot {
  public:
-  // Steers with the controls of control mode `mode` in the loaded run scene.
-  Autopilot(engine::World& world, int mode, AutopilotSkill skill = {});
+  // Steers `boat` (the run's "Character" when none is given) with the
+  // controls of control mode `mode` in the loaded scene.
+  Autopilot(engine::World& world, int mode, AutopilotSkill skill = {}, engine::Obj boat = {});
   // Looks and steers; call once per frame, before the frame is stepped.
   void Update();
   // Lifts the thumb off the controls (to tap a button, say).

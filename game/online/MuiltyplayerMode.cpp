@@ -30,6 +30,9 @@ net::RoomOptions RoomOptionsFor(bool visible) {
 
 // Creation attempts with a new decimal name before the relay is left to pick one.
 constexpr int kNamedRandomCreations = 3;
+// How long a player waits alone in a random room before looking for another
+// waiting player again (drawn anew each time, so that two such players part).
+constexpr float kAloneLeast = 3, kAloneMost = 7;
 
 void SetShown(engine::Obj o, bool shown) {
   if (o) o.SetShown(shown);
@@ -141,6 +144,7 @@ void MuiltyplayerMode::SendNamedRequest() {
   net::Multiplayer* service = Service();
   if (!service || !RoomID) return;
   request_on_its_way_ = true;
+  random_room_ = false;
   service->JoinOrCreateRoom(*RoomID, RoomOptionsFor(false));
   GetLog().Info("Join Costum Room With ID: " + *RoomID);
 }
@@ -152,6 +156,7 @@ void MuiltyplayerMode::JoinRandomRoom() {
   if (!service) return;
   request_on_its_way_ = true;
   random_creations_ = 0;
+  random_room_ = true;
   service->JoinRandomRoom();
   if (!Anemy) GetWorld().GetScenes().Load(kOnlineScene);
 }
@@ -213,6 +218,17 @@ void MuiltyplayerMode::OnJoinedRoom() {
   if (WhiteScreen) WhiteScreen->SetBool("Run", false);
   StartGame = true;
   StartRoutine(CreateCharacter(static_cast<float>(race::kSpawnDelay)));
+  if (random_room_) StartRoutine(RematchWhileAlone());
+}
+
+engine::Routine MuiltyplayerMode::RematchWhileAlone() {
+  co_await engine::Wait(GetRandom().Range(kAloneLeast, kAloneMost));
+  net::Multiplayer* service = Service();
+  const bool alone = onlineOP && !onlineOP->_anemy_player && !onlineOP->MatchStarting;
+  if (!alone || !service || !service->InRoom()) co_return;
+  GetLog().Info("No opponent yet: looking again");
+  rematching_ = true;
+  service->LeaveRoom();
 }
 
 engine::Routine MuiltyplayerMode::CreateCharacter(float TimeDelay) {
@@ -304,7 +320,17 @@ void MuiltyplayerMode::Disconnection() {
 
 void MuiltyplayerMode::DeletThis() { Object().Destroy(); }
 
-void MuiltyplayerMode::OnLeftRoom() { GetLog().Info("You Are Left The Room!"); }
+void MuiltyplayerMode::OnLeftRoom() {
+  GetLog().Info("You Are Left The Room!");
+  if (!std::exchange(rematching_, false)) return;
+  // A fresh race scene, and random matchmaking again.
+  StartGame = false;
+  Me = {};
+  Anemy = {};
+  onlineOP = {};
+  GetWorld().GetScenes().Load(kOnlineScene);
+  JoinRandomRoom();
+}
 
 void MuiltyplayerMode::OnDisconnected(const std::string& reason) {
   Connected = false;

@@ -78,6 +78,9 @@ class MuiltyplayerMode : public MatchmakingHooks, public net::MultiplayerListene
   void Stop(const std::string& key, const std::string& message);
   void SendNamedRequest();
   engine::Routine CreateCharacter(float TimeDelay);
+  // Alone in a random room for a while: another player may be waiting alone
+  // in a room of its own (both asked at the same moment), so look again.
+  engine::Routine RematchWhileAlone();
   engine::Routine LeaveRoom(float _t);
 
   engine::Ref<OnlineOpritions> onlineOP;
@@ -88,6 +91,8 @@ class MuiltyplayerMode : public MatchmakingHooks, public net::MultiplayerListene
   bool StartGame = false;
   bool request_on_its_way_ = false;
   int random_creations_ = 0;  // creation attempts of the current random request
+  bool random_room_ = false;  // the room joined came from random matchmaking
+  bool rematching_ = false;   // left a room to look for an opponent again
   std::string problem_key_;
   std::string looking_caption_;  // the matching caption a problem message took the place of
 };

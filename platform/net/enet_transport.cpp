@@ -1,5 +1,7 @@
 #include "platform/net/enet_transport.h"
 
+#include <utility>
+
 namespace net {
 namespace {
 
@@ -58,6 +60,12 @@ void EnetTransport::Run() {
         case RelayLink::Event::kDisconnected: break;
       }
     });
+    if (link_) {
+      // ENet's counters of this link, added up across the links of a session.
+      const std::uint64_t sent = link_->SentBytes(), received = link_->ReceivedBytes();
+      sent_bytes_ += sent - std::exchange(link_sent_, sent);
+      received_bytes_ += received - std::exchange(link_received_, received);
+    }
     if (link_ && !link_->IsBusy()) {
       Closed(closing_ ? "closed" : refusal_.empty() ? "the relay stopped answering" : "refused: " + refusal_);
     } else if (closing_ && std::chrono::steady_clock::now() > close_deadline_) {
@@ -80,6 +88,7 @@ void EnetTransport::Execute(Command& command) {
       refusal_.clear();
       closing_ = false;
       link_.emplace(peer_timeout_ms_);
+      link_sent_ = link_received_ = 0;
       if (!link_->Connect(current_.address)) Closed("the relay address does not resolve: " + current_.address.host);
       return;
     }

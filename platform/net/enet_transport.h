@@ -37,6 +37,7 @@ class EnetTransport final : public RelayTransport {
   void Open(const std::string& game_version) override;
   void Send(const wire::Message& message) override;
   void Close() override;
+  TransportTraffic Traffic() const override { return {sent_bytes_.load(), received_bytes_.load()}; }
 
  private:
   struct Command {
@@ -55,7 +56,10 @@ class EnetTransport final : public RelayTransport {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::vector<Command> commands_;
-  std::atomic<bool> stop_{false};  // set under mutex_, so that the wait cannot miss it
+  std::atomic<bool> stop_{false};
+  // The links' counters, those of links already closed included.
+  std::atomic<std::uint64_t> sent_bytes_{0}, received_bytes_{0};
+  std::uint64_t link_sent_ = 0, link_received_ = 0;  // the current link's counters, last read  // set under mutex_, so that the wait cannot miss it
   // Network thread only:
   std::optional<RelayLink> link_;
   ConnectSettings current_;

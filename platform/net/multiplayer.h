@@ -14,6 +14,7 @@
 #include "platform/engine/scenes.h"
 #include "platform/net/network_identity.h"
 #include "platform/net/protocol.h"
+#include "platform/net/relay_transport.h"
 
 namespace net {
 
@@ -89,6 +90,9 @@ class Multiplayer {
   // speaker plays what arrives while it is on.
   virtual void SetRecording(bool on) = 0;
   virtual bool IsRecording() const = 0;
+
+  // The bytes this client sent to the relay and took from it so far.
+  virtual TransportTraffic Traffic() const { return {}; }
 
   // Registers `listener` until the returned connection is disconnected.
   [[nodiscard]] virtual engine::Connection AddListener(MultiplayerListener* listener) = 0;

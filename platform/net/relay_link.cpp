@@ -64,6 +64,9 @@ bool RelayLink::SendRaw(std::span<const std::uint8_t> bytes, wire::Channel chann
   return true;
 }
 
+std::uint64_t RelayLink::SentBytes() const { return host_->totalSentData; }
+std::uint64_t RelayLink::ReceivedBytes() const { return host_->totalReceivedData; }
+
 void RelayLink::Service(int timeout_ms, const EventHandler& handler) {
   ENetEvent e;
   int r = enet_host_service(host_, &e, static_cast<enet_uint32>(timeout_ms < 0 ? 0 : timeout_ms));

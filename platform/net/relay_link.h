@@ -39,6 +39,9 @@ class RelayLink {
   bool Connect(const RelayAddress& address);
   // Queues a message on its channel; false when not connected.
   bool Send(const wire::Message& message);
+  // Bytes this link's host sent and received (ENet's own counters).
+  std::uint64_t SentBytes() const;
+  std::uint64_t ReceivedBytes() const;
   // Queues raw bytes (tests of the relay's reader).
   bool SendRaw(std::span<const std::uint8_t> bytes, wire::Channel channel, bool reliable);
   // Sends what is queued and handles what arrived, waiting up to `timeout_ms`

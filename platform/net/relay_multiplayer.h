@@ -47,6 +47,7 @@ class RelayMultiplayer final : public Multiplayer {
   bool IsRecording() const override;
 
   engine::Connection AddListener(MultiplayerListener* listener) override;
+  TransportTraffic Traffic() const override { return transport_->Traffic(); }
 
   // The recorder's capture device (a tone until one is set).
   void SetVoiceCapture(std::unique_ptr<VoiceCapture> capture) { capture_ = std::move(capture); }

@@ -3,12 +3,20 @@
 // on a network thread of its own; game tests use an in-memory relay. Events
 // may arrive on any thread: the client queues them to its main thread.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "platform/net/protocol.h"
 
 namespace net {
+
+// The bytes a transport has put on the wire and taken off it (all channels,
+// with the transport's own framing), since it was made.
+struct TransportTraffic {
+  std::uint64_t sent_bytes = 0;
+  std::uint64_t received_bytes = 0;
+};
 
 struct TransportEvent {
   enum Type {
@@ -32,6 +40,8 @@ class RelayTransport {
   virtual void Send(const wire::Message& message) = 0;
   // Closes gracefully: queued reliable messages go out first. kClosed follows.
   virtual void Close() = 0;
+  // What went over the wire so far; any thread.
+  virtual TransportTraffic Traffic() const { return {}; }
 };
 
 }  // namespace net
