@@ -217,6 +217,7 @@ void MuiltyplayerMode::OnJoinedRoom() {
   }
   if (WhiteScreen) WhiteScreen->SetBool("Run", false);
   StartGame = true;
+  approach_z_.reset();
   StartRoutine(CreateCharacter(static_cast<float>(race::kSpawnDelay)));
   if (random_room_) StartRoutine(RematchWhileAlone());
 }
@@ -268,19 +269,22 @@ void MuiltyplayerMode::OnFrame() {
   }
 }
 
-// The camera approach frames the boats before the start (the first racer's
-// camera further ahead than the second's). It runs after the camera rig has
-// placed the camera, and only until the race runs: pulled towards a fixed z
-// during the race, the camera would fall further behind the further the boat goes.
+// The camera approach frames the boats before the start: the first racer's
+// camera glides to z 2.4, the second's to 0.5. It runs after the camera rig
+// has placed the camera (the rig would put it back every frame) and only
+// until the race runs: pulled towards a fixed z during the race, the camera
+// would fall further behind the further the boat goes.
 void MuiltyplayerMode::OnLateFrame() {
   if (!StartGame || !Me || !Anemy) return;
   if (onlineOP && onlineOP->MatchStarting) return;
   auto me = Me.GetComponent<::Me>();
   if (!me || !me->Cam) return;
   const engine::Vec3 p = me->Cam.Position();
+  if (!approach_z_) approach_z_ = p.z;
   const float z = IsImFirst ? race::kFirstCameraZ : race::kSecondCameraZ;
   const float t = std::clamp(static_cast<float>(GetTime().DeltaTime()) * 2.1f, 0.0f, 1.0f);
-  me->Cam.SetPosition({p.x, p.y, p.z + (z - p.z) * t});
+  *approach_z_ += (z - *approach_z_) * t;
+  me->Cam.SetPosition({p.x, p.y, *approach_z_});
 }
 
 void MuiltyplayerMode::CacaleConnecting() {

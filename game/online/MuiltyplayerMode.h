@@ -94,5 +94,6 @@ class MuiltyplayerMode : public MatchmakingHooks, public net::MultiplayerListene
   bool random_room_ = false;  // the room joined came from random matchmaking
   bool rematching_ = false;   // left a room to look for an opponent again
   std::string problem_key_;
-  std::string looking_caption_;  // the matching caption a problem message took the place of
+  std::string looking_caption_;
+  std::optional<float> approach_z_;  // where the camera approach has brought the camera  // the matching caption a problem message took the place of
 };

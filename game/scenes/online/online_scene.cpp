@@ -208,7 +208,8 @@ void BuildOnlineScene(World& world) {
     s.shown = [](const engine::Animator& a) { return a.GetInt("time_end") == 1; };
   });
   revive.Hide();
-  op->Timer_Fill = ui::Panel(world, root, "Timer_Fill", {540, 1345}, 560, 22, {0.95f, 0.3f, 0.25f, 1}, false);
+  // The knock-out bar runs down under the revive button while it is offered.
+  op->Timer_Fill = ui::Panel(world, revive, "Timer_Fill", {540, 1345}, 560, 22, {0.95f, 0.3f, 0.25f, 1}, false);
 
   // Voice: the microphone switch and its muted mark, the opponent's level bar and its silencer.
   Obj recorder = ui::Button(world, root, names::kRecorderButton, "Mic", {90, 1180}, [op] { op->SetRecorder(); }, 130, 130);

@@ -1,0 +1,208 @@
+// The race on one real device against a scripted peer: the timings of the
+// match, the messages the device sends, what it does with what it is told
+// (the peer is not trusted), the results and their one count.
+
+#include <cmath>
+
+#include "game/appearance/Character1_Skinning.h"
+#include "game/online/Emojes.h"
+#include "game/online/race_rules.h"
+#include "game/social/WinOrLose.h"
+#include "platform/net/voice.h"
+#include "tests/game/online/race_device.h"
+
+namespace online_test {
+namespace {
+
+TEST_F(RaceTest, TheSecondRacerSpawnsOnItsLaneAndTheCountdownRunsFromBothRacers) {
+  PeerWaitsInARoom();
+  device.GetInput().Tap(device.Find("MuiltyplayerButton"));
+  ASSERT_TRUE(RunUntil([&] { return client->InRoom(); }, 5));
+  const double joined_at = device.GetTime().time;
+  ASSERT_TRUE(RunUntil([&] { return LocalRacer() != nullptr; }, 2));
+  EXPECT_NEAR(device.GetTime().time - joined_at, race::kSpawnDelay, 2.5 * kFrame) << "spawned 0.1 s after joining";
+  Me* me = LocalRacer();
+  EXPECT_EQ(me->Object().Name(), "Me");
+  EXPECT_FLOAT_EQ(me->Object().Position().x, race::kSecondLane) << "the peer's racer was there first";
+  EXPECT_FALSE(MuiltyplayerMode::playerInstance->IsImFirst);
+  ASSERT_TRUE(Copy());
+  EXPECT_EQ(Copy().Name(), "Anemy");
+
+  // 1.5 s, the timer for 3 s, then the race: counted from the first racer's start here.
+  RunFor(4.2);
+  EXPECT_FALSE(Op()->MatchStarting);
+  RunFor(0.5);
+  EXPECT_TRUE(Op()->MatchStarting);
+  // Before the race the second racer's camera is drawn towards z 0.5.
+  ASSERT_TRUE(me->Cam);
+}
+
+TEST_F(RaceTest, TheFirstRacerTakesTheRightLaneAndItsCameraApproachesItsMark) {
+  device.GetInput().Tap(device.Find("MuiltyplayerButton"));
+  ASSERT_TRUE(RunUntil([&] { return LocalRacer() != nullptr; }, 5));
+  EXPECT_FLOAT_EQ(LocalRacer()->Object().Position().x, race::kFirstLane);
+  EXPECT_TRUE(MuiltyplayerMode::playerInstance->IsImFirst);
+  // The peer finds the room and its racer arrives.
+  peer_client->JoinRandomRoom();
+  Frames(2);
+  peer_racer = peer_client->Instantiate("Character", {-0.4f, 0.15f, 0}, {});
+  RunFor(2);
+  ASSERT_TRUE(Copy());
+  EXPECT_NEAR(LocalRacer()->Cam.Position().z, race::kFirstCameraZ, 0.3) << "the camera is drawn towards z 2.4";
+}
+
+TEST_F(RaceTest, TheRacerAnnouncesItselfAndSendsItsPositionEveryTenSecondsOfTheRace) {
+  RaceBegins();
+  const auto dressed = Sent("DubegTest");
+  ASSERT_FALSE(dressed.empty());
+  EXPECT_NE(std::get<std::string>(dressed[0].args[0]).find(std::string("\"Id\":\"") + kMe + "\""), std::string::npos);
+  ASSERT_FALSE(Sent("SetAnemyInfo").empty());
+  EXPECT_EQ(std::get<std::string>(Sent("SetAnemyInfo")[0].args[0]), kMe);
+
+  RunFor(25);
+  const auto positions = Sent("SetZpos");
+  ASSERT_GE(positions.size(), 2u);
+  EXPECT_NEAR(positions[1].at - positions[0].at, 10, 0.1);
+  EXPECT_GT(std::get<float>(positions[1].args[0]), std::get<float>(positions[0].args[0]));
+  EXPECT_LE(std::get<float>(positions.back().args[0]), LocalRacer()->Object().Position().z);
+}
+
+TEST_F(RaceTest, WhatThePeerSaysIsCheckedBeforeItTouchesTheRace) {
+  RaceBegins();
+  PeerAnnounces();
+  ASSERT_EQ(Op()->_anemy_user.Name, "Noor");
+  auto* copy = Copy().GetComponent<Anemy>().Get();
+  ASSERT_TRUE(copy);
+
+  // No racer mode but 0 to 3, no position off the course.
+  PeerSends("Harp", {std::int32_t{9}});
+  EXPECT_EQ(copy->Mode, 0);
+  const float z = Copy().Position().z;
+  PeerSends("SetZpos", {1e9f});
+  EXPECT_NEAR(Copy().Position().z, z, 0.5f);
+  PeerSends("Harp", {std::int32_t{2}});
+  EXPECT_EQ(copy->Mode, 2) << "a real mode is taken";
+
+  // A look that is no record, or that names someone else, dresses nothing.
+  auto* rpc = Copy().GetComponent<PlayerRPC>().Get();
+  PeerSends("DubegTest", {std::string("{\"Id\":")});
+  PeerSends("DubegTest", {std::string(R"({"Id":"uid-someone","Gender":1,"Cloth":0,"HeadCloth":0,"Boat":0,"Mostoch":0,"Rosaries":0,"Glass":0})")});
+  EXPECT_EQ(rpc->_IDUser, kPeer);
+  PeerSends("DubegTest", {std::string(R"({"Id":"uid-peer","Gender":0,"Cloth":99,"HeadCloth":0,"Boat":0,"Mostoch":0,"Rosaries":0,"Glass":0})")});
+  EXPECT_NE(rpc->CharacterSkin->_Cloth, 99) << "an item outside the lists is not put on";
+  PeerSends("SetAnemyInfo", {std::string("uid-someone")});
+  EXPECT_EQ(Op()->_anemy_user.ID, kPeer) << "a card of another player is not read";
+
+  // A win claimed 2 s into the race is refused, and the race goes on.
+  PeerSends("SetAnemyRichTheEndline");
+  PeerSends("AnemyWin");
+  EXPECT_FALSE(Op()->Lose.IsShown());
+  EXPECT_FALSE(Op()->AnemyRichTheEndline);
+  EXPECT_EQ(Op()->Result(), RaceResult::kNone);
+
+  // A resend flood is answered at most once a second.
+  const std::size_t before = Sent("DubegTest").size();
+  for (int i = 0; i < 30; ++i) PeerSendsFromCopy("resend");
+  EXPECT_LE(Sent("DubegTest").size() - before, 2u);
+  EXPECT_GE(Sent("DubegTest").size() - before, 1u);
+}
+
+TEST_F(RaceTest, TheFinishWinsAndTheResultCountsOnceWhateverComesAfter) {
+  RaceBegins();
+  PeerAnnounces();
+  Me* me = LocalRacer();
+  // Near the line, past the time the course needs at the top speed.
+  RunFor(race::kFinishZ / race::kTopSpeed);
+  me->Object().SetPosition({0, 0.15f, race::kFinishZ - 2});
+  Op()->FishColect = 7;
+  ASSERT_TRUE(RunUntil([&] { return Op()->Win.IsShown(); }, 3));
+  EXPECT_EQ(Op()->Result(), RaceResult::kWin);
+  EXPECT_EQ(me->Mode, 3);
+  const auto finish = Sent("AnemyWin");
+  ASSERT_EQ(finish.size(), 1u);
+  ASSERT_FALSE(Sent("SetAnemyRichTheEndline").empty());
+  // The loser's late claim shows its panel but changes no count.
+  Op()->ImLose();
+  RunFor(1);
+  const auto stored = json::ReadOrNone<User>(*store->Get(std::string("User/") + kMe));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->Wins, 1);
+  EXPECT_EQ(stored->Lose, 0);
+  EXPECT_EQ(stored->Fish, 107);
+  EXPECT_EQ(stored->NumberOfWins, 0);
+  me->Hitted("side");
+  EXPECT_EQ(me->Mode, 3) << "a finished boat stays finished";
+}
+
+TEST_F(RaceTest, AnOpponentThatLeavesLosesByBeingGone) {
+  RaceBegins();
+  PeerAnnounces();
+  peer_client->LeaveRoom();
+  ASSERT_TRUE(RunUntil([&] { return Op()->Result() != RaceResult::kNone; }, 3));
+  EXPECT_EQ(Op()->Result(), RaceResult::kGone);
+  EXPECT_TRUE(Op()->Win.IsShown());
+}
+
+TEST_F(RaceTest, TheDiamondReviveNeedsThreeAndCostsTwo) {
+  RaceBegins();
+  Me* me = LocalRacer();
+  ASSERT_TRUE(RunUntil([&] { return Op()->UpdateInfo.Diamond == 5; }, 2));
+  me->Hitted("side");
+  ASSERT_EQ(me->Mode, 1);
+  Op()->ReviveCharacter();
+  RunFor(0.2);
+  EXPECT_EQ(me->Mode, 0) << "revived at the next physics step";
+  ASSERT_TRUE(RunUntil([&] { return Op()->UpdateInfo.Diamond == 3; }, 2));
+  EXPECT_EQ(json::ReadOrNone<User>(*store->Get(std::string("User/") + kMe))->Diamond, 3);
+  Op()->UpdateInfo.Diamond = 2;
+  me->Hitted("side");
+  Op()->ReviveCharacter();
+  RunFor(0.2);
+  EXPECT_EQ(me->Mode, 1) << "two diamonds do not revive";
+}
+
+TEST_F(RaceTest, ABoostEndsOnceAndTellsThePeerOnce) {
+  RaceBegins();
+  Me* me = LocalRacer();
+  engine::Obj harp = device.CreateObject("HarpPickup");
+  me->Harp(harp);
+  EXPECT_FALSE(harp.IsShown());
+  RunFor(3.5);
+  EXPECT_EQ(me->Mode, 0);
+  RunFor(3);
+  std::size_t zeros = 0;
+  for (const Received& r : Sent("Harp")) zeros += std::get<std::int32_t>(r.args[0]) == 0;
+  EXPECT_EQ(zeros, 1u) << "one \"Harp\" 0 for one change back to racing";
+}
+
+TEST_F(RaceTest, EmojiComeWithACoolDownAndAFaceOutsideTheListShowsAnEmptyBubble) {
+  RaceBegins();
+  Op()->SendEmoji(2);
+  Op()->SendEmoji(3);
+  Frames(2);
+  ASSERT_EQ(Sent("ShowEmojiInAnemy").size(), 1u) << "the second is within the cool-down";
+  EXPECT_EQ(std::get<std::int32_t>(Sent("ShowEmojiInAnemy")[0].args[0]), 2);
+  PeerSends("ShowEmojiInAnemy", {std::int32_t{8}});
+  Emojes& bubble = *Op()->AnemyEmoji;
+  EXPECT_TRUE(bubble.Object().IsShown());
+  for (engine::Obj face : bubble.EmojesFaces) EXPECT_FALSE(face.IsShown());
+  RunFor(3.4);
+  EXPECT_FALSE(bubble.Object().IsShown());
+}
+
+TEST_F(RaceTest, TheMicrophoneFollowsTheStoredSwitchAndSilencingTheOpponentStaysHere) {
+  RaceBegins();
+  EXPECT_TRUE(client->IsRecording());
+  device.GetInput().Tap(device.Find(scenes::online::kRecorderButton));
+  Frames(2);
+  EXPECT_EQ(device.GetSettings().GetInt("Recorder"), 1);
+  EXPECT_FALSE(client->IsRecording());
+  EXPECT_TRUE(Op()->_me_phi_recorder.IsShown());
+  Op()->MuteAnemy();
+  auto* copy = Copy().GetComponent<Anemy>().Get();
+  EXPECT_FALSE(copy->MySpeaker->Enabled());
+  EXPECT_TRUE(Op()->_anemy_phi.IsShown());
+}
+
+}  // namespace
+}  // namespace online_test
