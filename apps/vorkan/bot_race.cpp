@@ -153,12 +153,17 @@ class RacePlayer {
           if (!op || !me) return true;  // the scene was left
           if (op->Result() != RaceResult::kNone || !op->ProblemKey().empty()) return true;
           opponent_ = OpponentUid(*op);
+          // The thumb leaves the controls to tap a button, as a player's does.
           if (flags_.emoji >= 0 && !sent_emoji) {
             sent_emoji = true;
+            pilot.Lift();
             Tap("Emoji" + std::to_string(flags_.emoji));
           }
           // Knocked out: the paid revive, when the purse allows it.
-          if (me->Mode == 1 && !me->live && op->UpdateInfo.Diamond >= 3 && RevivePending() && TapRevive()) ++revives_;
+          if (me->Mode == 1 && !me->live && op->UpdateInfo.Diamond >= 3 && RevivePending()) {
+            pilot.Lift();
+            if (TapRevive()) ++revives_;
+          }
           pilot.Update();
           if (flags_.trace && op->RaceSeconds() >= next_trace_) {
             next_trace_ += 2;
