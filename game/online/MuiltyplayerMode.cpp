@@ -324,6 +324,10 @@ void MuiltyplayerMode::Disconnection() {
 
 void MuiltyplayerMode::DeletThis() { Object().Destroy(); }
 
+void MuiltyplayerMode::OnDestroy() {
+  if (playerInstance.Get() == this) playerInstance = {};
+}
+
 void MuiltyplayerMode::OnLeftRoom() {
   GetLog().Info("You Are Left The Room!");
   if (!std::exchange(rematching_, false)) return;

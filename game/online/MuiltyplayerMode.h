@@ -36,6 +36,8 @@ class MuiltyplayerMode : public MatchmakingHooks, public net::MultiplayerListene
   void OnCreate() override;
   void OnFrame() override;
   void OnLateFrame() override;
+  // The live instance is gone: the next menu's controller takes its place.
+  void OnDestroy() override;
 
   // The multiplayer button: random matchmaking.
   void Muiltyplayer();

@@ -413,7 +413,9 @@ void OnlineOpritions::OnPhysicsStep() {
 
 void OnlineOpritions::PlaceLabel(engine::Obj label, engine::Obj racer) {
   if (!label || !racer) return;
-  auto camera = GetWorld().FindComponent<engine::Camera>();
+  // The camera that draws the scene, looked up again only when it stops drawing.
+  if (!label_camera_ || !label_camera_->IsRunning()) label_camera_ = GetWorld().FindComponent<engine::Camera>();
+  engine::Camera* camera = label_camera_.Get();
   if (!camera) return;
   const engine::Vec3 p = racer.Position();
   if (auto at = CanvasPoint(*camera, {p.x, p.y + 1.5f, p.z})) label.SetPosition({at->x, at->y, 0});

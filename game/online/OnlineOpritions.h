@@ -155,4 +155,5 @@ class OnlineOpritions : public engine::Component {
   std::string anemy_card_id_;  // the id whose card was last asked for
   std::string problem_key_;
   float voice_level_max_ = 0;
+  engine::Ref<engine::Camera> label_camera_;  // the camera the floating names are placed for
 };

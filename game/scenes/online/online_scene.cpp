@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/online/CourseWindow.h"
 #include "game/online/DatabaseOnline.h"
 #include "game/online/Emojes.h"
 #include "game/online/OnlineOpritions.h"
@@ -111,7 +112,7 @@ Obj ResultPanel(World& world, Obj parent, const char* name, const std::string& t
 
 void BuildOnlineScene(World& world) {
   namespace names = scenes::online;
-  names::BuildRaceCourse(world);
+  auto course = names::BuildRaceCourse(world);
 
   // The camera the player sees while the room fills; the racer brings its own.
   Obj waiting = world.CreateObject("Main Camera");
@@ -132,6 +133,7 @@ void BuildOnlineScene(World& world) {
   Obj op_object = world.CreateObject("Online Op");
   world.CreateObject("DatabaseOnline").AddComponent<DatabaseOnline>();
   auto op = op_object.AddComponent<OnlineOpritions>();
+  course->Op = op;
   op->CameraReserve = reserve;
   op->FishText = hud.fish_text;
   op->DimoundText = hud.diamond_text;

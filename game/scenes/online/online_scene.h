@@ -4,6 +4,7 @@
 
 #include "platform/engine/engine.h"
 
+class CourseWindow;
 class MuiltyplayerMode;
 class OnlineOpritions;
 
@@ -26,8 +27,10 @@ inline constexpr int kEmojiFaces = 6;
 // levels below the root, its transform synchronizer and its "Speaker".
 engine::Template RacerTemplate();
 
-// The course of the race, laid whole from z 0, and the finish line at its end.
-void BuildRaceCourse(engine::World& world);
+// The course of the race, laid whole from z 0, and the finish line at its
+// end; returns what keeps the water near the racers live (its match
+// controller is set by the scene).
+engine::Ref<CourseWindow> BuildRaceCourse(engine::World& world);
 
 // The menu's multiplayer button with its matching look, and the surviving
 // "Muiltyplayer" object (with the white cover) it drives; returns the live

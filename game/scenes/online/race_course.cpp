@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "game/online/CourseWindow.h"
 #include "game/online/EndLineRich.h"
 #include "game/online/race_rules.h"
 #include "game/run/CreateSecne.h"
@@ -47,18 +48,22 @@ void MakeCourseSegment(Obj segment, bool creatures) {
 
 }  // namespace
 
-void BuildRaceCourse(engine::World& world) {
-  const auto segments = run::SegmentTemplates();
-  MakeCourseSegment(world.Spawn(run::StartSegment(), {0, 0, 0}), false);
+engine::Ref<CourseWindow> BuildRaceCourse(engine::World& world) {
+  const auto templates = run::SegmentTemplates();
+  std::vector<Obj> segments;
+  auto lay = [&](const engine::Template& t, int index, bool creatures) {
+    Obj segment = world.Spawn(t, {0, 0, index * cfg::kSegmentLength});
+    MakeCourseSegment(segment, creatures);
+    segments.push_back(segment);
+  };
+  lay(run::StartSegment(), 0, false);
   int index = 1;
   for (int kind : kCourse) {
-    Obj segment = world.Spawn(segments[static_cast<std::size_t>(kind) % segments.size()],
-                              {0, 0, index * cfg::kSegmentLength});
-    MakeCourseSegment(segment, index >= kCreaturesFrom);
+    lay(templates[static_cast<std::size_t>(kind) % templates.size()], index, index >= kCreaturesFrom);
     ++index;
   }
   // Calm water past the line, where the boats coast to a stop.
-  MakeCourseSegment(world.Spawn(run::StartSegment(), {0, 0, index * cfg::kSegmentLength}), false);
+  lay(run::StartSegment(), index, false);
 
   Obj line = run::Piece(world, {}, "EndLine", {0, 0.5f, race::kFinishZ});
   run::Box(line, {cfg::kRiverHalfWidth * 2, 3, 0.4f});
@@ -68,6 +73,10 @@ void BuildRaceCourse(engine::World& world) {
     s.kind = engine::ShapeKind::Box;
     s.size = {cfg::kRiverHalfWidth * 2 + 2, 0.4f, 0.2f};
     s.color = palette::kDiamond;
+  });
+  return world.CreateObject("Course").AddComponent<CourseWindow>([&](CourseWindow& w) {
+    w.Segments = segments;
+    w.SegmentLength = cfg::kSegmentLength;
   });
 }
 

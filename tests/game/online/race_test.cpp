@@ -9,7 +9,7 @@
 #include "game/online/race_rules.h"
 #include "game/social/WinOrLose.h"
 #include "platform/net/voice.h"
-#include "tests/game/online/race_device.h"
+#include "tests/game/online/race_fixture.h"
 
 namespace online_test {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "platform/window/window.h"
-#include "tests/game/online/race_device.h"
+#include "tests/game/online/race_fixture.h"
 #include "tests/platform/window/screenshots.h"
 
 namespace window_test {

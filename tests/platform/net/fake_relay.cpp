@@ -30,7 +30,9 @@ void FakeTransport::Open(const std::string& game_version) {
 void FakeTransport::Send(const wire::Message& message) {
   if (!open_) return;
   // Through the wire form, as the real relay sees it.
-  auto decoded = wire::Decode(wire::Encode(message));
+  const auto bytes = wire::Encode(message);
+  traffic_.sent_bytes += bytes.size();
+  auto decoded = wire::Decode(bytes);
   if (!decoded.ok() || relay_.rooms_.handle(seat_, decoded.message, relay_)) ++dropped_;
 }
 
@@ -58,6 +60,7 @@ std::unique_ptr<FakeTransport> FakeRelay::Connect(std::string uid) {
 void FakeRelay::send(const vorkan::relay::PeerRef& to, wire::Channel, std::span<const std::uint8_t> bytes) {
   auto it = transports_.find(to.slot);
   if (it == transports_.end()) return;
+  it->second->traffic_.received_bytes += bytes.size();
   auto decoded = wire::Decode(bytes);
   if (decoded.ok()) it->second->Deliver({TransportEvent::kMessage, std::move(decoded.message), {}});
 }

@@ -27,6 +27,8 @@ class FakeTransport final : public RelayTransport {
   void Drop();
   // Messages this player sent that the relay dropped.
   std::size_t Dropped() const { return dropped_; }
+  // The wire bytes of the messages sent and delivered (no transport framing).
+  TransportTraffic Traffic() const override { return traffic_; }
 
  private:
   friend class FakeRelay;
@@ -38,6 +40,7 @@ class FakeTransport final : public RelayTransport {
   vorkan::relay::Seat seat_;
   bool open_ = false;
   std::size_t dropped_ = 0;
+  TransportTraffic traffic_;
   Sink sink_;
 };
 

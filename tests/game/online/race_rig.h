@@ -4,8 +4,7 @@
 // client with a racer that only records what it is sent and sends what the
 // test tells it.
 
-#include <gtest/gtest.h>
-
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,9 +52,10 @@ struct Received {
   double at;
 };
 
-class RaceTest : public testing::Test {
- protected:
-  RaceTest() {
+class RaceRig {
+ public:
+  RaceRig() {
+    MuiltyplayerMode::playerInstance = {};  // one game per world
     PlayerSet::Reset();
     SignInInfo::Reset();
     SignInInfo::IsPlayerSignIn = true;
@@ -85,7 +85,8 @@ class RaceTest : public testing::Test {
                                      return o;
                                    }});
   }
-  ~RaceTest() override {
+  ~RaceRig() {
+    MuiltyplayerMode::playerInstance = {};
     PlayerSet::Reset();
     SignInInfo::Reset();
   }
@@ -107,19 +108,19 @@ class RaceTest : public testing::Test {
   }
 
   // The peer waits in a random room of its own, with its racer spawned.
-  void PeerWaitsInARoom() {
+  bool PeerWaitsInARoom() {
     peer_client->CreateRoom("424242", {2, true, true, true});
     Frames(2);
-    ASSERT_TRUE(peer_client->InRoom());
+    if (!peer_client->InRoom()) return false;
     peer_racer = peer_client->Instantiate("Character", {0.4f, 0.15f, 0}, {});
-    ASSERT_TRUE(peer_racer);
+    return static_cast<bool>(peer_racer);
   }
   // The device's player taps the multiplayer button and the race begins
   // (the countdown has ended).
-  void RaceBegins() {
-    PeerWaitsInARoom();
+  bool RaceBegins() {
+    if (!PeerWaitsInARoom()) return false;
     device.GetInput().Tap(device.Find("MuiltyplayerButton"));
-    ASSERT_TRUE(RunUntil([&] { return Op() && Op()->MatchStarting; }, 15)) << "the countdown did not end";
+    return RunUntil([&] { return Op() && Op()->MatchStarting; }, 15);
   }
   // The peer's racer calls `method` on the device.
   void PeerSends(const std::string& method, std::vector<net::RpcArg> args = {}) {
@@ -183,5 +184,6 @@ class RaceTest : public testing::Test {
       });
   }
 };
+
 
 }  // namespace online_test
