@@ -91,6 +91,15 @@ class RaceRig {
     SignInInfo::Reset();
   }
 
+  // The device talks to the relay as `uid` from now on (an empty uid is refused at hello).
+  void DeviceConnectsAs(const std::string& uid) {
+    client = std::make_shared<net::RelayMultiplayer>(device, relay.Connect(uid));
+    device.GetServices().Provide<net::Multiplayer>(client);
+    client->RegisterTemplate(scenes::online::RacerTemplate());
+    device.GetScenes().Load(kSinglePlayerScene);  // a menu whose matchmaking listens to it
+    device.Step(0);
+  }
+
   // Steps both worlds one frame.
   void Frames(int n = 1) {
     for (int i = 0; i < n; ++i) {

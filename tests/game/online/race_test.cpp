@@ -8,6 +8,7 @@
 #include "game/online/Emojes.h"
 #include "game/online/race_rules.h"
 #include "game/social/WinOrLose.h"
+#include "platform/media/png_codec.h"
 #include "platform/net/voice.h"
 #include "tests/game/online/race_fixture.h"
 
@@ -202,6 +203,56 @@ TEST_F(RaceTest, TheMicrophoneFollowsTheStoredSwitchAndSilencingTheOpponentStays
   auto* copy = Copy().GetComponent<Anemy>().Get();
   EXPECT_FALSE(copy->MySpeaker->Enabled());
   EXPECT_TRUE(Op()->_anemy_phi.IsShown());
+}
+
+TEST_F(RaceTest, ARefusedHelloStopsMatchingWithAMessageAndTheMenuIsIdleAgain) {
+  MuiltyplayerMode::playerInstance->Object().Destroy();
+  Frames(1);
+  DeviceConnectsAs("");
+  device.GetInput().Tap(device.Find("MuiltyplayerButton"));
+  ASSERT_TRUE(RunUntil([&] { return !MuiltyplayerMode::playerInstance->ProblemKey().empty(); }, 3));
+  EXPECT_EQ(MuiltyplayerMode::playerInstance->ProblemKey(), "NoConnection");
+  EXPECT_FALSE(MuiltyplayerMode::playerInstance->Connected);
+  EXPECT_FALSE(MuiltyplayerMode::playerInstance->RequestOnItsWay());
+}
+
+TEST_F(RaceTest, AFullNamedRoomShowsWhyWithTheWayBackAndNoCreateLoop) {
+  peer_client->JoinOrCreateRoom(kPeer, {2, true, false, true});
+  auto third = std::make_shared<net::RelayMultiplayer>(peer, relay.Connect("uid-third"));
+  third->SetGameVersion(MuiltyplayerMode().GameVersion);
+  third->JoinRoom(kPeer);
+  Frames(3);
+  ASSERT_TRUE(third->InRoom());
+  MuiltyplayerMode::playerInstance->JoinCostumRoom(kPeer);
+  ASSERT_TRUE(RunUntil([&] { return Op() && Op()->MatchProblem.IsShown(); }, 3));
+  EXPECT_EQ(Op()->ProblemKey(), "RoomNotJoined");
+  EXPECT_FALSE(client->InRoom());
+  device.GetInput().Tap(Op()->MatchProblem.Child("BackToMenu"));
+  ASSERT_TRUE(RunUntil([&] { return device.GetScenes().ActiveName() == kSinglePlayerScene; }, 2));
+  EXPECT_FALSE(PlayerSet::MuiltyPlayerStart);
+}
+
+TEST_F(RaceTest, LeavingTheMatchLeavesTheRoomAndTheRace) {
+  RaceBegins();
+  Op()->LeaveMatch();
+  Frames(3);
+  EXPECT_FALSE(client->InRoom());
+  EXPECT_FALSE(PlayerSet::MuiltyPlayerStart);
+  EXPECT_EQ(device.GetScenes().ActiveName(), kSinglePlayerScene);
+}
+
+TEST_F(RaceTest, AnOpponentsPhotoLargerThanAnyTheGameWritesIsNotDecoded) {
+  User noor = Profile(kPeer, "Noor", 5);
+  noor.IsThereAvatar = false;
+  store->Put(std::string("User/") + kPeer, json::Write(noor));
+  ImageUser huge;
+  huge.ImageUserBytes = media::EncodePng(engine::Texture(2048, 4, 3));
+  store->Put(std::string("ProfileImage/") + kPeer, json::Write(huge));
+  RaceBegins();
+  PeerAnnounces();
+  Frames(3);
+  EXPECT_TRUE(test_support::Logged(device).ContainsPart("The opponent's photo cannot be shown: the image is too large"));
+  EXPECT_FALSE(test_support::Logged(device).Contains("Image Anemy Loaded!"));
 }
 
 }  // namespace
