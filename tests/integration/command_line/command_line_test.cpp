@@ -61,7 +61,8 @@ TEST(CommandLine, ABotsErrorLineGoesToStandardError) {
   ProcessResult r = Game({"--headless", "--data", data.path().string(), "--bot", "signout"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(r.out.empty()) << r.out;
-  EXPECT_EQ(r.LastErrLine(), "error key=\"no account is signed in\"");
+  EXPECT_EQ(r.LastErrLine().rfind("error key=\"no account is signed in on the data folder " + data.path().string(), 0), 0u)
+      << r.LastErrLine();
 }
 
 TEST(CommandLine, ADataFolderThatCannotBeUsedIsToldInOneLine) {

@@ -272,8 +272,8 @@ TEST(PlayScript, AFailingBuildIsShownWithItsFailingOutput) {
       {{"VORKAN_PLAY_BUILD", ""}, {"VORKAN_DATA", (root.path() / "data").string()}}, kCommandLimit,
       ErrorOutput::kSeparate);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("play: building vorkan, vorkan-server and vorkan-admin"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("play: the build failed:"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("build: building vorkan vorkan-server vorkan-admin"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("build: the build failed:"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("name_that_is_nowhere"), std::string::npos) << "the compiler's message is shown: " << r.err;
 }
 
