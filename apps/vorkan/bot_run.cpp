@@ -46,6 +46,7 @@ namespace {
 
 constexpr double kMaxRunSeconds = 30 * 60;  // of game time; a run still going then is cut off
 constexpr double kMaxMenuSeconds = 15;      // the longest wait for the start button
+constexpr double kTapAtSeconds = 3;         // of game time since the start: the earliest tap on the start button
 constexpr double kMaxEndSeconds = 10;       // from the end of the run to the scene reload
 constexpr double kMaxAdWaitSeconds = 10;    // the longest wait for a rewarded ad before the start
 constexpr double kMaxCreditSeconds = 15;    // the longest wait for the server to hold the run's catch
@@ -103,12 +104,19 @@ drive::AutopilotSkill SkillFor(std::uint64_t seed) {
 
 // Like a player, waits until the start button can be reached (the menu's
 // loading overlay covers it for a while), then taps it; false, with the
-// failure line, when the run does not start. The river is drawn from the
-// seed from the tap on: what the menu drew before (a signed-in menu loads
-// its profile, and draws, more often) does not change it.
+// failure line, when the run does not start. The tap comes at the same game
+// time, and the river is drawn from the seed from the tap on, whether the
+// menu loaded a profile or not (signed in, the overlay goes sooner, and the
+// menu draws from the random source as it loads): the same seed plays the
+// same river signed in as signed out.
 bool TapStartButton(engine::World& world, const scenes::run::RunObjects& run, double fps, std::uint64_t seed) {
   engine::Obj start_button = run.Part(scenes::run::kStartButton);
-  world.RunUntil([&] { return drive::TopWidgetAt(world, start_button) == start_button; }, kMaxMenuSeconds, fps);
+  world.RunUntil(
+      [&] {
+        return world.GetTime().time >= kTapAtSeconds - 1e-9 &&
+               drive::TopWidgetAt(world, start_button) == start_button;
+      },
+      kMaxMenuSeconds, fps);
   world.GetRandom().Seed(RiverSeed(seed));
   world.GetInput().Tap(start_button);
   if (world.RunUntil([] { return PlayerSet::GameStart; }, 2, fps)) return true;

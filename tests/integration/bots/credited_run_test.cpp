@@ -54,11 +54,25 @@ TEST_F(CreditedRun, SignedInWhereTheGamePlaysTheRunIsCreditedAndTheLineSaysSo) {
   EXPECT_EQ(StoredFish(uid), before + caught);
 }
 
-TEST_F(CreditedRun, SignedOutTheLineSaysTheRunWasNotCredited) {
+// The run part of a run line: all before what it says of the credit.
+std::string RunPart(const std::string& line) { return line.substr(0, line.find(" credited=")); }
+
+TEST_F(CreditedRun, TheSameSeedPlaysTheSameRunSignedInAsSignedOutAndOnlySignedInItIsCredited) {
+  Device phone;
+  const ProcessResult created =
+      Bot(phone, {"signup", "--email", UniqueEmail("same-river"), "--password", "secret12", "--name", "Huda"});
+  ASSERT_EQ(created.exit_code, 0) << created.out;
   Device empty;
-  const ProcessResult run = RunIn(empty, "7");
-  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_NE(run.LastLine().find(" credited=no account=none"), std::string::npos) << run.LastLine();
+  for (const char* seed : {"3", "7"}) {
+    SCOPED_TRACE(seed);
+    const ProcessResult signed_out = RunIn(empty, seed);
+    const ProcessResult signed_in = RunIn(phone, seed);
+    ASSERT_EQ(signed_out.exit_code, 0) << signed_out.out << signed_out.err;
+    ASSERT_EQ(signed_in.exit_code, 0) << signed_in.out << signed_in.err;
+    EXPECT_NE(signed_out.LastLine().find(" credited=no account=none"), std::string::npos) << signed_out.LastLine();
+    EXPECT_NE(signed_in.LastLine().find(" credited=yes "), std::string::npos) << signed_in.LastLine();
+    EXPECT_EQ(RunPart(signed_in.LastLine()), RunPart(signed_out.LastLine()));
+  }
 }
 
 }  // namespace

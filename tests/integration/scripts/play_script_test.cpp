@@ -186,6 +186,7 @@ TEST(PlayScript, TheReadmesExamplesWorkAsWrittenInTheOrderPrinted) {
   // of its own) is not needed, each scripts/play starts the local server
   // for as long as it needs one.
   bool signed_up = false;
+  std::string seed_7_run;  // the first run of seed 7 the README shows
   for (const std::string& command : commands) {
     if (IsServeOnly(command)) continue;
     SCOPED_TRACE(command);
@@ -209,6 +210,12 @@ TEST(PlayScript, TheReadmesExamplesWorkAsWrittenInTheOrderPrinted) {
     signed_up = signed_up || command.find("--bot signup") != std::string::npos;
     if (command.find("--bot run") != std::string::npos && command.find("--screenshot") == std::string::npos)
       EXPECT_NE(r.LastLine().find(signed_up ? " credited=yes " : " credited=no "), std::string::npos) << r.out;
+    // The same seed plays the same run, signed in or not.
+    if (command.rfind("scripts/play --bot run --seed 7 ", 0) == 0 && command.find("--screenshot") == std::string::npos) {
+      const std::string run = r.LastLine().substr(0, r.LastLine().find(" credited="));
+      if (seed_7_run.empty()) seed_7_run = run;
+      EXPECT_EQ(run, seed_7_run);
+    }
   }
 
   // The admin tool's README, while `scripts/play --server` runs as it says.
