@@ -147,7 +147,9 @@ TEST(GameWindow, BadWindowFlagsAreRefusedWithOneClearLine) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
   // Without a display and without a screenshot the game says so once and runs headless.
-  auto r = integration_test::RunProcess(integration_test::GameBinary(), {"--seconds", "1", "--quiet"}, kNoDisplay, 60s);
+  test_support::TempFolder data;
+  auto r = integration_test::RunProcess(integration_test::GameBinary(),
+                                        {"--data", data.path().string(), "--seconds", "1", "--quiet"}, kNoDisplay, 60s);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_NE(r.out.find("vorkan: running headless (no display"), std::string::npos) << r.out;
 }
