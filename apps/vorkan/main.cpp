@@ -65,7 +65,10 @@ int PlainGame(const app::GameOptions& options, bool seconds_given) {
               world.GetScenes().ActiveName().c_str(), static_cast<unsigned long long>(options.seed));
   server_check.Wait(kServerCheckWait);
   if (!server_check.IsCompletedSuccessfully())
-    std::fprintf(stderr, "vorkan: the server at %s cannot be reached (%s); played offline\n", game.ServerUrl().c_str(),
+    std::fprintf(stderr,
+                 "vorkan: the server at %s cannot be reached (%s); played offline (to play online, start the server "
+                 "first: scripts/play --server)\n",
+                 game.ServerUrl().c_str(),
                  server_check.IsFaulted() ? server_check.Error().c_str() : "no answer in time");
   return 0;
 }

@@ -272,6 +272,7 @@ TEST(CommandLine, APlainRunTellsWhenItsServerCannotBeReached) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_NE(r.LastErrLine().find("vorkan: the server at http://127.0.0.1:1 cannot be reached"), std::string::npos)
       << r.err;
+  EXPECT_NE(r.LastErrLine().find("start the server first: scripts/play --server"), std::string::npos) << r.err;
 }
 
 }  // namespace
