@@ -58,6 +58,12 @@ std::unique_ptr<admin::AdminStore> OpenStore(const Options& o, const char* comma
   std::filesystem::path key_file = o.admin_key_file;
   // The local server of scripts/play keeps its key beside its data.
   if (key_file.empty() && o.server == admin::RunningLocalServerOfThisUser()) key_file = admin::LocalAdminKeyFile();
+  if (key_file.empty() && !admin::RunningLocalServerOfThisUser() && o.server == cloud::kDefaultServerUrl) {
+    *error = "no local server runs on " + admin::LocalAdminKeyFile().parent_path().string() +
+             ": start the server first: scripts/play --server (for another server give --server URL and "
+             "--admin-key-file FILE)";
+    return nullptr;
+  }
   if (key_file.empty()) {
     *error = std::string(command) + " needs --admin-key-file FILE (the key file the server was started with)";
     return nullptr;

@@ -1,5 +1,7 @@
 #include "apps/vorkan-relay/relay_options.h"
 
+#include <optional>
+
 #include <CLI/CLI.hpp>
 
 #include "vorkan_version.h"
@@ -42,11 +44,19 @@ std::variant<RelayOptions, int> parse_relay_options(int argc, char** argv) {
   app.add_option("--unreliable-burst", c.limits.unreliable_burst, "burst of transform states and voice frames")
       ->capture_default_str();
   app.add_option("--http", http, "HOST:PORT for GET /healthz, /metrics and /relay (port 0: a free port, printed as 'http on HOST:PORT')");
+  // A word that names no flag is told first, before any flag it may have
+  // kept from being given (such as the required key file).
+  app.allow_extras();
+  std::optional<CLI::ParseError> error;
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    error = e;
   }
+  if (!app.remaining().empty()) error = CLI::ExtrasError(app.remaining());
+  // --help and --version end with 0; a command line it cannot use (the
+  // message names the flag) with 2.
+  if (error) return app.exit(*error) == 0 ? 0 : 2;
   auto address = server::parse_listen_option("--listen", listen);
   if (!address) return 2;
   c.host = address->host;

@@ -35,7 +35,6 @@ using app::MenuOptions;
 using app::PrintError;
 using app::PrintProblem;
 using app::RealTimeMenu;
-using app::SignedInAccount;
 using drive::MenuDriver;
 
 // Waits for an error or for the reloaded menu with the loaded profile; prints the result.
@@ -76,8 +75,7 @@ int SignUp(const app::GameOptions& options, const AccountFlags& flags) {
   app::GameOptions menu_options = MenuOptions(options);
   if (flags.google) menu_options.google_account = flags.email;
   app::Game game(menu_options);
-  if (auto user = SignedInAccount(game))
-    return PrintError("an account is signed in already: " + user->uid);
+  if (auto missing = app::Missing(game, {app::AccountNeed::kSignedOut})) return PrintError(*missing);
   MenuDriver menu = RealTimeMenu(game);
   const std::string form = flags.google ? "Google" : "";
   bool ok = menu.WaitOverlay() && menu.Tap("UpSignInButton") && menu.Tap("OpenSignUp") && menu.Tap("TermsToggle") &&
@@ -112,8 +110,8 @@ int SignUp(const app::GameOptions& options, const AccountFlags& flags) {
 
 int SignIn(const app::GameOptions& options, const AccountFlags& flags) {
   app::Game game(MenuOptions(options));
+  if (auto missing = app::Missing(game, {app::AccountNeed::kSignedOut})) return PrintError(*missing);
   MenuDriver menu = RealTimeMenu(game);
-  if (auto user = SignedInAccount(game)) return PrintError("an account is signed in already: " + user->uid);
   bool ok = menu.WaitOverlay() && menu.SignInThroughForm(flags.email, flags.password);
   if (!ok) return PrintProblem(menu);
   return AwaitResult(menu);
@@ -121,15 +119,15 @@ int SignIn(const app::GameOptions& options, const AccountFlags& flags) {
 
 int SignOut(const app::GameOptions& options, const AccountFlags&) {
   app::Game game(MenuOptions(options));
+  if (auto missing = app::Missing(game, {app::AccountNeed::kSignedIn, false})) return PrintError(*missing);
   MenuDriver menu = RealTimeMenu(game);
   auto* auth = game.World().GetServices().Get<cloud::AuthService>();
-  auto user = auth ? auth->CurrentUser() : std::nullopt;
-  if (!user) return PrintError("no account is signed in");
+  const cloud::AuthUser user = *auth->CurrentUser();
   bool ok = menu.WaitOverlay() && menu.Tap("SettingsButton") && menu.Tap("SignOutButton");
   if (!ok) return PrintProblem(menu);
   menu.Frames();
   if (auth->CurrentUser()) return PrintError("still signed in");
-  std::printf("ok uid=%s signed out\n", user->uid.c_str());
+  std::printf("ok uid=%s signed out\n", user.uid.c_str());
   return 0;
 }
 

@@ -13,8 +13,6 @@
 #include "apps/vorkan/bot_support.h"
 #include "apps/vorkan/bots.h"
 #include "game/account/Database.h"
-#include "platform/cloud/auth_service.h"
-#include "platform/cloud/document_store.h"
 
 namespace {
 
@@ -31,22 +29,13 @@ using app::PrintProblem;
 using drive::kOverlaySeconds;
 using drive::MenuDriver;
 
-// The profile stored on the server now; absent when it cannot be read.
-std::optional<User> StoredProfile(MenuDriver& menu, engine::World& world, const std::string& uid) {
-  auto* store = world.GetServices().Get<cloud::DocumentStore>();
-  if (!store) return std::nullopt;
-  auto read = store->Root().Child("User").Child(uid).Read();
-  menu.RunUntil([&] { return read.IsCompleted(); }, kStoredSeconds);
-  if (!read.IsCompletedSuccessfully() || !read.Result()) return std::nullopt;
-  return json::ReadOrNone<User>(*read.Result());
-}
-
 bool Holds(const std::vector<std::string>& list, const std::string& entry) {
   return std::find(list.begin(), list.end(), entry) != list.end();
 }
 
 int Redeem(const app::GameOptions& options, const RedeemFlags& flags) {
   app::Game game(app::MenuOptions(options));
+  if (auto missing = app::Missing(game, {app::SignsInFirst(flags.email)})) return PrintError(*missing);
   engine::World& world = game.World();
   MenuDriver menu = app::RealTimeMenu(game, drive::TapCheck::kExists);
 
@@ -59,9 +48,6 @@ int Redeem(const app::GameOptions& options, const RedeemFlags& flags) {
   if (!flags.email.empty()) {
     old_menu = world.FindComponent<Database>();
     if (!menu.SignInThroughForm(flags.email, flags.password)) return PrintProblem(menu);
-  } else {
-    auto* auth = world.GetServices().Get<cloud::AuthService>();
-    if (!auth || !auth->CurrentUser()) return PrintError("no account is signed in (give --email and --password)");
   }
   std::optional<std::string> error;
   menu.RunUntil([&] { return (error = menu.RaisedError()).has_value() || menu.Loaded(before()); }, kLoadSeconds);
@@ -99,7 +85,7 @@ int Redeem(const app::GameOptions& options, const RedeemFlags& flags) {
   std::optional<User> stored;
   menu.RunUntil(
       [&] {
-        stored = StoredProfile(menu, world, uid);
+        stored = app::StoredProfile(menu, uid);
         return stored && Holds(stored->Gifts, card_id);
       },
       kStoredSeconds);

@@ -2,7 +2,15 @@
 // button to the scene reload, steering with the autopilot, and prints one
 // summary line:
 //
-//   run: seconds=… distance=… fish=… diamonds=… harpoons=… revives=… end=roadblock|side|creature seed=…
+//   run: seconds=… distance=… fish=… diamonds=… harpoons=… revives=… end=roadblock|side|creature seed=… river=…
+//        credited=no account=none                                        (signed out)
+//        credited=yes|no account=<uid> fish_balance=… diamond_balance=…  (signed in)
+//
+// It plays in the game's data folder (--data, else the default one). Signed
+// in there, the catch goes into the account's profile on the server, and the
+// line says whether the server holds it; signed out, the catch is counted only.
+// `river` tells the river segments apart: the same seed draws the same
+// river, signed in or out.
 //
 // With --ads the rewarded ads come from the server's ad service, and with
 // --rewarded-ready from built-in house ads that always fill: the bot waits
@@ -15,10 +23,11 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
-#include <filesystem>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
-#include <system_error>
+#include <thread>
 
 #include "apps/drive/autopilot.h"
 #include "apps/drive/reach.h"
@@ -37,8 +46,10 @@ namespace {
 
 constexpr double kMaxRunSeconds = 30 * 60;  // of game time; a run still going then is cut off
 constexpr double kMaxMenuSeconds = 15;      // the longest wait for the start button
+constexpr double kTapAtSeconds = 3;         // of game time since the start: the earliest tap on the start button
 constexpr double kMaxEndSeconds = 10;       // from the end of the run to the scene reload
 constexpr double kMaxAdWaitSeconds = 10;    // the longest wait for a rewarded ad before the start
+constexpr double kMaxCreditSeconds = 15;    // the longest wait for the server to hold the run's catch
 
 struct RunFlags {
   int mode = -1;       // --mode: the control mode to store first
@@ -70,6 +81,15 @@ std::string EndCause(const scenes::run::RunObjects& run) {
   return by.GetComponent<vorkan_script>() ? "creature" : "roadblock";
 }
 
+// The seed of the river's random source from the start tap on: the run's
+// seed spread over all bits, so that near seeds draw unlike rivers.
+std::uint64_t RiverSeed(std::uint64_t seed) {
+  std::uint64_t z = seed + 0x9E3779B97F4A7C15ULL;  // SplitMix64
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
 // The player this seed stands for: how late it reacts and how near it dares
 // pass the creature.
 drive::AutopilotSkill SkillFor(std::uint64_t seed) {
@@ -82,35 +102,22 @@ drive::AutopilotSkill SkillFor(std::uint64_t seed) {
   return skill;
 }
 
-// A fresh data folder for one run, removed afterwards, unless --data names one.
-class RunFolder {
- public:
-  explicit RunFolder(const std::filesystem::path& given) {
-    if (!given.empty()) {
-      path_ = given;
-      return;
-    }
-    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    path_ = std::filesystem::temp_directory_path() / ("vorkan-run-" + std::to_string(stamp));
-    owned_ = true;
-  }
-  ~RunFolder() {
-    std::error_code ignored;
-    if (owned_) std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  bool owned_ = false;
-};
-
 // Like a player, waits until the start button can be reached (the menu's
 // loading overlay covers it for a while), then taps it; false, with the
-// failure line, when the run does not start.
-bool TapStartButton(engine::World& world, const scenes::run::RunObjects& run, double fps) {
+// failure line, when the run does not start. The tap comes at the same game
+// time, and the river is drawn from the seed from the tap on, whether the
+// menu loaded a profile or not (signed in, the overlay goes sooner, and the
+// menu draws from the random source as it loads): the same seed plays the
+// same river signed in as signed out.
+bool TapStartButton(engine::World& world, const scenes::run::RunObjects& run, double fps, std::uint64_t seed) {
   engine::Obj start_button = run.Part(scenes::run::kStartButton);
-  world.RunUntil([&] { return drive::TopWidgetAt(world, start_button) == start_button; }, kMaxMenuSeconds, fps);
+  world.RunUntil(
+      [&] {
+        return world.GetTime().time >= kTapAtSeconds - 1e-9 &&
+               drive::TopWidgetAt(world, start_button) == start_button;
+      },
+      kMaxMenuSeconds, fps);
+  world.GetRandom().Seed(RiverSeed(seed));
   world.GetInput().Tap(start_button);
   if (world.RunUntil([] { return PlayerSet::GameStart; }, 2, fps)) return true;
   std::fprintf(stderr, "run: the start button did not start the run (%s)\n", WhatCovers(world, start_button).c_str());
@@ -143,6 +150,7 @@ struct RunTally {
   std::string end = "none";  // what ended it
   bool moving = true;        // still moving when the bot stopped watching: cut off
   bool reloaded = false;     // the scene was reloaded after the run
+  std::uint32_t river = 2166136261u;  // FNV-1a of the river segments' names, in the order they came
 };
 
 // Plays one run from the tap on the start button to the scene reload:
@@ -195,6 +203,12 @@ class RunPlayer {
 
  private:
   void Count() {
+    const std::vector<engine::Obj>& segments = run_.op->ENV_in_scene;
+    for (; segments_seen_ < segments.size(); ++segments_seen_) {
+      const engine::Obj& segment = segments[segments_seen_];
+      for (char c : (segment ? segment.Name() : std::string("?")) + '/')
+        tally_.river = (tally_.river ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
     tally_.fish = run_.boat->FishColecte;
     tally_.diamonds = run_.boat->DiomundColecte;
     tally_.harpoons = run_.boat->HarpTakeEffect->Restarts();
@@ -229,6 +243,7 @@ class RunPlayer {
   const float start_z_;
   RunTally tally_;
   double ended_at_ = 0;  // real time of the stop
+  std::size_t segments_seen_ = 0;
   bool offered_ = false;
   std::deque<std::string> last_second_;
 };
@@ -242,8 +257,68 @@ void AwaitRewardedAd(Game& game, const scenes::run::RunObjects& run) {
   RealTimeMenu(game).RunUntil([&] { return run.op->Ad_rewoarded_Ready || no_ad; }, kMaxAdWaitSeconds);
 }
 
+// Steps the world without moving its clock, at the pace of real time, until
+// `done` holds or `max_seconds` pass: the server's answers are taken in
+// while the scene stands as it stood, so the run starts at the game time it
+// would have started at without the wait. False when `done` never held.
+bool HoldTimeUntil(engine::World& world, const std::function<bool()>& done, double max_seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(max_seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    world.Step(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Signed in, the run's catch goes into the profile on the server: what the
+// profile held before, and whether it holds the catch after.
+class Credit {
+ public:
+  explicit Credit(Game& game) : game_(game), account_(SignedInAccount(game)) {}
+  bool SignedIn() const { return account_.has_value(); }
+
+  // Waits for the menu to load the profile (the run credits only a loaded
+  // one) and reads what the server holds; false, saying why, when it cannot.
+  bool Before() {
+    if (!account_) return true;
+    drive::MenuDriver menu = RealTimeMenu(game_);
+    if (!HoldTimeUntil(game_.World(), [&] { return menu.Loaded() != nullptr; }, kMaxMenuSeconds)) {
+      std::fprintf(stderr, "run: the profile of %s was not loaded\n", account_->uid.c_str());
+      return false;
+    }
+    before_ = StoredProfile(menu, account_->uid);
+    if (!before_) std::fprintf(stderr, "run: the stored profile of %s cannot be read\n", account_->uid.c_str());
+    return before_.has_value();
+  }
+
+  // The line's account part: whether the server holds the catch now, and the balances it holds.
+  std::string After(const RunTally& tally) {
+    if (!account_) return "credited=no account=none";
+    drive::MenuDriver menu = RealTimeMenu(game_);
+    std::optional<User> after;
+    auto holds_catch = [&] {
+      return after && after->Fish == before_->Fish + tally.fish && after->Diamond == before_->Diamond + tally.diamonds;
+    };
+    menu.RunUntil(
+        [&] {
+          after = StoredProfile(menu, account_->uid);
+          return holds_catch();
+        },
+        kMaxCreditSeconds);
+    const User& held = after ? *after : *before_;
+    return std::string("credited=") + (holds_catch() ? "yes" : "no") + " account=" + account_->uid +
+           " fish_balance=" + std::to_string(held.Fish) + " diamond_balance=" + std::to_string(held.Diamond);
+  }
+
+ private:
+  Game& game_;
+  const std::optional<cloud::AuthUser> account_;
+  std::optional<User> before_;
+};
+
 // The summary line, and the exit code: 1 when the run was cut off or the scene not reloaded.
-int Report(const RunTally& tally, std::uint64_t seed) {
+int Report(const RunTally& tally, std::uint64_t seed, const std::string& credit) {
   int result = 0;
   if (tally.moving) {
     std::fprintf(stderr, "run: still going after %.0f s of game time; cut off\n", kMaxRunSeconds);
@@ -252,30 +327,38 @@ int Report(const RunTally& tally, std::uint64_t seed) {
     std::fprintf(stderr, "run: the scene was not reloaded after the run\n");
     result = 1;
   }
-  std::printf("run: seconds=%.1f distance=%.1f fish=%d diamonds=%d harpoons=%d revives=%d end=%s seed=%llu\n",
-              tally.seconds, tally.distance, tally.fish, tally.diamonds, tally.harpoons, tally.revives,
-              tally.end.c_str(), static_cast<unsigned long long>(seed));
+  std::printf(
+      "run: seconds=%.1f distance=%.1f fish=%d diamonds=%d harpoons=%d revives=%d end=%s seed=%llu river=%08x %s\n",
+      tally.seconds, tally.distance, tally.fish, tally.diamonds, tally.harpoons, tally.revives, tally.end.c_str(),
+      static_cast<unsigned long long>(seed), static_cast<unsigned>(tally.river), credit.c_str());
   return result;
 }
 
+// Plays in the game's data folder: signed in there, the run is credited to
+// that account; signed out, it is counted only.
 int RunBot(const GameOptions& given, const RunFlags& flags) {
-  RunFolder folder(given.data);
-  GameOptions options = MenuOptions(given);
-  options.data = folder.Path();
-  // No server is needed: the bot plays signed out.
+  const GameOptions options = MenuOptions(given);
   Game game(options);
   engine::World& world = game.World();
+  Credit credit(game);
+  // Signed out, the run needs no server (but the server's ads do).
+  if (auto missing = Missing(game, {AccountNeed::kAny, credit.SignedIn() || flags.ads})) {
+    std::fprintf(stderr, "run: %s\n", missing->c_str());
+    return 1;
+  }
   if (flags.mode >= 0) world.GetSettings().SetInt(setting_keys::kMode, flags.mode);
   scenes::run::RunObjects run = scenes::run::FindRunObjects(world);
   if (!run.boat || !run.op) {
     std::fprintf(stderr, "run: the scene has no run\n");
     return 1;
   }
+  if (!credit.Before()) return 1;
   const bool watches_ads = flags.ads || options.rewarded_ready;
   if (watches_ads) AwaitRewardedAd(game, run);
-  if (!TapStartButton(world, run, options.fps)) return 1;
+  if (!TapStartButton(world, run, options.fps, options.seed)) return 1;
   RunPlayer player(world, run, flags, watches_ads, options);
-  return Report(player.Play(), options.seed);
+  const RunTally tally = player.Play();
+  return Report(tally, options.seed, credit.After(tally));
 }
 
 BotRegistration reg{MakeBot<RunFlags>("run", "plays one whole single-player run with the autopilot", AddRunFlags, RunBot)};

@@ -139,6 +139,7 @@ int PrintRefusal(const MenuDriver& menu, const PurchaseWatch& watch, const std::
 
 int BuyBot(const app::GameOptions& options, const ItemFlags& flags) {
   app::Game game(MenuOptions(options));
+  if (auto missing = app::Missing(game, {app::AccountNeed::kSignedIn})) return PrintError(*missing);
   MenuDriver menu = app::RealTimeMenu(game);
   engine::World& world = menu.World();
   // The profile's completed loads, as the menu logs them.
@@ -185,6 +186,9 @@ std::string ShownOf(const std::vector<engine::Obj>& list) {
 
 int WearBot(const app::GameOptions& options, const ItemFlags& flags) {
   app::Game game(MenuOptions(options));
+  // Signed out, the bag holds what this device stored; signed in, the profile comes from the server.
+  if (auto missing = app::Missing(game, {app::AccountNeed::kAny, app::SignedInAccount(game).has_value()}))
+    return PrintError(*missing);
   MenuDriver menu = app::RealTimeMenu(game);
   engine::World& world = menu.World();
   auto unreadable = drive::LineCounter::On(world, "is not a record", drive::LineCounter::Match::kPart);

@@ -20,7 +20,6 @@
 #include "game/ads/Rewarded.h"
 #include "platform/ads/ad_network_client.h"
 #include "platform/ads/ad_screen.h"
-#include "platform/cloud/document_store.h"
 
 namespace {
 
@@ -49,12 +48,7 @@ int Problem(const std::string& text) {
 
 // The balance of `kind` in the profile stored on the server now.
 std::optional<int> StoredBalance(MenuDriver& menu, const std::string& uid, bool fish) {
-  auto* store = menu.World().GetServices().Get<cloud::DocumentStore>();
-  if (!store) return std::nullopt;
-  auto read = store->Root().Child("User").Child(uid).Read();
-  menu.RunUntil([&] { return read.IsCompleted(); }, kStoredSeconds);
-  if (!read.IsCompletedSuccessfully() || !read.Result()) return std::nullopt;
-  auto user = json::ReadOrNone<User>(*read.Result());
+  auto user = app::StoredProfile(menu, uid);
   if (!user) return std::nullopt;
   return fish ? user->Fish : user->Diamond;
 }
@@ -63,6 +57,7 @@ int WatchAd(const app::GameOptions& options, const WatchFlags& watch_flags) {
   const bool fish = watch_flags.kind == "fish";
   std::optional<ads::AdError> load_failure;  // a no-fill is told apart from the other failures of a load
   app::Game game(app::MenuOptions(options));
+  if (auto missing = app::Missing(game, {app::SignsInFirst(watch_flags.email)})) return Problem(*missing);
   engine::World& world = game.World();
   MenuDriver menu = app::RealTimeMenu(game);
 

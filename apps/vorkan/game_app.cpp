@@ -62,7 +62,7 @@ std::unique_ptr<window::Window> OpenWindow(const GameOptions& options) {
   if (options.headless) return nullptr;
   static bool told = false;  // a bot may start several games: say it once
   if (!window::DisplayAvailable()) {
-    if (!told) std::printf("vorkan: no display ($DISPLAY and $WAYLAND_DISPLAY are unset); running headless\n");
+    if (!told) std::printf("vorkan: running headless (no display: $DISPLAY and $WAYLAND_DISPLAY are unset)\n");
     told = true;
     return nullptr;
   }
@@ -76,7 +76,7 @@ std::unique_ptr<window::Window> OpenWindow(const GameOptions& options) {
   w.paced = options.screenshot.empty();  // a screenshot run steps as fast as it draws
   std::string error;
   auto opened = window::Window::Open(w, &error);
-  if (!opened && !told) std::printf("vorkan: no window (%s); running headless\n", error.c_str());
+  if (!opened && !told) std::printf("vorkan: running headless (no window: %s)\n", error.c_str());
   if (!opened) told = true;
   return opened;
 }
@@ -100,6 +100,7 @@ std::filesystem::path UsableDataFolder(const GameOptions& options) {
 
 Game::Game(const GameOptions& options) : options_(options) {
   const std::filesystem::path data = UsableDataFolder(options);
+  data_folder_ = data;
   cloud::CloudClientOptions client_options;
   if (!options.server.empty()) {
     client_options.base_url = options.server;
@@ -162,9 +163,14 @@ Game::~Game() {
   // moment to be stored before the clients go and cancel what is left.
   if (clients_ && !clients_->Store()->WaitForWrites(kLastWritesWait))
     std::fprintf(stderr, "vorkan: a write to the server had not ended when the game ended\n");
-  if (window_ && !options_.screenshot.empty() && !window_->ScreenshotTaken())
-    std::fprintf(stderr, "vorkan: the game ended before %.1f s of game time; no screenshot was written\n",
-                 options_.screenshot_at);
+  if (window_ && !options_.screenshot.empty()) {
+    std::error_code ec;
+    if (!window_->ScreenshotTaken())
+      std::fprintf(stderr, "vorkan: the game ended before %.1f s of game time; no screenshot was written\n",
+                   options_.screenshot_at);
+    else if (std::filesystem::exists(options_.screenshot, ec))
+      std::fprintf(stderr, "vorkan: screenshot written to %s\n", options_.screenshot.c_str());
+  }
   window_.reset();
   world_.reset();  // components go first, then the clients they used
   ads_.reset();

@@ -73,6 +73,8 @@ class Game {
   bool RunUntil(const std::function<bool()>& done, double max_seconds);
   // The server the game talks to.
   const std::string& ServerUrl() const { return server_url_; }
+  // The data folder the game keeps its settings and sign-in in.
+  const std::filesystem::path& DataFolder() const { return data_folder_; }
   // Starts a check that the server answers: any reply completes the task,
   // a server that cannot be reached faults it.
   tasks::Task<cloud::HttpResponse> CheckServer();
@@ -80,6 +82,7 @@ class Game {
  private:
   GameOptions options_;
   std::string server_url_;
+  std::filesystem::path data_folder_;
   std::unique_ptr<cloud::CloudClients> clients_;
   std::unique_ptr<engine::World> world_;
   std::shared_ptr<ads::AdNetworkClient> ads_;

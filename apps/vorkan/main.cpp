@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,7 +65,10 @@ int PlainGame(const app::GameOptions& options, bool seconds_given) {
               world.GetScenes().ActiveName().c_str(), static_cast<unsigned long long>(options.seed));
   server_check.Wait(kServerCheckWait);
   if (!server_check.IsCompletedSuccessfully())
-    std::fprintf(stderr, "vorkan: the server at %s cannot be reached (%s); played offline\n", game.ServerUrl().c_str(),
+    std::fprintf(stderr,
+                 "vorkan: the server at %s cannot be reached (%s); played offline (to play online, start the server "
+                 "first: scripts/play --server)\n",
+                 game.ServerUrl().c_str(),
                  server_check.IsFaulted() ? server_check.Error().c_str() : "no answer in time");
   return 0;
 }
@@ -119,11 +123,27 @@ struct BotCommands {
   std::vector<std::pair<CLI::App*, const app::Bot*>> commands;
 };
 
+// Every bot with its description and its own flags, for the game's --help.
+std::string BotsHelp(const BotCommands& bots) {
+  std::string text = "Bots (--bot NAME [BOT FLAGS]; --bot NAME --help tells one):\n";
+  for (const auto& [sub, bot] : bots.commands) {
+    text += "  " + bot->name + ": " + bot->description + "\n";
+    for (const CLI::Option* flag : sub->get_options()) {
+      if (flag == sub->get_help_ptr()) continue;
+      std::string usage = flag->get_name();
+      if (const std::string type = flag->get_type_name(); !type.empty()) usage += " " + type;
+      if (flag->get_required()) usage += " (required)";
+      text += "      " + usage + "  " + flag->get_description() + "\n";
+    }
+  }
+  return text;
+}
+
 BotCommands AddBotCommands(CLI::App& cli) {
   BotCommands bots;
   for (auto& b : app::Bots()) bots.names += (bots.names.empty() ? "" : ", ") + b.name;
   if (bots.names.empty()) bots.names = "none";
-  bots.group = cli.add_subcommand("bot", "--bot NAME: play with a bot: " + bots.names);
+  bots.group = cli.add_subcommand("bot", "--bot NAME: play with a bot: " + bots.names + " (flags below)");
   bots.group->require_subcommand(0, 1);
   bots.group->fallthrough();
   for (const auto& bot : app::Bots()) {
@@ -132,6 +152,7 @@ BotCommands AddBotCommands(CLI::App& cli) {
     if (bot.add_flags) bot.add_flags(*sub);
     bots.commands.emplace_back(sub, &bot);
   }
+  cli.footer(BotsHelp(bots));
   return bots;
 }
 
@@ -154,6 +175,13 @@ std::optional<std::string> UnknownBot(const std::vector<std::string>& reversed_a
       return word;
   }
   return std::nullopt;
+}
+
+// Relative paths of the command line are taken from the folder the game was
+// started in, and kept absolute so that the messages name where files go.
+void MakePathsAbsolute(app::GameOptions& options) {
+  for (std::filesystem::path* path : {&options.data, &options.screenshot})
+    if (!path->empty()) *path = std::filesystem::absolute(*path);
 }
 
 // Checks the window flags together and applies them; the message of the first
@@ -203,7 +231,7 @@ int Play(const BotCommands& bots, const GameFlags& flags, app::GameOptions& opti
 int main(int argc, char** argv) {
   app::GameOptions options;
   options.headless = false;  // the command opens a window where it can
-  CLI::App cli{"Vorkan: a river-boat game"};
+  CLI::App cli{"vorkan: the Vorkan river-boat game (a window where there is a display, else headless)", "vorkan"};
   cli.set_version_flag("--version", vorkan::VersionLine("vorkan"), "print the version and exit");
   const GameFlags flags = AddGameFlags(cli, options);
   const BotCommands bots = AddBotCommands(cli);
@@ -221,6 +249,7 @@ int main(int argc, char** argv) {
   }
   // Without --seed every run differs; the seed it drew is printed so that any run can be replayed.
   if (flags.seed->count() == 0) options.seed = engine::EntropyValue();
+  MakePathsAbsolute(options);
   if (auto refused = ApplyWindowFlags(flags, options)) {
     std::fprintf(stderr, "vorkan: %s\n", refused->c_str());
     return 2;

@@ -210,8 +210,10 @@ TEST_F(Accounts, SignOutForgetsTheAccountAndEveryStoredSetting) {
     settings["Recorder"] = {{"t", "i"}, {"v", 1}};
     std::ofstream(phone.data.path() / "settings.json") << settings.dump();
   }
-  EXPECT_EQ(SignUp(phone, UniqueEmail("while-signed-in")).LastLine(),
-            ErrorLine("an account is signed in already: " + ok->uid));
+  // A second sign-up is refused at once, naming the account and the command that signs it out.
+  const std::string refused = SignUp(phone, UniqueEmail("while-signed-in")).LastLine();
+  EXPECT_EQ(refused.rfind("error key=\"the account " + ok->uid + " (" + email + ") is signed in", 0), 0u) << refused;
+  EXPECT_NE(refused.find("sign out first: scripts/play --bot signout"), std::string::npos) << refused;
   // That run read the settings and kept them.
   const nlohmann::json before = Settings(phone);
   ASSERT_TRUE(before.contains("Mode") && before.contains("Recorder")) << before.dump();
@@ -225,7 +227,9 @@ TEST_F(Accounts, SignOutForgetsTheAccountAndEveryStoredSetting) {
   // The menu that opens after sign-out stores the character's default gender again.
   EXPECT_TRUE(!after.contains("Gender") || after["Gender"]["v"] == 0) << after.dump();
 
-  EXPECT_EQ(Bot(phone, {"signout"}).LastLine(), ErrorLine("no account is signed in"));
+  const std::string second_signout = Bot(phone, {"signout"}).LastLine();
+  EXPECT_EQ(second_signout.rfind("error key=\"no account is signed in", 0), 0u) << second_signout;
+  EXPECT_NE(second_signout.find("sign in first: scripts/play --bot signin"), std::string::npos) << second_signout;
   const GameResult back = SignIn(phone, email);
   ASSERT_EQ(back.exit_code, 0) << back.out;
   EXPECT_EQ(ParseOk(back.LastLine())->uid, ok->uid);

@@ -1,14 +1,21 @@
-// The programs started the way people start them: --version, names that
-// name nothing, and the game on a bad local machine (a data folder that is
+// The programs started the way people start them: --version, --help, flags
+// and names that name nothing, a server whose ports are taken, and the game
+// on a bad local machine (a data folder that is
 // a file or cannot be written, no HOME, an unreadable settings file, a server
 // setting that is no URL, a server that does not answer). Each gets one clear
 // line; usage errors end with exit 2.
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/integration/support/process.h"
@@ -42,6 +49,103 @@ TEST(CommandLine, EveryProgramTellsItsVersion) {
   }
 }
 
+TEST(CommandLine, AFlagThatNamesNothingIsAUsageErrorThatNamesIt) {
+  // The relay needs its key file as well: the flag that names nothing is told first.
+  for (const std::string name : {"vorkan", "vorkan-server", "vorkan-relay"}) {
+    SCOPED_TRACE(name);
+    ProcessResult r = RunProcess(AppBinary(name), {"--no-such-flag"});
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_NE(r.err.find("--no-such-flag"), std::string::npos) << r.err;
+  }
+  // A value a flag cannot take is named with the flag.
+  for (const auto& [name, flag, value] : {std::tuple<std::string, std::string, std::string>{"vorkan-server", "--ads-fill", "7"},
+                                          {"vorkan-relay", "--listen", "nowhere"},
+                                          {"vorkan", "--fps", "0"}}) {
+    SCOPED_TRACE(name + " " + flag);
+    ProcessResult r = RunProcess(AppBinary(name), {flag, value, "--id-token-public-key", "/dev/null"});
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_NE(r.err.find(flag), std::string::npos) << r.err;
+  }
+}
+
+// The flags a --help text lists (the words at the start of its lines that begin with "--").
+std::vector<std::string> ListedFlags(const std::string& help) {
+  std::vector<std::string> flags;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    if (word.rfind("-h,", 0) == 0 || word.rfind("--", 0) != 0) continue;
+    flags.push_back(word.substr(0, word.find_first_of(" :")));
+  }
+  return flags;
+}
+
+TEST(CommandLine, TheGamesHelpNamesTheProgramAndListsEveryBotWithItsFlags) {
+  const ProcessResult help = Game({"--help"});
+  ASSERT_EQ(help.exit_code, 0) << help.err;
+  EXPECT_NE(help.out.find("Usage: vorkan "), std::string::npos) << help.out;
+  // The bots the game names when a bot is unknown, each with every flag its own help lists.
+  const std::string unknown = Game({"--bot", "fly"}).LastErrLine();
+  const std::string names = unknown.substr(unknown.find("(bots: ") + 7);
+  std::istringstream list(names.substr(0, names.find(')')));
+  int bots = 0;
+  for (std::string bot; std::getline(list >> std::ws, bot, ',');) {
+    SCOPED_TRACE(bot);
+    ++bots;
+    EXPECT_NE(help.out.find("  " + bot + ": "), std::string::npos) << help.out;
+    const ProcessResult own = Game({"--bot", bot, "--help"});
+    ASSERT_EQ(own.exit_code, 0) << own.err;
+    const std::string listed = help.out.substr(help.out.find("  " + bot + ": "));
+    for (const std::string& flag : ListedFlags(own.out))
+      EXPECT_NE(listed.find("      " + flag), std::string::npos) << flag << " of " << bot << " in:\n" << help.out;
+  }
+  EXPECT_GE(bots, 8) << unknown;
+}
+
+// A socket of `type` bound to a free port of loopback (listening, for TCP); its port.
+struct HeldPort {
+  explicit HeldPort(int type) : fd(::socket(AF_INET, type | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0) return;
+    if (type == SOCK_STREAM) ::listen(fd, 1);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    port = ntohs(address.sin_port);
+  }
+  ~HeldPort() { ::close(fd); }
+  int fd;
+  int port = 0;
+};
+
+TEST(CommandLine, AServerThatCannotHaveItsPortsMakesNothingInItsDataFolder) {
+  const HeldPort tcp(SOCK_STREAM), udp(SOCK_DGRAM);
+  ASSERT_GT(tcp.port, 0);
+  ASSERT_GT(udp.port, 0);
+  const std::string listen_taken = "127.0.0.1:" + std::to_string(tcp.port);
+  const std::string relay_taken = "127.0.0.1:" + std::to_string(udp.port);
+  struct Case {
+    std::vector<std::string> flags;
+    std::string named;  // the flag the message names to choose another port
+  };
+  for (const Case& c : {Case{{"--listen", listen_taken}, "--listen"},
+                        Case{{"--listen", "127.0.0.1:0", "--relay", relay_taken}, "--relay"}}) {
+    SCOPED_TRACE(c.named);
+    test_support::TempFolder folder;
+    const fs::path store = folder.path() / "store";
+    std::vector<std::string> args = {"--data", store.string()};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    const ProcessResult r = RunProcess(AppBinary("vorkan-server"), args);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("already in use"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("choose another with " + c.named), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(store)) << "a server that cannot start leaves no store behind";
+  }
+}
+
 TEST(CommandLine, AWordThatNamesNoBotOrCommandIsNamedInTheError) {
   ProcessResult bot = Game({"--headless", "--bot", "fly"});
   EXPECT_EQ(bot.exit_code, 2);
@@ -61,7 +165,8 @@ TEST(CommandLine, ABotsErrorLineGoesToStandardError) {
   ProcessResult r = Game({"--headless", "--data", data.path().string(), "--bot", "signout"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(r.out.empty()) << r.out;
-  EXPECT_EQ(r.LastErrLine(), "error key=\"no account is signed in\"");
+  EXPECT_EQ(r.LastErrLine().rfind("error key=\"no account is signed in on the data folder " + data.path().string(), 0), 0u)
+      << r.LastErrLine();
 }
 
 TEST(CommandLine, ADataFolderThatCannotBeUsedIsToldInOneLine) {
@@ -167,6 +272,7 @@ TEST(CommandLine, APlainRunTellsWhenItsServerCannotBeReached) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_NE(r.LastErrLine().find("vorkan: the server at http://127.0.0.1:1 cannot be reached"), std::string::npos)
       << r.err;
+  EXPECT_NE(r.LastErrLine().find("start the server first: scripts/play --server"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The real game binary plays whole single-player runs with its run bot:
 // `vorkan --headless --bot run --seed N [--rewarded-ready] [--mode M]` prints
-// exactly one summary line, and the same seed replays the same run.
+// exactly one summary line, and the same seed replays the same run. Signed
+// out (a fresh data folder) the line says the run was not credited.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "tests/integration/support/process.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -24,10 +26,13 @@ struct GameResult {
   std::vector<std::string> lines;
 };
 
-// Runs the game with `args`, bounded in time; standard error is dropped.
+// Runs the game with `args` on a fresh data folder of its own (no account is
+// signed in there), bounded in time; standard error is dropped.
 GameResult RunGame(const std::vector<std::string>& args) {
-  integration_test::ProcessResult r =
-      integration_test::RunProcess(integration_test::GameBinary(), args, {}, kGameTimeout, integration_test::ErrorOutput::kDropped);
+  test_support::TempFolder data;
+  integration_test::ProcessResult r = integration_test::RunProcess(
+      integration_test::GameBinary(), args, {{"VORKAN_DATA", data.path().string()}}, kGameTimeout,
+      integration_test::ErrorOutput::kDropped);
   GameResult g{r.exit_code, r.out, {}};
   for (const std::string& line : r.OutLines())
     if (!line.empty()) g.lines.push_back(line);
@@ -43,7 +48,7 @@ struct Summary {
 // Parses the one summary line; fails the test when the output is anything else.
 Summary Parse(const GameResult& r) {
   static const std::regex line(
-      R"(^run: seconds=(\d+\.\d) distance=(\d+\.\d) fish=(\d+) diamonds=(\d+) harpoons=(\d+) revives=(\d+) end=(roadblock|side|creature) seed=(\d+)$)");
+      R"(^run: seconds=(\d+\.\d) distance=(\d+\.\d) fish=(\d+) diamonds=(\d+) harpoons=(\d+) revives=(\d+) end=(roadblock|side|creature) seed=(\d+) river=[0-9a-f]{8} credited=no account=none$)");
   Summary s;
   const auto& lines = r.lines;
   EXPECT_EQ(r.exit_code, 0) << r.output;

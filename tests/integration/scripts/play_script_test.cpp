@@ -1,9 +1,11 @@
 // scripts/play as a newcomer meets it: the README's examples run as written,
 // in the order printed, in a copy of the repository's root whose build
 // folder is this build (VORKAN_PLAY_BUILD: nothing is set up or built) and
-// whose data folder is fresh: `scripts/play --server` keeps the local server
-// up until Ctrl-C, and every other scripts/play and vorkan-admin uses that
-// server. A build that fails is shown with its failing output.
+// whose data folder is fresh. Each scripts/play starts the local server for
+// as long as it needs one; `scripts/play --server` keeps it up until Ctrl-C,
+// and every other scripts/play and vorkan-admin uses that server. Relative
+// paths are taken from the caller's folder. A build that fails is shown with
+// its failing output.
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -172,39 +174,56 @@ class BackgroundServer {
   bool ended_ = false;
 };
 
+bool IsServeOnly(const std::string& command) { return command.rfind("scripts/play --server", 0) == 0; }
+
 TEST(PlayScript, TheReadmesExamplesWorkAsWrittenInTheOrderPrinted) {
   PlaySandbox box;
   const std::string readme = ReadText(fs::path(VORKAN_SOURCE_DIR) / "README.md");
   const std::vector<std::string> commands = Commands(readme, "## Playing", "## Layout");
   ASSERT_GE(commands.size(), 10u) << "the README's examples were not found";
 
-  // The local server first, as the README says: kept up in a terminal of its own.
-  std::optional<BackgroundServer> server;
+  // Top to bottom in one terminal: `scripts/play --server` (for a terminal
+  // of its own) is not needed, each scripts/play starts the local server
+  // for as long as it needs one.
+  bool signed_up = false;
+  std::string seed_7_run;  // the first run of seed 7 the README shows
   for (const std::string& command : commands) {
-    if (command.rfind("scripts/play --server", 0) == 0) server.emplace(box, command);
-  }
-  ASSERT_TRUE(server) << "the README shows no `scripts/play --server`";
-  ASSERT_TRUE(server->Serving()) << server->Told();
-
-  for (const std::string& command : commands) {
-    if (command.rfind("scripts/play --server", 0) == 0) continue;
+    if (IsServeOnly(command)) continue;
     SCOPED_TRACE(command);
     const ProcessResult r = box.Run(command);
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-    if (command.rfind("scripts/play", 0) == 0 && command.find("--help") == std::string::npos) {
-      EXPECT_NE(r.err.find("play: using the local server at http://127.0.0.1:"), std::string::npos) << r.err;
-    }
+    const bool plays = command.find("--help") == std::string::npos;
+    if (plays) EXPECT_NE(r.err.find("play: local server at http://127.0.0.1:"), std::string::npos) << r.err;
+    if (plays && command.find("--admin") == std::string::npos && command.find("--screenshot") == std::string::npos)
+      EXPECT_NE(r.err.find("play: running headless (no display)"), std::string::npos) << r.err;
     // A bot ends with its result line, unless a screenshot ends the game first (and is there).
     if (command.find("--exit-after-screenshot") != std::string::npos) {
       EXPECT_TRUE(fs::exists(box.root() / "run.png")) << r.out;
+      EXPECT_NE(r.err.find("vorkan: screenshot written to " + (box.root() / "run.png").string()), std::string::npos)
+          << r.err;
     } else if (command.find("--bot ") != std::string::npos) {
       EXPECT_TRUE(r.LastLine().rfind("ok ", 0) == 0 || r.LastLine().rfind("run: ", 0) == 0 ||
                   r.LastLine().rfind("watch-ad: kind=", 0) == 0)
           << r.out;
     }
+    // A run plays in the game's data folder: credited once an account is signed in there.
+    signed_up = signed_up || command.find("--bot signup") != std::string::npos;
+    if (command.find("--bot run") != std::string::npos && command.find("--screenshot") == std::string::npos)
+      EXPECT_NE(r.LastLine().find(signed_up ? " credited=yes " : " credited=no "), std::string::npos) << r.out;
+    // The same seed plays the same run, signed in or not.
+    if (command.rfind("scripts/play --bot run --seed 7 ", 0) == 0 && command.find("--screenshot") == std::string::npos) {
+      const std::string run = r.LastLine().substr(0, r.LastLine().find(" credited="));
+      if (seed_7_run.empty()) seed_7_run = run;
+      EXPECT_EQ(run, seed_7_run);
+    }
   }
 
-  // The admin tool's README, on the same local server.
+  // The admin tool's README, while `scripts/play --server` runs as it says.
+  std::optional<BackgroundServer> server;
+  for (const std::string& command : commands)
+    if (IsServeOnly(command)) server.emplace(box, command);
+  ASSERT_TRUE(server) << "the README shows no `scripts/play --server`";
+  ASSERT_TRUE(server->Serving()) << server->Told();
   const std::string admin_readme = ReadText(fs::path(VORKAN_SOURCE_DIR) / "apps/vorkan-admin/README.md");
   const std::vector<std::string> admin = Commands(admin_readme, "# vorkan-admin", "");
   ASSERT_EQ(admin.size(), 4u);
@@ -217,9 +236,31 @@ TEST(PlayScript, TheReadmesExamplesWorkAsWrittenInTheOrderPrinted) {
     const std::string word = verb.substr(0, verb.find(' '));
     EXPECT_EQ(r.LastLine().rfind("ok " + word, 0), 0u) << r.out;
   }
+  // Every other scripts/play uses it.
+  const ProcessResult bot = box.Run("scripts/play --bot signout");
+  EXPECT_NE(bot.err.find("play: using the local server at http://127.0.0.1:"), std::string::npos) << bot.err;
 
   EXPECT_EQ(server->Interrupt(), 0) << server->Told();
   EXPECT_NE(server->Told().find("stopping the local server"), std::string::npos) << server->Told();
+}
+
+TEST(PlayScript, RelativePathsAreTakenFromTheCallersFolderAndTheScreenshotsPathIsTold) {
+  PlaySandbox box;
+  const fs::path caller = box.root() / "somewhere";
+  fs::create_directories(caller);
+  const ProcessResult r = box.Run("cd somewhere && ../scripts/play --data player --bot run --seed 7 "
+                                  "--screenshot shot.png --at 2 --exit-after-screenshot");
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(caller / "shot.png")) << r.err;
+  EXPECT_TRUE(fs::exists(caller / "player" / "settings.json")) << r.err;
+  EXPECT_NE(r.err.find("vorkan: screenshot written to " + (caller / "shot.png").string()), std::string::npos) << r.err;
+}
+
+TEST(PlayScript, AGiftCodePutWithoutAServerNamesTheCommandThatStartsOne) {
+  PlaySandbox box;
+  const ProcessResult r = box.Run("build/release/apps/vorkan-admin/vorkan-admin gift put --code SUMMER --card-id VORKAN-GIFT-1");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("start the server first: scripts/play --server"), std::string::npos) << r.err;
 }
 
 TEST(PlayScript, ASecondServerIsNotStartedWhereOneRuns) {
@@ -272,8 +313,8 @@ TEST(PlayScript, AFailingBuildIsShownWithItsFailingOutput) {
       {{"VORKAN_PLAY_BUILD", ""}, {"VORKAN_DATA", (root.path() / "data").string()}}, kCommandLimit,
       ErrorOutput::kSeparate);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("play: building vorkan, vorkan-server and vorkan-admin"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("play: the build failed:"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("build: building vorkan vorkan-server vorkan-admin"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("build: the build failed:"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("name_that_is_nowhere"), std::string::npos) << "the compiler's message is shown: " << r.err;
 }
 

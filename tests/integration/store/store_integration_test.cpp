@@ -183,7 +183,8 @@ TEST_F(StoreWithServer, SignedOutBuyingAsksToSignInAndReadsNoProfile) {
   const long reads_before = DocumentReads();
   const GameResult r = Buy(device, 11);
   EXPECT_EQ(r.exit_code, 1) << r.out;
-  EXPECT_EQ(r.LastErrLine(), "error key=\"ShouldSignIn\" pending=0");
+  EXPECT_EQ(r.LastErrLine().rfind("error key=\"no account is signed in", 0), 0u) << r.LastErrLine();
+  EXPECT_NE(r.LastErrLine().find("sign in first: scripts/play --bot signin"), std::string::npos) << r.LastErrLine();
   EXPECT_EQ(DocumentReads(), reads_before);
 }
 

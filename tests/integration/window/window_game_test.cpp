@@ -115,12 +115,14 @@ TEST(GameWindow, ARunInTheWindowEndsAsTheSameRunHeadless) {
   for (const char* seed : {"3", "7"}) {
     SCOPED_TRACE(seed);
     test_support::TempFolder folder;
-    auto headless = integration_test::RunProcess(integration_test::GameBinary(), {"--headless", "--bot", "run", "--seed", seed},
-                                           kNoDisplay, 180s, integration_test::ErrorOutput::kDropped);
+    const std::string data = (folder.path() / "data").string();
+    auto headless = integration_test::RunProcess(integration_test::GameBinary(),
+                                                 {"--headless", "--data", data, "--bot", "run", "--seed", seed},
+                                                 kNoDisplay, 180s, integration_test::ErrorOutput::kDropped);
     // A screenshot early in the run makes the window step as fast as it draws.
     auto windowed = integration_test::RunProcess(
         integration_test::GameBinary(),
-        {"--bot", "run", "--seed", seed, "--screenshot", (folder.path() / "early.png").string(), "--at", "3"},
+        {"--data", data, "--bot", "run", "--seed", seed, "--screenshot", (folder.path() / "early.png").string(), "--at", "3"},
         kNoDisplay, 300s, integration_test::ErrorOutput::kDropped);
     ASSERT_EQ(headless.exit_code, 0) << headless.out;
     ASSERT_EQ(windowed.exit_code, 0) << windowed.out;
@@ -145,9 +147,11 @@ TEST(GameWindow, BadWindowFlagsAreRefusedWithOneClearLine) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
   // Without a display and without a screenshot the game says so once and runs headless.
-  auto r = integration_test::RunProcess(integration_test::GameBinary(), {"--seconds", "1", "--quiet"}, kNoDisplay, 60s);
+  test_support::TempFolder data;
+  auto r = integration_test::RunProcess(integration_test::GameBinary(),
+                                        {"--data", data.path().string(), "--seconds", "1", "--quiet"}, kNoDisplay, 60s);
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find("vorkan: no display"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("vorkan: running headless (no display"), std::string::npos) << r.out;
 }
 
 }  // namespace
