@@ -75,9 +75,7 @@ class RacePlayer {
 
   int Play() {
     engine::World& world = game_.World();
-    if (!SignedInAccount(game_))
-      return PrintError("NotSignedIn", " message=\"sign in on this data folder first: vorkan --data DIR --bot signin "
-                                       "--email E --password P (or --bot signup)\"");
+    if (auto missing = Missing(game_, {AccountNeed::kSignedIn, true, true})) return PrintError(*missing);
     if (!menu_.WaitOverlay()) return PrintProblem(menu_);
     if (!menu_.RunUntil([] { return SignInInfo::IsDataLoaded; }, kProfileSeconds))
       return PrintError("ProfileNotLoaded", " message=\"the own profile was not read from the server\"");

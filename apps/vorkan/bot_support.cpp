@@ -58,6 +58,14 @@ std::optional<std::string> Missing(Game& game, const BotNeeds& needs) {
              (check.IsFaulted() ? check.Error() : std::string("no answer in time")) +
              "): start the server first: scripts/play --server";
   }
+  if (needs.relay) {
+    tasks::Task<cloud::HttpResponse> relay = game.CheckRelay();
+    relay.Wait(kServerAnswerWait);
+    if (!relay.IsCompletedSuccessfully() || relay.Result().status != 200)
+      return "the server at " + game.ServerUrl() +
+             " runs no relay for online races: start one that does: vorkan-server --relay 127.0.0.1:0 (scripts/play "
+             "--server starts it so)";
+  }
   return std::nullopt;
 }
 

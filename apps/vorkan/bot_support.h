@@ -29,6 +29,7 @@ enum class AccountNeed { kAny, kSignedIn, kSignedOut };
 struct BotNeeds {
   AccountNeed account = AccountNeed::kAny;
   bool server = true;  // a server that answers
+  bool relay = false;  // and runs a relay for online races
 };
 
 // A bot given --email signs in through the form first, so it needs no

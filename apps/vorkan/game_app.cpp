@@ -181,6 +181,8 @@ void Game::Run(double seconds) { world_->Run(seconds, options_.fps); }
 
 tasks::Task<cloud::HttpResponse> Game::CheckServer() { return clients_->Http()->Get(server_url_ + "/healthz", ""); }
 
+tasks::Task<cloud::HttpResponse> Game::CheckRelay() { return clients_->Http()->Get(server_url_ + "/relay", ""); }
+
 bool Game::RunUntil(const std::function<bool()>& done, double max_seconds) {
   return world_->RunUntil(done, max_seconds, options_.fps);
 }

@@ -78,6 +78,8 @@ class Game {
   // Starts a check that the server answers: any reply completes the task,
   // a server that cannot be reached faults it.
   tasks::Task<cloud::HttpResponse> CheckServer();
+  // Asks the server where its relay is (404 when it runs none).
+  tasks::Task<cloud::HttpResponse> CheckRelay();
 
  private:
   GameOptions options_;

@@ -32,7 +32,7 @@ using integration_test::ErrorOutput;
 using integration_test::ProcessResult;
 using Env = std::vector<std::pair<std::string, std::string>>;
 
-constexpr auto kCommandLimit = std::chrono::seconds(120);  // the longest one example may take
+constexpr auto kCommandLimit = std::chrono::seconds(240);  // the longest one example may take (a whole race)
 constexpr auto kServerStartLimit = std::chrono::seconds(30);
 
 using test_support::ReadText;
@@ -85,9 +85,10 @@ class PlaySandbox {
     return {{"VORKAN_PLAY_BUILD", "build/release"}, {"VORKAN_DATA", Data().string()}, {"VORKAN_SERVER", ""},
             {"XDG_DATA_HOME", ""}, {"HOME", (root() / "home").string()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
   }
-  // Runs `command` with bash in the root, bounded in time.
+  // Runs `command` with bash in the root, bounded in time (the whole line, as
+  // a user types it there: `a & b; wait` included).
   ProcessResult Run(const std::string& command) const {
-    return integration_test::RunProcess("/bin/bash", {"-c", "cd '" + root().string() + "' && " + command}, Environment(),
+    return integration_test::RunProcess("/bin/bash", {"-c", "cd '" + root().string() + "' || exit 1\n" + command}, Environment(),
                                   kCommandLimit, ErrorOutput::kSeparate);
   }
 
@@ -203,6 +204,7 @@ TEST(PlayScript, TheReadmesExamplesWorkAsWrittenInTheOrderPrinted) {
           << r.err;
     } else if (command.find("--bot ") != std::string::npos) {
       EXPECT_TRUE(r.LastLine().rfind("ok ", 0) == 0 || r.LastLine().rfind("run: ", 0) == 0 ||
+                  r.LastLine().rfind("race: result=", 0) == 0 ||
                   r.LastLine().rfind("watch-ad: kind=", 0) == 0)
           << r.out;
     }
