@@ -205,6 +205,23 @@ TEST_F(RaceTest, TheMicrophoneFollowsTheStoredSwitchAndSilencingTheOpponentStays
   EXPECT_TRUE(Op()->_anemy_phi.IsShown());
 }
 
+TEST_F(RaceTest, TheOpponentsLevelBarRisesWhileItTalksAndItsVoiceStopsWithItsMute) {
+  RaceBegins();
+  peer_client->SetRecording(true);  // the peer's capture is the headless tone
+  ASSERT_TRUE(RunUntil([&] { return Op()->_anemy_voice_range > 0.5f; }, 2)) << "the bar did not rise";
+  Frames(1);
+  EXPECT_GT(Op()->_anemy_audio_range.Require<engine::Widget>().height, 10);
+  EXPECT_GT(Op()->VoiceLevelMax(), 0.5f);
+  // Muted there, nothing more plays here (the level falls 0.1 s of real time after the last frame).
+  peer_client->SetRecording(false);
+  Frames(2);
+  auto* speaker = Copy().GetComponentInChildren<net::VoiceSpeaker>().Get();
+  ASSERT_TRUE(speaker);
+  const std::size_t played = speaker->FramesPlayed();
+  RunFor(1);
+  EXPECT_EQ(speaker->FramesPlayed(), played);
+}
+
 TEST_F(RaceTest, ARefusedHelloStopsMatchingWithAMessageAndTheMenuIsIdleAgain) {
   MuiltyplayerMode::playerInstance->Object().Destroy();
   Frames(1);
