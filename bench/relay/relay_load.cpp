@@ -149,7 +149,7 @@ class Worker {
 
  private:
   void Transmit(Player& p, const wire::Message& m, std::vector<std::uint8_t>& buffer) {
-    wire::Encode(m, buffer);
+    if (!wire::Encode(m, buffer)) return;
     auto channel = wire::ChannelOf(m);
     enet_uint32 flags = channel == wire::kReliable  ? ENET_PACKET_FLAG_RELIABLE
                         : channel == wire::kVoice ? ENET_PACKET_FLAG_UNSEQUENCED

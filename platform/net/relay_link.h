@@ -37,7 +37,8 @@ class RelayLink {
   // Starts connecting (kConnected or kDisconnected follows); false for an
   // address that does not resolve.
   bool Connect(const RelayAddress& address);
-  // Queues a message on its channel; false when not connected.
+  // Queues a message on its channel; false when not connected or when the
+  // message cannot be encoded.
   bool Send(const wire::Message& message);
   // Queues raw bytes (tests of the relay's reader).
   bool SendRaw(std::span<const std::uint8_t> bytes, wire::Channel channel, bool reliable);
@@ -46,8 +47,10 @@ class RelayLink {
   void Service(int timeout_ms, const EventHandler& handler);
   // Leaves gracefully: what is queued goes out first, then the disconnect.
   void Disconnect();
-  // Drops the connection at once, telling the relay.
+  // Drops the connection at once, telling the relay (a leave: no rejoin).
   void DisconnectNow();
+  // Drops the connection without a word, as a lost link looks to the relay.
+  void Abandon();
 
   bool IsConnected() const { return connected_; }
   bool IsBusy() const { return peer_ != nullptr; }  // connecting, connected or disconnecting

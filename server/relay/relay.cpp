@@ -245,8 +245,7 @@ class Relay::Worker final : public Outbox {
 
   void send_to(Session& session, const wire::Message& message) {
     thread_local std::vector<std::uint8_t> buffer;
-    wire::Encode(message, buffer);
-    send(session.seat.peer, wire::ChannelOf(message), buffer);
+    if (wire::Encode(message, buffer)) send(session.seat.peer, wire::ChannelOf(message), buffer);
   }
 
   void run() {
@@ -325,9 +324,10 @@ class Relay::Worker final : public Outbox {
     draining_.clear();
   }
 
-  // Drops peers that connected but never sent a hello, and trims the hosts'
-  // walks of their slots.
+  // Drops peers that connected but never sent a hello, trims the hosts'
+  // walks of their slots and ends the kept seats whose window has passed.
   void sweep(std::uint64_t now) {
+    relay_.directory_->expire(now, *this);
     for (auto& h : hosts_) {
       trim_slots(h);
       for (std::size_t i = 0; i < h.enet->peerCount; ++i) {
@@ -342,7 +342,7 @@ class Relay::Worker final : public Outbox {
   void handle(HostSocket& host, ENetEvent& event) {
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT: return connected(host, event.peer);
-      case ENET_EVENT_TYPE_DISCONNECT: return disconnected(host, event.peer);
+      case ENET_EVENT_TYPE_DISCONNECT: return disconnected(host, event.peer, event.data == wire::kLeavingDisconnect);
       case ENET_EVENT_TYPE_RECEIVE:
         received(event.peer, event.channelID, *event.packet);
         enet_packet_destroy(event.packet);
@@ -372,11 +372,16 @@ class Relay::Worker final : public Outbox {
     if (!session->admitted) refuse(peer, *session, wire::RefuseReason::kServerFull, "The relay is full.");
   }
 
-  void disconnected(HostSocket& host, ENetPeer* peer) {
+  // `leaving`: the peer said goodbye; otherwise its link was lost and its
+  // seat waits for a rejoin.
+  void disconnected(HostSocket& host, ENetPeer* peer, bool leaving) {
     auto* session = static_cast<Session*>(peer->data);
     if (!session) return;
     auto& metrics = shard(host.index);
-    relay_.directory_->leave(session->seat, *this, false);
+    if (leaving || session->refused)
+      relay_.directory_->leave(session->seat, *this, false);
+    else
+      relay_.directory_->suspend(session->seat, *this, now_ms());
     if (session->admitted) relay_.release();
     peer->data = nullptr;
     delete session;
@@ -398,14 +403,10 @@ class Relay::Worker final : public Outbox {
     auto& metrics = shard(session->seat.peer.host);
     std::uint64_t now = now_ms();
     auto decoded = wire::Decode(std::span<const std::uint8_t>(packet.data, packet.dataLength));
-    if (!decoded.ok()) {
-      metrics.count_drop(drop_of(decoded.error));
-      if (!session->garbage.take(now))
-        refuse(peer, *session, wire::RefuseReason::kProtocol, "Too many malformed messages.");
-      return;
-    }
+    if (!decoded.ok()) return malformed(peer, *session, drop_of(decoded.error), now);
     auto& message = decoded.message;
-    if (wire::ChannelOf(message) != channel) return metrics.count_drop(Drop::kUnexpected);
+    // A message on another channel than its own counts as a malformed one.
+    if (wire::ChannelOf(message) != channel) return malformed(peer, *session, Drop::kUnexpected, now);
     auto& bucket = channel == wire::kReliable ? session->reliable : session->unreliable;
     if (!bucket.take(now)) {
       metrics.count_drop(Drop::kRateLimited);
@@ -419,6 +420,13 @@ class Relay::Worker final : public Outbox {
       return refuse(peer, *session, wire::RefuseReason::kProtocol, "The first message must be a hello.");
     auto drop = relay_.directory_->handle(session->seat, message, *this);
     if (drop) metrics.count_drop(*drop);
+  }
+
+  // Drops a datagram that is not a message the relay takes; a peer that
+  // keeps sending such is refused.
+  void malformed(ENetPeer* peer, Session& session, Drop drop, std::uint64_t now) {
+    shard(session.seat.peer.host).count_drop(drop);
+    if (!session.garbage.take(now)) refuse(peer, session, wire::RefuseReason::kProtocol, "Too many malformed messages.");
   }
 
   void greet(ENetPeer* peer, Session& session, const wire::Hello& hello) {
@@ -437,7 +445,7 @@ class Relay::Worker final : public Outbox {
     session.seat.app_id = hello.app_id;
     session.seat.game_version = hello.game_version;
     session.welcomed = true;
-    send_to(session, wire::Welcome{session.seat.uid});
+    send_to(session, wire::Welcome{session.seat.uid, relay_.config_.rejoin_window_ms});
   }
 
   Relay& relay_;
@@ -465,7 +473,7 @@ Relay::Relay(RelayConfig config, TokenVerifier verifier)
   std::size_t share = (config_.max_clients + host_count_ - 1) / host_count_;
   slots_per_host_ = std::min<std::size_t>(2 * share + kSpareSlots, ENET_PROTOCOL_MAXIMUM_PEER_ID);
   metrics_ = std::make_unique<RelayMetrics>(host_count_);
-  directory_ = std::make_unique<RoomDirectory>(*metrics_, static_cast<std::uint64_t>(now_ms()));
+  directory_ = std::make_unique<RoomDirectory>(*metrics_, static_cast<std::uint64_t>(now_ms()), config_.rejoin_window_ms);
 }
 
 Relay::~Relay() {

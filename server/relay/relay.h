@@ -46,6 +46,9 @@ struct RelayConfig {
   unsigned peer_timeout_ms = 3000;      // a silent peer is gone after this (plus one ping interval)
   unsigned ping_interval_ms = 1000;   // a silent peer is noticed within this plus the timeout
   unsigned hello_timeout_ms = 5000;     // a peer that sends no hello is dropped after this
+  // A player whose link is lost (not a graceful disconnect) keeps its seat
+  // and objects this long for a rejoin; 0: it leaves at once.
+  unsigned rejoin_window_ms = 10000;
   // Shortest time between two passes of a thread's loop (more datagrams per
   // pass, at the cost of latency); none by default.
   unsigned pass_interval_us = 0;
