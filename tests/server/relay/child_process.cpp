@@ -42,6 +42,10 @@ std::string ChildProcess::LineAfter(const std::string& prefix, std::chrono::mill
   }
 }
 
+void ChildProcess::Signal(int signal) {
+  if (pid_ > 0) ::kill(pid_, signal);
+}
+
 void ChildProcess::KillNow() {
   if (pid_ > 0) {
     ::kill(pid_, SIGKILL);

@@ -22,6 +22,8 @@ class ChildProcess {
   std::string LineAfter(const std::string& prefix, std::chrono::milliseconds limit = std::chrono::seconds(20));
   // SIGKILL and reap.
   void KillNow();
+  // Sends a signal and returns at once.
+  void Signal(int signal);
   bool Started() const { return pid_ > 0; }
 
  private:
