@@ -22,10 +22,26 @@ struct GameDevice : net::MultiplayerListener {
     listening = client->AddListener(this);
     client->RegisterTemplate({"Character", [this](engine::World& w) {
                                 auto o = w.CreateObject("Character");
-                                o.AddComponent<net::NetworkIdentity>()->OnRpc<int>(
-                                    "Harp", [this](const net::RpcSender& s, int mode) {
-                                      harps.push_back(s.uid + ":" + std::to_string(mode));
-                                    });
+                                auto id = o.AddComponent<net::NetworkIdentity>();
+                                id->OnRpc<int>("Harp", [this](const net::RpcSender& s, int mode) {
+                                  harps.push_back(s.uid + ":" + std::to_string(mode));
+                                  calls.push_back(s.uid + " Harp " + std::to_string(mode));
+                                });
+                                auto none = [this, id](const char* method) {
+                                  id->OnRpc<>(method, [this, method](const net::RpcSender& s) {
+                                    calls.push_back(s.uid + " " + method);
+                                  });
+                                };
+                                auto text = [this, id](const char* method) {
+                                  id->OnRpc<std::string>(method, [this, method](const net::RpcSender& s, std::string v) {
+                                    calls.push_back(s.uid + " " + method + " " + v);
+                                  });
+                                };
+                                none("SetAnemyRichTheEndline"), none("AnemyWin"), none("resend");
+                                text("DubegTest"), text("SetAnemyInfo");
+                                id->OnRpc<float>("SetZpos", [this](const net::RpcSender& s, float z) {
+                                  calls.push_back(s.uid + " SetZpos " + std::to_string(static_cast<long long>(z)));
+                                });
                                 return o;
                               }});
   }
@@ -55,6 +71,7 @@ struct GameDevice : net::MultiplayerListener {
   std::string disconnected;         // the reason, once disconnected
   std::vector<std::string> events;  // suspensions and reconnections, in order
   std::vector<std::string> harps;
+  std::vector<std::string> calls;  // every RPC heard on a racer: "<sender uid> <method>[ <argument>]"
 };
 
 // Steps the devices' worlds in real time (and lets their network threads
