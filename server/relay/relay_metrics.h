@@ -30,6 +30,8 @@ enum class Drop : std::uint8_t {
   kObjectLimit,
   kQueueFull,
   kHostFull,       // a connection attempt on a host whose peer slots were all taken
+  kHalfOpen,       // a connection attempt from an address that holds its share of unfinished handshakes
+  kPacketTooLarge, // a packet over the message limit, which ENet drops before the relay sees it
   kCount
 };
 std::string_view drop_name(Drop drop);
@@ -45,6 +47,7 @@ class RelayMetrics {
     std::array<std::atomic<std::uint64_t>, static_cast<std::size_t>(Drop::kCount)> drops{};
     std::array<std::atomic<std::uint64_t>, 16> refusals{};
     std::atomic<std::int64_t> peers{0};
+    std::atomic<std::int64_t> half_open{0};  // slots whose handshake is not finished, at the last sweep
     void count_drop(Drop d) { drops[static_cast<std::size_t>(d)].fetch_add(1, std::memory_order_relaxed); }
   };
   Shard& shard(std::size_t host) { return *shards_[host]; }
@@ -53,6 +56,7 @@ class RelayMetrics {
   void room_closed() { rooms_.fetch_sub(1, std::memory_order_relaxed); }
 
   std::int64_t peers() const;
+  std::int64_t half_open() const;
   std::int64_t rooms() const { return rooms_.load(std::memory_order_relaxed); }
   std::uint64_t drops(Drop d) const;
   std::uint64_t messages_in() const;

@@ -1,0 +1,120 @@
+// Who gets a peer slot: connection attempts that never finish their
+// handshake hold one for a few seconds only, and one address cannot hold
+// them all; clients that all reach one host's socket (one address and port
+// carrying many connections) are taken until the relay as a whole is full.
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "tests/server/relay/relay_fixture.h"
+
+namespace vorkan::relay_test {
+namespace {
+
+// An ENet host of `connections` peers on `source`:0 that connects them all
+// to the relay at `port` and then never answers again (half-open handshakes).
+class HalfOpenFlood {
+ public:
+  HalfOpenFlood(const char* source, std::uint16_t port, std::size_t connections) {
+    relay::ensure_enet();
+    ENetAddress local{};
+    enet_address_set_host_ip(&local, source);
+    host_ = enet_host_create(&local, connections, wire::kChannelCount, 0, 0);
+    if (!host_) return;
+    ENetAddress relay{};
+    enet_address_set_host_ip(&relay, "127.0.0.1");
+    relay.port = port;
+    for (std::size_t i = 0; i < connections; ++i) enet_host_connect(host_, &relay, wire::kChannelCount, 0);
+    enet_host_flush(host_);
+  }
+  ~HalfOpenFlood() {
+    if (host_) enet_host_destroy(host_);
+  }
+  bool Started() const { return host_ != nullptr; }
+
+ private:
+  ENetHost* host_ = nullptr;
+};
+
+// Links that each connect (no hello); how many finished their handshake
+// within `limit`.
+std::size_t Connected(std::vector<std::unique_ptr<net::RelayLink>>& links, std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  std::size_t connected = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    connected = 0;
+    for (auto& link : links) {
+      link->Service(0, [](net::RelayLink::Event&) {});
+      connected += link->IsConnected();
+    }
+    if (connected == links.size()) break;
+    std::this_thread::sleep_for(1ms);
+  }
+  return connected;
+}
+
+class AdmissionTest : public RelayFixture {
+ protected:
+  void SetUp() override {}
+};
+
+TEST_F(AdmissionTest, AFloodOfUnfinishedHandshakesFromOneAddressLocksNobodyOut) {
+  relay::RelayConfig config;
+  config.max_clients = 24;  // one host of a few dozen slots
+  Start(config);
+  HalfOpenFlood flood("127.0.0.2", relay_->port(), 200);
+  ASSERT_TRUE(flood.Started());
+  std::this_thread::sleep_for(200ms);  // the relay takes the flood first
+
+  std::vector<std::unique_ptr<net::RelayLink>> fresh;
+  for (int i = 0; i < 20; ++i) {
+    fresh.push_back(std::make_unique<net::RelayLink>());
+    ASSERT_TRUE(fresh.back()->Connect({"127.0.0.1", relay_->port()}));
+  }
+  EXPECT_GE(Connected(fresh, 2s), 19u) << "the half-open handshakes of one address hold the slots";
+  EXPECT_GT(Drops(relay::Drop::kHalfOpen), 0u) << "the flood was not bounded per address";
+  fresh.clear();
+
+  // An unfinished handshake does not hold its slot for long either.
+  HalfOpenFlood second("127.0.0.3", relay_->port(), 200);
+  ASSERT_TRUE(second.Started());
+  std::this_thread::sleep_for(200ms);
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  std::int64_t half_open = -1;
+  while (std::chrono::steady_clock::now() < deadline && half_open != 0) {
+    half_open = relay_->metrics().half_open();
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(half_open, 0) << "half-open slots outlived the peer timeout";
+}
+
+TEST_F(AdmissionTest, ClientsThatAllReachOneHostAreTakenUntilTheRelayIsFull) {
+  relay::RelayConfig config;
+  config.max_clients = 200;
+  config.clients_per_host = 25;  // eight hosts planned for 25 clients each
+  Start(config);
+  ASSERT_EQ(relay_->host_count(), 8u);
+  // One client socket: every connection of it reaches the same host.
+  relay::ensure_enet();
+  ENetHost* client = enet_host_create(nullptr, 150, wire::kChannelCount, 0, 0);
+  ASSERT_TRUE(client);
+  ENetAddress relay{};
+  enet_address_set_host_ip(&relay, "127.0.0.1");
+  relay.port = relay_->port();
+  for (int i = 0; i < 150; ++i) enet_host_connect(client, &relay, wire::kChannelCount, 0);
+  std::size_t connected = 0;
+  // Within the hello timeout, after which the relay would free slots itself.
+  auto deadline = std::chrono::steady_clock::now() + 4s;
+  while (connected < 150 && std::chrono::steady_clock::now() < deadline) {
+    ENetEvent event;
+    while (enet_host_service(client, &event, 1) > 0) connected += event.type == ENET_EVENT_TYPE_CONNECT;
+  }
+  enet_host_destroy(client);
+  EXPECT_EQ(connected, 150u) << "refused while the relay had room";
+  EXPECT_EQ(Drops(relay::Drop::kHostFull), 0u);
+}
+
+}  // namespace
+}  // namespace vorkan::relay_test
