@@ -150,8 +150,8 @@ int before_datagram(ENetHost* enet, ENetEvent*) {
   if (carries_oversized_packet(*enet)) t_serviced_shard->count_drop(Drop::kPacketTooLarge);
   if (!is_connect_attempt(*enet)) return 0;
   host->idle = false;
-  if (enet->peerCount < host->slots) ++enet->peerCount;
-  // ENet gives the attempt the lowest free slot.
+  // ENet gives the attempt the lowest free slot within its walk; past the
+  // walk's end every slot is free.
   ENetPeer* slot = nullptr;
   std::size_t half_open = 0;
   for (ENetPeer* p = enet->peers; p < enet->peers + enet->peerCount; ++p) {
@@ -161,6 +161,11 @@ int before_datagram(ENetHost* enet, ENetEvent*) {
       ++half_open;
     }
   }
+  if (half_open >= host->half_open_limit) {
+    t_serviced_shard->count_drop(Drop::kHalfOpen);
+    return 1;  // ENet skips the datagram
+  }
+  if (!slot && enet->peerCount < host->slots) slot = &enet->peers[enet->peerCount++];
   if (!slot) {
     t_serviced_shard->count_drop(Drop::kHostFull);
     auto now = now_ms();
@@ -170,10 +175,6 @@ int before_datagram(ENetHost* enet, ENetEvent*) {
                           {{"host", std::to_string(host->index)}, {"peer_slots", std::to_string(host->slots)}});
     }
     return 0;
-  }
-  if (half_open >= host->half_open_limit) {
-    t_serviced_shard->count_drop(Drop::kHalfOpen);
-    return 1;  // ENet skips the datagram
   }
   // A handshake the client never finishes gives its slot back within the
   // relay's peer timeout, not ENet's default 30 s.
