@@ -57,6 +57,7 @@ struct Player {
   std::uint32_t actor = 0;
   bool other_object = false;
   bool disconnected = false;
+  bool connected = false;    // the ENet handshake finished
   bool refused = false;      // the relay refused the hello (full, bad token)
   bool join_failed = false;  // the room request failed (a full room of an earlier run's players)
   std::uint32_t rpc_sent = 0, rpc_expected = 0;
@@ -219,6 +220,7 @@ class Worker {
     std::vector<std::uint8_t> buffer;
     switch (e.type) {
       case ENET_EVENT_TYPE_CONNECT:
+        p.connected = true;
         Transmit(p, wire::Hello{tokens_[index], "vorkan", "load"}, buffer);
         return;
       case ENET_EVENT_TYPE_DISCONNECT:
@@ -417,7 +419,7 @@ int main(int argc, char** argv) {
       t.sent += p.rpc_sent;
       t.received += p.rpc_received;
       t.broken = t.broken || p.disconnected;
-      refused += p.refused;
+      refused += p.refused || !p.connected;  // refused a hello, or never let in at all
     }
   }
   // Reliable messages lost on connections that stayed up (a client that timed
