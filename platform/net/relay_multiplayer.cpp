@@ -12,12 +12,13 @@ constexpr std::uint32_t kFirstObject = 1;
 // every two seconds until the rejoin window closes.
 double RetryDelay(int attempt) { return attempt == 0 ? 0.0 : std::min(2.0, 0.25 * (1 << std::min(attempt - 1, 4))); }
 
-bool ArgumentsFit(const std::string& method, const std::vector<RpcArg>& args) {
-  if (method.empty() || method.size() > wire::kMaxMethodBytes || args.size() > wire::kMaxArgs) return false;
-  return std::all_of(args.begin(), args.end(), [](const RpcArg& a) {
-    auto* s = std::get_if<std::string>(&a);
-    return !s || s->size() <= wire::kMaxStringArgBytes;
-  });
+// Whether the others can receive the call as the relay delivers it (stamped
+// with its sender, whose uid may take the longest identifier): every string,
+// list and number within the wire's limits, the whole within one message.
+bool Deliverable(const wire::Rpc& rpc) {
+  thread_local std::vector<std::uint8_t> bytes;
+  static const std::string kLongestUid(wire::kMaxIdentifierBytes, 'u');
+  return !rpc.method.empty() && wire::Encode(wire::RpcEvent{0, kLongestUid, rpc}, bytes);
 }
 
 }  // namespace
@@ -132,17 +133,19 @@ engine::Obj RelayMultiplayer::Instantiate(const std::string& template_name, engi
 
 void RelayMultiplayer::Rpc(const NetworkIdentity& object, const std::string& method, RpcTarget target,
                            std::vector<RpcArg> args) {
-  if (!ArgumentsFit(method, args)) {
-    world_.GetLog().Warning("RPC \"" + method.substr(0, wire::kMaxMethodBytes) + "\" not sent: too large");
+  wire::Rpc rpc{object.NetworkId(), target == RpcTarget::kAll ? wire::Target::kAll : wire::Target::kOthers, method,
+                std::move(args)};
+  if (!Deliverable(rpc)) {
+    world_.GetLog().Warning("RPC \"" + method.substr(0, wire::kMaxMethodBytes) +
+                            "\" not sent: too large or not a finite number");
     return;
   }
   if (target == RpcTarget::kAll) {
-    if (object.Receive(method, args, RpcSender{actor_, uid_}) != NetworkIdentity::Dispatch::kHandled)
+    if (object.Receive(method, rpc.args, RpcSender{actor_, uid_}) != NetworkIdentity::Dispatch::kHandled)
       world_.GetLog().Warning("RPC \"" + method + "\" not run here: no handler takes these arguments");
   }
   if (state_ != State::kConnected || !in_room_) return;
-  transport_->Send(wire::Rpc{object.NetworkId(), target == RpcTarget::kAll ? wire::Target::kAll : wire::Target::kOthers,
-                             method, std::move(args)});
+  transport_->Send(rpc);
 }
 
 void RelayMultiplayer::SendTransform(const NetworkIdentity& object, engine::Vec3 position, engine::Quat rotation) {

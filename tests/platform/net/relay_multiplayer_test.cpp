@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <condition_variable>
 #include <mutex>
 
@@ -232,6 +233,36 @@ TEST_F(RelayMultiplayerTest, UnknownMethodsAndWrongArgumentTypesAreDroppedWithAL
   EXPECT_EQ(b.calls->seen, std::vector<std::string>{"Harp 2 from alice"});
   EXPECT_TRUE(test_support::Logged(b.world).Contains("RPC \"NoSuchMethod\" dropped: unknown method"));
   EXPECT_TRUE(test_support::Logged(b.world).Contains("RPC \"Harp\" dropped: wrong argument types"));
+}
+
+TEST_F(RelayMultiplayerTest, AnRpcTheWireCannotCarryIsRefusedAtTheCallAndRunsNowhere) {
+  Race();
+  auto& id = racer.Require<NetworkIdentity>();
+  struct Case {
+    const char* what;
+    std::vector<RpcArg> args;
+  };
+  // Each string within its limit, the whole over one message once stamped with the sender.
+  std::vector<RpcArg> four_kilobytes(4, std::string(wire::kMaxStringArgBytes - 10, 'j'));
+  const Case cases[] = {
+      {"a string over its limit", {std::string(wire::kMaxStringArgBytes + 1, 'j')}},
+      {"a message over 4 KB", four_kilobytes},
+      {"a number that is not finite", {std::numeric_limits<float>::infinity()}},
+      {"too many arguments", std::vector<RpcArg>(wire::kMaxArgs + 1, std::int32_t{1})},
+  };
+  for (const auto& c : cases) {
+    a.client->Rpc(id, "DubegTest", RpcTarget::kAll, c.args);
+    a.client->Rpc(id, "DubegTest", RpcTarget::kOthers, c.args);
+  }
+  Frames(2);
+  EXPECT_TRUE(a.calls->seen.empty()) << "ran here";
+  EXPECT_TRUE(b.calls->seen.empty()) << "arrived";
+  EXPECT_EQ(a.transport->Dropped(), 0u) << "reached the relay";
+  EXPECT_TRUE(test_support::Logged(a.world).Contains("RPC \"DubegTest\" not sent: too large or not a finite number"));
+  // Just within the limits, it goes.
+  a.client->Rpc(id, "DubegTest", RpcTarget::kOthers, {std::string(wire::kMaxStringArgBytes, 'j')});
+  Frames(2);
+  EXPECT_EQ(b.calls->seen.size(), 1u);
 }
 
 TEST_F(RelayMultiplayerTest, TheNonOwnerMaySendResendOnly) {
