@@ -89,6 +89,8 @@ std::string RelayMetrics::render() const {
   std::string out;
   gauge(out, "vorkan_relay_rooms", "Rooms open now.", rooms());
   gauge(out, "vorkan_relay_peers", "Connected peers now.", peers());
+  gauge(out, "vorkan_relay_kept_seats", "Seats of lost links waiting for a rejoin.", kept_seats());
+  counter(out, "vorkan_relay_rejoins_total", "Lost links whose player took its seat back.", rejoins());
   gauge(out, "vorkan_relay_half_open_peers", "Peer slots held by handshakes not finished yet.", half_open());
   counter(out, "vorkan_relay_messages_in_total", "Messages received that decoded.",
           sum(shards_, [](Shard& s) -> auto& { return s.messages_in; }));

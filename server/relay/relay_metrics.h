@@ -54,6 +54,14 @@ class RelayMetrics {
 
   void room_opened() { rooms_.fetch_add(1, std::memory_order_relaxed); }
   void room_closed() { rooms_.fetch_sub(1, std::memory_order_relaxed); }
+  // Seats of lost links kept for a rejoin, and the rejoins that took one back.
+  void seat_kept() { kept_seats_.fetch_add(1, std::memory_order_relaxed); }
+  void seat_released(bool rejoined) {
+    kept_seats_.fetch_sub(1, std::memory_order_relaxed);
+    if (rejoined) rejoins_.fetch_add(1, std::memory_order_relaxed);
+  }
+  std::int64_t kept_seats() const { return kept_seats_.load(std::memory_order_relaxed); }
+  std::uint64_t rejoins() const { return rejoins_.load(std::memory_order_relaxed); }
 
   std::int64_t peers() const;
   std::int64_t half_open() const;
@@ -67,6 +75,8 @@ class RelayMetrics {
  private:
   std::vector<std::unique_ptr<Shard>> shards_;
   std::atomic<std::int64_t> rooms_{0};
+  std::atomic<std::int64_t> kept_seats_{0};
+  std::atomic<std::uint64_t> rejoins_{0};
 };
 
 }  // namespace vorkan::relay

@@ -229,7 +229,7 @@ void RoomDirectory::remove_member(const std::shared_ptr<Room>& room, std::uint32
     empty = room->members.empty();
     refresh_waiting(*room);
   }
-  std::erase_if(kept_, [&](const Kept& k) { return k.actor == actor && k.room.lock() == room; });
+  forget_kept(room, actor, false);
   if (empty) {
     room->partition->by_name.erase(room->name);
     --rooms_;
@@ -252,6 +252,7 @@ void RoomDirectory::suspend(Seat& seat, Outbox& out, std::uint64_t now_ms) {
     refresh_waiting(*room);
   }
   kept_.push_back({now_ms + rejoin_window_ms_, room, seat.actor});
+  metrics_.seat_kept();
   seat.actor = 0;
 }
 
@@ -273,7 +274,7 @@ void RoomDirectory::rejoin(Seat& seat, const wire::Rejoin& request, Outbox& out)
   member->peer = seat.peer;
   member->suspended = false;
   std::uint32_t actor = member->actor;
-  std::erase_if(kept_, [&](const Kept& k) { return k.actor == actor && k.room.lock() == room; });
+  forget_kept(room, actor, true);
   seat.room = room;
   seat.actor = actor;
   refresh_waiting(*room);
@@ -288,6 +289,11 @@ void RoomDirectory::rejoin(Seat& seat, const wire::Rejoin& request, Outbox& out)
   if (was_suspended) to_others(*room, actor, wire::PlayerResumed{actor}, out);
 }
 
+void RoomDirectory::forget_kept(const std::shared_ptr<Room>& room, std::uint32_t actor, bool rejoined) {
+  auto kept = std::erase_if(kept_, [&](const Kept& k) { return k.actor == actor && k.room.lock() == room; });
+  for (std::size_t i = 0; i < kept; ++i) metrics_.seat_released(rejoined);
+}
+
 void RoomDirectory::expire(std::uint64_t now_ms, Outbox& out) {
   std::lock_guard lock(mutex_);
   for (std::size_t i = 0; i < kept_.size();) {
@@ -297,6 +303,7 @@ void RoomDirectory::expire(std::uint64_t now_ms, Outbox& out) {
     }
     Kept due = kept_[i];
     kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(i));
+    metrics_.seat_released(false);
     auto room = due.room.lock();
     if (!room) continue;
     bool still_suspended = false;

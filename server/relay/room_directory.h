@@ -115,6 +115,9 @@ class RoomDirectory {
   // the room when it is empty; the directory's lock is held.
   void remove_member(const std::shared_ptr<Room>& room, std::uint32_t actor, Outbox& out);
 
+  // Drops the kept seat of `actor` in `room`, if any (taken back, or gone).
+  void forget_kept(const std::shared_ptr<Room>& room, std::uint32_t actor, bool rejoined);
+
   struct Kept {
     std::uint64_t until_ms;
     std::weak_ptr<Room> room;

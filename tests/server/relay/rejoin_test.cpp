@@ -48,6 +48,7 @@ TEST_F(RejoinTest, ALostPlayerTakesItsSeatBackWithTheSameActorAndObjectsAndNobod
   EXPECT_EQ(suspended->actor, 2u);
   EXPECT_FALSE(alice.Await<wire::Destroyed>(0ms)) << "bob's racer went with his link";
   EXPECT_FALSE(alice.Await<wire::PlayerLeft>(0ms));
+  EXPECT_EQ(relay_->metrics().kept_seats(), 1);
 
   // The kept seat is nobody else's: not to join, not to rejoin with another uid.
   auto& carol = Player("carol");
@@ -73,6 +74,8 @@ TEST_F(RejoinTest, ALostPlayerTakesItsSeatBackWithTheSameActorAndObjectsAndNobod
   auto resumed = alice.Await<wire::PlayerResumed>();
   ASSERT_TRUE(resumed);
   EXPECT_EQ(resumed->actor, 2u);
+  EXPECT_EQ(relay_->metrics().kept_seats(), 0);
+  EXPECT_EQ(relay_->metrics().rejoins(), 1u);
 
   // His racer is still his, both ways.
   bob.Send(wire::Rpc{kBobsRacer, wire::Target::kOthers, "Harp", {std::int32_t{2}}});
@@ -119,6 +122,8 @@ TEST_F(RejoinTest, WhenTheWindowClosesTheLostPlayerLeavesAsAnyPlayerDoes) {
   auto left = alice.Await<wire::PlayerLeft>();
   ASSERT_TRUE(left);
   EXPECT_EQ(left->actor, 2u);
+  EXPECT_EQ(relay_->metrics().kept_seats(), 0);
+  EXPECT_EQ(relay_->metrics().rejoins(), 0u);
 
   auto& bob = RejoiningBob();
   auto failed = bob.Await<wire::OperationFailed>();
