@@ -62,5 +62,18 @@ TEST_F(GameClientTest, ADisconnectRightAfterAnRpcStillDeliversIt) {
   EXPECT_EQ(b.harps, (std::vector<std::string>{"alice:0", "alice:1", "alice:2", "alice:3"}));
 }
 
+TEST_F(GameClientTest, ARoomRequestMadeWhileTheConnectionClosesIsCarriedOutOnANewOne) {
+  auto& a = *a_;
+  a.client->JoinOrCreateRoom("first", {2, true, false, true});
+  ASSERT_TRUE(Until([&] { return a.joined; }));
+  a.joined = false;
+  a.client->Disconnect();
+  a.client->JoinOrCreateRoom("second", {2, true, false, true});  // while the goodbye is under way
+  ASSERT_TRUE(Until([&] { return a.joined; })) << "the request was dropped with the old connection";
+  EXPECT_EQ(a.disconnected, "closed");
+  EXPECT_TRUE(a.left);
+  EXPECT_TRUE(a.client->IsConnected());
+}
+
 }  // namespace
 }  // namespace vorkan::relay_test
