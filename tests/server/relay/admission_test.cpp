@@ -93,7 +93,8 @@ TEST_F(AdmissionTest, AFloodOfUnfinishedHandshakesFromOneAddressLocksNobodyOut) 
 TEST_F(AdmissionTest, ClientsThatAllReachOneHostAreTakenUntilTheRelayIsFull) {
   relay::RelayConfig config;
   config.max_clients = 200;
-  config.clients_per_host = 25;  // eight hosts planned for 25 clients each
+  config.clients_per_host = 25;       // eight hosts planned for 25 clients each
+  config.half_open_per_address = 200;  // all 150 handshakes at once: this is about slots
   Start(config);
   ASSERT_EQ(relay_->host_count(), 8u);
   // One client socket: every connection of it reaches the same host.

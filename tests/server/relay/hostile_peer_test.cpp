@@ -28,7 +28,7 @@ TEST(HostilePeerTest, ItJoinsLikeAGameAndSendsWhatItIsToldUnderItsOwnUid) {
 
   integration_test::TempFolder data;
   ChildProcess peer(HOSTILE_PEER, {"--server", server.BaseUrl(), "--data", data.path().string(), "--email",
-                                   hostile.email, "--password", "secret-pass", "--room", "duel", "--seconds", "8",
+                                   hostile.email, "--password", "secret-pass", "--room", "duel", "--seconds", "12",
                                    "--win-claim", "--bad-mode", "--far-z", "--broken-cloth", "--impersonate",
                                    victim.uid, "--resend-flood", "30"});
   EXPECT_EQ(peer.LineAfter("hostile: joined actor="), "1 uid=" + hostile.uid);

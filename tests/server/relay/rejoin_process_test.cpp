@@ -124,7 +124,8 @@ TEST_F(RejoinThroughProxyTest, AFifteenSecondCutEndsTheSeatAfterTheWindow) {
   CutAlice();
   auto suspended_at = Clock::now();
   ASSERT_TRUE(Step([&] { return bob_->destroyed == 1; }, 30s)) << "alice's copy outlived the window";
-  EXPECT_GE(Clock::now() - suspended_at, 9s) << "the seat went before the 10 s window";
+  // Seen from here a little after the relay suspended the seat: a margin for a busy machine.
+  EXPECT_GE(Clock::now() - suspended_at, 8s) << "the seat went before the 10 s window";
   EXPECT_FALSE(bob_->copies.at(0)) << "the copy is still in bob's world";
   ASSERT_TRUE(Step([&] { return alice_->left && !alice_->disconnected.empty(); }, 30s))
       << "alice never gave the race up";

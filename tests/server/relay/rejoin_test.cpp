@@ -111,7 +111,7 @@ TEST_F(RejoinTest, ANewLinkTakesTheSeatFromAnOlderOneThatHasNotTimedOutYet) {
 }
 
 TEST_F(RejoinTest, WhenTheWindowClosesTheLostPlayerLeavesAsAnyPlayerDoes) {
-  StartWithWindow(1500);
+  StartWithWindow(2000);
   auto [alice, old_bob] = RaceThenLoseBob();
   ASSERT_TRUE(alice.Await<wire::PlayerSuspended>(8s));
   auto suspended_at = std::chrono::steady_clock::now();
