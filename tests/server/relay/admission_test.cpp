@@ -117,5 +117,45 @@ TEST_F(AdmissionTest, ClientsThatAllReachOneHostAreTakenUntilTheRelayIsFull) {
   EXPECT_EQ(Drops(relay::Drop::kHostFull), 0u);
 }
 
+TEST_F(AdmissionTest, PacketsOverTheLimitThatENetDropsAreCounted) {
+  Start({});
+  // A raw ENet client, without the game's 4 KB packet limit.
+  relay::ensure_enet();
+  ENetHost* client = enet_host_create(nullptr, 1, wire::kChannelCount, 0, 0);
+  ASSERT_TRUE(client);
+  ENetAddress relay{};
+  enet_address_set_host_ip(&relay, "127.0.0.1");
+  relay.port = relay_->port();
+  ENetPeer* peer = enet_host_connect(client, &relay, wire::kChannelCount, 0);
+  auto service_until = [&](auto done) {
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      ENetEvent event;
+      while (enet_host_service(client, &event, 1) > 0)
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+    }
+    return done();
+  };
+  ASSERT_TRUE(service_until([&] { return peer->state == ENET_PEER_STATE_CONNECTED; }));
+  // Within the limit (in fragments too), the packet reaches the relay's reader.
+  std::vector<std::uint8_t> fits(wire::kMaxMessageBytes, 9);
+  enet_peer_send(peer, wire::kReliable, enet_packet_create(fits.data(), fits.size(), ENET_PACKET_FLAG_RELIABLE));
+  EXPECT_TRUE(service_until([&] { return Drops(relay::Drop::kUnknownVersion) > 0; }));
+  EXPECT_EQ(Drops(relay::Drop::kPacketTooLarge), 0u) << "a packet within the limit was counted";
+  struct Case {
+    std::size_t bytes;
+    enet_uint32 flags;
+  };
+  // A reliable packet over the limit goes out in fragments; an unreliable one in one datagram.
+  for (const Case& c : {Case{wire::kMaxMessageBytes + 1000, ENET_PACKET_FLAG_RELIABLE},
+                        Case{wire::kMaxMessageBytes + 200, ENET_PACKET_FLAG_UNSEQUENCED}}) {
+    auto before = Drops(relay::Drop::kPacketTooLarge);
+    std::vector<std::uint8_t> big(c.bytes, 1);
+    ASSERT_EQ(enet_peer_send(peer, wire::kReliable, enet_packet_create(big.data(), big.size(), c.flags)), 0);
+    EXPECT_TRUE(service_until([&] { return Drops(relay::Drop::kPacketTooLarge) > before; })) << c.bytes << " bytes";
+  }
+  enet_host_destroy(client);
+}
+
 }  // namespace
 }  // namespace vorkan::relay_test
