@@ -33,7 +33,7 @@ std::variant<RelayOptions, int> parse_relay_options(int argc, char** argv) {
       ->capture_default_str();
   unsigned rejoin_window_seconds = c.rejoin_window_ms / 1000;
   app.add_option("--rejoin-window", rejoin_window_seconds,
-                 "seconds the seat and objects of a player whose link was lost are kept for its rejoin (0: it leaves at once)")
+                 "seconds a player whose link was lost keeps its seat and objects for a rejoin (0: it leaves at once)")
       ->check(CLI::Range(0u, 600u))
       ->capture_default_str();
   app.add_option("--pass-interval-us", c.pass_interval_us,

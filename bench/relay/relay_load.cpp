@@ -441,8 +441,8 @@ int main(int argc, char** argv) {
   std::cout << "clients ready=" << players_ready << " rpcs sent=" << sent_rpcs << " received=" << got_rpcs
             << " out_of_order=" << out_of_order << " disconnects=" << disconnects << "\n";
   std::snprintf(line, sizeof line,
-                "load: rooms=%d delivered_per_s=%.0f p50_ms=%.2f p99_ms=%.2f p999_ms=%.2f lost=%llu refused=%llu", o.rooms,
-                delivered / elapsed, pct(0.5), pct(0.99), pct(0.999), static_cast<unsigned long long>(lost),
+                "load: rooms=%d delivered_per_s=%.0f p50_ms=%.2f p99_ms=%.2f p999_ms=%.2f lost=%llu refused=%llu",
+                o.rooms, delivered / elapsed, pct(0.5), pct(0.99), pct(0.999), static_cast<unsigned long long>(lost),
                 static_cast<unsigned long long>(refused));
   std::cout << line << std::endl;
   return 0;

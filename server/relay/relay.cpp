@@ -119,7 +119,9 @@ bool carries_oversized_packet(const ENetHost& host) {
     if (command_size == 0 || at + command_size > size) return false;
     std::size_t payload = 0, total = 0;
     switch (kind) {
-      case ENET_PROTOCOL_COMMAND_SEND_RELIABLE: payload = total = ENET_NET_TO_HOST_16(command->sendReliable.dataLength); break;
+      case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
+        payload = total = ENET_NET_TO_HOST_16(command->sendReliable.dataLength);
+        break;
       case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
         payload = total = ENET_NET_TO_HOST_16(command->sendUnreliable.dataLength);
         break;
@@ -131,7 +133,8 @@ bool carries_oversized_packet(const ENetHost& host) {
         payload = ENET_NET_TO_HOST_16(command->sendFragment.dataLength);
         total = ENET_NET_TO_HOST_32(command->sendFragment.totalLength);
         break;
-      default: break;
+      default:
+        break;
     }
     if (total > host.maximumPacketSize) return true;
     at += command_size + payload;
@@ -409,7 +412,8 @@ class Relay::Worker final : public Outbox {
   void handle(HostSocket& host, ENetEvent& event) {
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT: return connected(host, event.peer);
-      case ENET_EVENT_TYPE_DISCONNECT: return disconnected(host, event.peer, event.data == wire::kLeavingDisconnect);
+      case ENET_EVENT_TYPE_DISCONNECT:
+        return disconnected(host, event.peer, event.data == wire::kLeavingDisconnect);
       case ENET_EVENT_TYPE_RECEIVE:
         received(event.peer, event.channelID, *event.packet);
         enet_packet_destroy(event.packet);
@@ -493,7 +497,8 @@ class Relay::Worker final : public Outbox {
   // keeps sending such is refused.
   void malformed(ENetPeer* peer, Session& session, Drop drop, std::uint64_t now) {
     shard(session.seat.peer.host).count_drop(drop);
-    if (!session.garbage.take(now)) refuse(peer, session, wire::RefuseReason::kProtocol, "Too many malformed messages.");
+    if (!session.garbage.take(now))
+      refuse(peer, session, wire::RefuseReason::kProtocol, "Too many malformed messages.");
   }
 
   void greet(ENetPeer* peer, Session& session, const wire::Hello& hello) {
@@ -539,7 +544,8 @@ Relay::Relay(RelayConfig config, TokenVerifier verifier)
                                 std::to_string(host_count_) + " hosts; at most " + std::to_string(kMostHosts));
   slots_per_host_ = std::min<std::size_t>(config_.max_clients + kSpareSlots, ENET_PROTOCOL_MAXIMUM_PEER_ID);
   metrics_ = std::make_unique<RelayMetrics>(host_count_);
-  directory_ = std::make_unique<RoomDirectory>(*metrics_, static_cast<std::uint64_t>(now_ms()), config_.rejoin_window_ms);
+  directory_ =
+      std::make_unique<RoomDirectory>(*metrics_, static_cast<std::uint64_t>(now_ms()), config_.rejoin_window_ms);
 }
 
 Relay::~Relay() {

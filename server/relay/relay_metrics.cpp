@@ -9,9 +9,9 @@ using net::wire::DecodeError;
 using net::wire::RefuseReason;
 
 constexpr std::array<std::string_view, static_cast<std::size_t>(Drop::kCount)> kDropNames{
-    "truncated",  "oversized", "unknown_version", "unknown_kind",   "bad_value", "trailing_bytes", "rate_limited",
-    "unexpected", "not_in_room", "unknown_object", "not_owner", "object_limit", "queue_full", "host_full",
-    "half_open", "packet_too_large"};
+    "truncated",    "oversized",  "unknown_version", "unknown_kind",    "bad_value", "trailing_bytes",
+    "rate_limited", "unexpected", "not_in_room",     "unknown_object",  "not_owner", "object_limit",
+    "queue_full",   "host_full",  "half_open",       "packet_too_large"};
 
 std::string_view refusal_name(std::size_t reason) {
   switch (static_cast<RefuseReason>(reason)) {

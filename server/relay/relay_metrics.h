@@ -23,15 +23,15 @@ enum class Drop : std::uint8_t {
   kBadValue,
   kTrailingBytes,
   kRateLimited,
-  kUnexpected,     // a message the relay never takes from a client, or one out of turn
+  kUnexpected,  // a message the relay never takes from a client, or one out of turn
   kNotInRoom,
   kUnknownObject,
   kNotOwner,
   kObjectLimit,
   kQueueFull,
-  kHostFull,       // a connection attempt on a host whose peer slots were all taken
-  kHalfOpen,       // a connection attempt from an address that holds its share of unfinished handshakes
-  kPacketTooLarge, // a packet over the message limit, which ENet drops before the relay sees it
+  kHostFull,        // a connection attempt on a host whose peer slots were all taken
+  kHalfOpen,        // a connection attempt from an address that holds its share of unfinished handshakes
+  kPacketTooLarge,  // a packet over the message limit, which ENet drops before the relay sees it
   kCount
 };
 std::string_view drop_name(Drop drop);

@@ -45,7 +45,8 @@ const char* message_of(RoomError code) {
     case RoomError::kBadName: return "Room names are 1 to 64 letters, digits, '_' or '-'.";
     case RoomError::kNotConnected: return "The player is not connected.";
     case RoomError::kBadOptions: return "A room holds 1 or 2 players.";
-    case RoomError::kNoSeat: return "No seat of this player is kept in this room.";
+    case RoomError::kNoSeat:
+      return "No seat of this player is kept in this room.";
   }
   return "";
 }
@@ -92,7 +93,8 @@ void RoomDirectory::fail(Seat& seat, Operation op, RoomError code, Outbox& out) 
 }
 
 void RoomDirectory::refresh_waiting(Room& room) {
-  bool someone_there = std::any_of(room.members.begin(), room.members.end(), [](const Member& m) { return !m.suspended; });
+  bool someone_there =
+      std::any_of(room.members.begin(), room.members.end(), [](const Member& m) { return !m.suspended; });
   bool waiting = room.options.open && room.options.visible && has_place(room) && someone_there;
   if (waiting == room.waiting) return;
   room.waiting = waiting;

@@ -133,7 +133,9 @@ class HostilePeer : public net::MultiplayerListener {
     opponent_since_ = Clock::now();
     SendAtOnce();
   }
-  void OnDisconnected(const std::string& reason) override { std::cout << "hostile: disconnected " << reason << std::endl; }
+  void OnDisconnected(const std::string& reason) override {
+    std::cout << "hostile: disconnected " << reason << std::endl;
+  }
 
   // Once a frame: the orders that wait for their time.
   void Tick() {
@@ -207,8 +209,8 @@ int main(int argc, char** argv) {
   if (!uid) return 1;
 
   engine::World world;
-  net::RelayMultiplayer client(
-      world, std::make_unique<net::EnetTransport>(net::SettingsFromServer(orders->server, clients.Http(), clients.Auth())));
+  auto settings = net::SettingsFromServer(orders->server, clients.Http(), clients.Auth());
+  net::RelayMultiplayer client(world, std::make_unique<net::EnetTransport>(std::move(settings)));
   client.SetGameVersion("1.0");
   client.RegisterTemplate(Character());
   HostilePeer peer(client, *orders, *uid);

@@ -184,7 +184,8 @@ std::optional<int> ServerProcess::WaitForExit(std::chrono::milliseconds timeout)
 
 std::string ServerProcess::StartLine(const std::string& prefix) const {
   for (std::size_t at = 0, end; (end = start_output_.find('\n', at)) != std::string::npos; at = end + 1)
-    if (start_output_.compare(at, prefix.size(), prefix) == 0) return start_output_.substr(at + prefix.size(), end - at - prefix.size());
+    if (start_output_.compare(at, prefix.size(), prefix) == 0)
+      return start_output_.substr(at + prefix.size(), end - at - prefix.size());
   return {};
 }
 

@@ -103,7 +103,8 @@ void UdpProxy::Run() {
       }
     }
     auto now = NowUs();
-    auto due = std::stable_partition(pending_.begin(), pending_.end(), [now](const Pending& d) { return d.due_us > now; });
+    auto due =
+        std::stable_partition(pending_.begin(), pending_.end(), [now](const Pending& d) { return d.due_us > now; });
     for (auto it = due; it != pending_.end(); ++it, ++forwarded_)
       ::sendto(it->socket, it->bytes.data(), it->bytes.size(), 0, reinterpret_cast<const sockaddr*>(&it->to),
                sizeof it->to);

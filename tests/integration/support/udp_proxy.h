@@ -19,9 +19,9 @@
 namespace integration_test {
 
 struct Faults {
-  double loss = 0.05;         // chance that a datagram is dropped
-  double duplicate = 0.02;    // chance that it is sent twice
-  int min_delay_ms = 0;       // each datagram waits min .. max long
+  double loss = 0.05;       // chance that a datagram is dropped
+  double duplicate = 0.02;  // chance that it is sent twice
+  int min_delay_ms = 0;     // each datagram waits min .. max long
   int max_delay_ms = 50;
   std::uint32_t seed = 1;
 };

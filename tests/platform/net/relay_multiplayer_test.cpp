@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 
 #include "platform/net/enet_transport.h"
@@ -377,8 +377,7 @@ TEST_F(RelayMultiplayerTest, PastTheRejoinWindowTheLostPlayerLeavesOnBothSides) 
   };
   const Case cases[] = {
       {"the relay refuses the late rejoin", true, "disconnected No seat of this player is kept in this room."},
-      {"the link never comes back", false,
-       "disconnected the relay stopped answering; the rejoin window has passed"},
+      {"the link never comes back", false, "disconnected the relay stopped answering; the rejoin window has passed"},
   };
   for (const auto& c : cases) {
     FakeRelay relay;
@@ -414,8 +413,9 @@ TEST_F(RelayMultiplayerTest, ARoomRequestMadeWhileTheConnectionClosesIsCarriedOu
   a.client->Disconnect();
   a.client->JoinRandomRoom();
   a.Frames(3);
-  EXPECT_EQ(a.recorder.lines, (std::vector<std::string>{"connected", "disconnected closed", "connected",
-                                                        "random failed " + std::to_string(int(wire::RoomError::kNoMatch))}));
+  EXPECT_EQ(a.recorder.lines,
+            (std::vector<std::string>{"connected", "disconnected closed", "connected",
+                                      "random failed " + std::to_string(int(wire::RoomError::kNoMatch))}));
 }
 
 TEST_F(RelayMultiplayerTest, VoiceArrivesWhileRecordingAndStopsWhenMutedOrStopped) {

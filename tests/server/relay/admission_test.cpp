@@ -13,11 +13,12 @@
 namespace vorkan::relay_test {
 namespace {
 
-// An ENet host of `connections` peers on `source`:0 that connects them all
-// to the relay at `port` and then never answers again (half-open handshakes).
-class HalfOpenFlood {
+// A raw ENet host on `source`:0 (one socket) whose `connections` peers all
+// connect to the relay at `port` at once; unless serviced it never answers
+// again (half-open handshakes). Without the game's 4 KB packet limit.
+class RawClient {
  public:
-  HalfOpenFlood(const char* source, std::uint16_t port, std::size_t connections) {
+  RawClient(const char* source, std::uint16_t port, std::size_t connections) {
     relay::ensure_enet();
     ENetAddress local{};
     enet_address_set_host_ip(&local, source);
@@ -26,16 +27,35 @@ class HalfOpenFlood {
     ENetAddress relay{};
     enet_address_set_host_ip(&relay, "127.0.0.1");
     relay.port = port;
-    for (std::size_t i = 0; i < connections; ++i) enet_host_connect(host_, &relay, wire::kChannelCount, 0);
+    for (std::size_t i = 0; i < connections; ++i)
+      peers_.push_back(enet_host_connect(host_, &relay, wire::kChannelCount, 0));
     enet_host_flush(host_);
   }
-  ~HalfOpenFlood() {
+  ~RawClient() {
     if (host_) enet_host_destroy(host_);
   }
   bool Started() const { return host_ != nullptr; }
+  ENetPeer* Peer(std::size_t i) const { return peers_.at(i); }
+  std::size_t Connected() const { return connected_; }
+
+  // Services the host until `done` holds or `limit` passes; true when it held.
+  template <class F>
+  bool ServiceUntil(F&& done, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      ENetEvent event;
+      while (enet_host_service(host_, &event, 1) > 0) {
+        connected_ += event.type == ENET_EVENT_TYPE_CONNECT;
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+      }
+    }
+    return done();
+  }
 
  private:
   ENetHost* host_ = nullptr;
+  std::vector<ENetPeer*> peers_;
+  std::size_t connected_ = 0;
 };
 
 // Links that each connect (no hello); how many finished their handshake
@@ -64,7 +84,7 @@ TEST_F(AdmissionTest, AFloodOfUnfinishedHandshakesFromOneAddressLocksNobodyOut) 
   relay::RelayConfig config;
   config.max_clients = 24;  // one host of a few dozen slots
   Start(config);
-  HalfOpenFlood flood("127.0.0.2", relay_->port(), 200);
+  RawClient flood("127.0.0.2", relay_->port(), 200);
   ASSERT_TRUE(flood.Started());
   std::this_thread::sleep_for(200ms);  // the relay takes the flood first
 
@@ -78,7 +98,7 @@ TEST_F(AdmissionTest, AFloodOfUnfinishedHandshakesFromOneAddressLocksNobodyOut) 
   fresh.clear();
 
   // An unfinished handshake does not hold its slot for long either.
-  HalfOpenFlood second("127.0.0.3", relay_->port(), 200);
+  RawClient second("127.0.0.3", relay_->port(), 200);
   ASSERT_TRUE(second.Started());
   std::this_thread::sleep_for(200ms);
   auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -93,49 +113,26 @@ TEST_F(AdmissionTest, AFloodOfUnfinishedHandshakesFromOneAddressLocksNobodyOut) 
 TEST_F(AdmissionTest, ClientsThatAllReachOneHostAreTakenUntilTheRelayIsFull) {
   relay::RelayConfig config;
   config.max_clients = 200;
-  config.clients_per_host = 25;       // eight hosts planned for 25 clients each
+  config.clients_per_host = 25;        // eight hosts planned for 25 clients each
   config.half_open_per_address = 200;  // all 150 handshakes at once: this is about slots
   Start(config);
   ASSERT_EQ(relay_->host_count(), 8u);
   // One client socket: every connection of it reaches the same host.
-  relay::ensure_enet();
-  ENetHost* client = enet_host_create(nullptr, 150, wire::kChannelCount, 0, 0);
-  ASSERT_TRUE(client);
-  ENetAddress relay{};
-  enet_address_set_host_ip(&relay, "127.0.0.1");
-  relay.port = relay_->port();
-  for (int i = 0; i < 150; ++i) enet_host_connect(client, &relay, wire::kChannelCount, 0);
-  std::size_t connected = 0;
+  RawClient client("127.0.0.1", relay_->port(), 150);
+  ASSERT_TRUE(client.Started());
   // Within the hello timeout, after which the relay would free slots itself.
-  auto deadline = std::chrono::steady_clock::now() + 4s;
-  while (connected < 150 && std::chrono::steady_clock::now() < deadline) {
-    ENetEvent event;
-    while (enet_host_service(client, &event, 1) > 0) connected += event.type == ENET_EVENT_TYPE_CONNECT;
-  }
-  enet_host_destroy(client);
+  client.ServiceUntil([&] { return client.Connected() == 150; }, 4s);
+  std::size_t connected = client.Connected();
   EXPECT_EQ(connected, 150u) << "refused while the relay had room";
   EXPECT_EQ(Drops(relay::Drop::kHostFull), 0u);
 }
 
 TEST_F(AdmissionTest, PacketsOverTheLimitThatENetDropsAreCounted) {
   Start({});
-  // A raw ENet client, without the game's 4 KB packet limit.
-  relay::ensure_enet();
-  ENetHost* client = enet_host_create(nullptr, 1, wire::kChannelCount, 0, 0);
-  ASSERT_TRUE(client);
-  ENetAddress relay{};
-  enet_address_set_host_ip(&relay, "127.0.0.1");
-  relay.port = relay_->port();
-  ENetPeer* peer = enet_host_connect(client, &relay, wire::kChannelCount, 0);
-  auto service_until = [&](auto done) {
-    auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      ENetEvent event;
-      while (enet_host_service(client, &event, 1) > 0)
-        if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
-    }
-    return done();
-  };
+  RawClient client("127.0.0.1", relay_->port(), 1);
+  ASSERT_TRUE(client.Started());
+  ENetPeer* peer = client.Peer(0);
+  auto service_until = [&](auto done) { return client.ServiceUntil(done, 5s); };
   ASSERT_TRUE(service_until([&] { return peer->state == ENET_PEER_STATE_CONNECTED; }));
   // Within the limit (in fragments too), the packet reaches the relay's reader.
   std::vector<std::uint8_t> fits(wire::kMaxMessageBytes, 9);
@@ -154,7 +151,6 @@ TEST_F(AdmissionTest, PacketsOverTheLimitThatENetDropsAreCounted) {
     ASSERT_EQ(enet_peer_send(peer, wire::kReliable, enet_packet_create(big.data(), big.size(), c.flags)), 0);
     EXPECT_TRUE(service_until([&] { return Drops(relay::Drop::kPacketTooLarge) > before; })) << c.bytes << " bytes";
   }
-  enet_host_destroy(client);
 }
 
 }  // namespace

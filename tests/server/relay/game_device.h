@@ -20,30 +20,29 @@ struct GameDevice : net::MultiplayerListener {
     client = std::make_unique<net::RelayMultiplayer>(world, std::make_unique<net::EnetTransport>(std::move(settings)));
     client->SetGameVersion("1.0");
     listening = client->AddListener(this);
-    client->RegisterTemplate({"Character", [this](engine::World& w) {
-                                auto o = w.CreateObject("Character");
-                                auto id = o.AddComponent<net::NetworkIdentity>();
-                                id->OnRpc<int>("Harp", [this](const net::RpcSender& s, int mode) {
-                                  harps.push_back(s.uid + ":" + std::to_string(mode));
-                                  calls.push_back(s.uid + " Harp " + std::to_string(mode));
-                                });
-                                auto none = [this, id](const char* method) {
-                                  id->OnRpc<>(method, [this, method](const net::RpcSender& s) {
-                                    calls.push_back(s.uid + " " + method);
-                                  });
-                                };
-                                auto text = [this, id](const char* method) {
-                                  id->OnRpc<std::string>(method, [this, method](const net::RpcSender& s, std::string v) {
-                                    calls.push_back(s.uid + " " + method + " " + v);
-                                  });
-                                };
-                                none("SetAnemyRichTheEndline"), none("AnemyWin"), none("resend");
-                                text("DubegTest"), text("SetAnemyInfo");
-                                id->OnRpc<float>("SetZpos", [this](const net::RpcSender& s, float z) {
-                                  calls.push_back(s.uid + " SetZpos " + std::to_string(static_cast<long long>(z)));
-                                });
-                                return o;
-                              }});
+    client->RegisterTemplate(
+        {"Character", [this](engine::World& w) {
+           auto o = w.CreateObject("Character");
+           auto id = o.AddComponent<net::NetworkIdentity>();
+           id->OnRpc<int>("Harp", [this](const net::RpcSender& s, int mode) {
+             harps.push_back(s.uid + ":" + std::to_string(mode));
+             calls.push_back(s.uid + " Harp " + std::to_string(mode));
+           });
+           auto none = [this, id](const char* method) {
+             id->OnRpc<>(method, [this, method](const net::RpcSender& s) { calls.push_back(s.uid + " " + method); });
+           };
+           auto text = [this, id](const char* method) {
+             id->OnRpc<std::string>(method, [this, method](const net::RpcSender& s, std::string v) {
+               calls.push_back(s.uid + " " + method + " " + v);
+             });
+           };
+           none("SetAnemyRichTheEndline"), none("AnemyWin"), none("resend");
+           text("DubegTest"), text("SetAnemyInfo");
+           id->OnRpc<float>("SetZpos", [this](const net::RpcSender& s, float z) {
+             calls.push_back(s.uid + " SetZpos " + std::to_string(static_cast<long long>(z)));
+           });
+           return o;
+         }});
   }
   // Connects to `address` as the player of `token`.
   GameDevice(net::RelayAddress address, std::string token)

@@ -2,9 +2,8 @@
 // goodbye on every connection, so the second finds its rooms free; a run
 // whose joins fail says so at once instead of waiting for its clients.
 #include <gtest/gtest.h>
-#include <sodium.h>
-
 #include <signal.h>
+#include <sodium.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,9 +27,11 @@ TEST(RelayLoadToolTest, ASecondRunRightAfterTheFirstGetsItsRoomsAndAFailedJoinEn
   relay::Relay relay({}, std::move(verifier));
   relay.bind();
   relay.start();
-  std::vector<std::string> args{"--relay", "127.0.0.1:" + std::to_string(relay.port()), "--signing-key",
-                                (data.path() / "id-token-signing.key").string(), "--rooms", "20", "--seconds", "1",
-                                "--threads", "1"};
+  std::vector<std::string> args{"--relay",       "127.0.0.1:" + std::to_string(relay.port()),
+                                "--signing-key", (data.path() / "id-token-signing.key").string(),
+                                "--rooms",       "20",
+                                "--seconds",     "1",
+                                "--threads",     "1"};
   for (int run = 1; run <= 2; ++run) {
     auto started = std::chrono::steady_clock::now();
     auto result = integration_test::RunProcess(RELAY_LOAD, args, {}, std::chrono::seconds(60));
@@ -42,7 +43,8 @@ TEST(RelayLoadToolTest, ASecondRunRightAfterTheFirstGetsItsRoomsAndAFailedJoinEn
   // A second tool at the same time finds the first one's rooms full.
   std::vector<std::string> longer = args;
   longer[7] = "8";
-  integration_test::Spawned first = integration_test::Spawn(RELAY_LOAD, longer, {}, integration_test::ErrorOutput::kDropped);
+  integration_test::Spawned first =
+      integration_test::Spawn(RELAY_LOAD, longer, {}, integration_test::ErrorOutput::kDropped);
   ASSERT_GT(first.pid, 0);
   std::this_thread::sleep_for(std::chrono::seconds(3));
   auto started = std::chrono::steady_clock::now();

@@ -51,15 +51,15 @@ class RejoinThroughProxyTest : public ::testing::Test {
     auto bob = integration_test::sign_up(http, "bob");
     alice_uid_ = alice.uid;
     bob_uid_ = bob.uid;
-    alice_ = std::make_unique<GameDevice>(
-        [url = server_->BaseUrl(), token = alice.id_token](std::string& problem) -> std::optional<net::ConnectSettings> {
-          auto address = net::ParseRelayAddress(integration_test::HttpClient(url).get("/relay").body);
-          if (!address) {
-            problem = "the server runs no relay";
-            return std::nullopt;
-          }
-          return net::ConnectSettings{*address, token, "vorkan"};
-        });
+    alice_ = std::make_unique<GameDevice>([url = server_->BaseUrl(), token = alice.id_token](
+                                              std::string& problem) -> std::optional<net::ConnectSettings> {
+      auto address = net::ParseRelayAddress(integration_test::HttpClient(url).get("/relay").body);
+      if (!address) {
+        problem = "the server runs no relay";
+        return std::nullopt;
+      }
+      return net::ConnectSettings{*address, token, "vorkan"};
+    });
     bob_ = std::make_unique<GameDevice>(relay, bob.id_token);
 
     alice_->client->JoinOrCreateRoom("river", {2, true, false, true});
@@ -145,12 +145,12 @@ TEST(UdpProxyProcessTest, TheProxyProcessForwardsAndCutsOnSignals) {
   relay::Relay relay({}, std::move(verifier));
   relay.bind();
   relay.start();
-  ChildProcess proxy(UDP_PROXY, {"--target", std::to_string(relay.port()), "--loss", "0.05",
-                                                  "--delay-ms", "0-20", "--seed", "3", "--seconds", "60"});
+  ChildProcess proxy(UDP_PROXY, {"--target", std::to_string(relay.port()), "--loss", "0.05", "--delay-ms", "0-20",
+                                 "--seed", "3", "--seconds", "60"});
   auto address = AddressOf(proxy.LineAfter("listening on "));
   ASSERT_NE(address.port, 0);
-  auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-                 .count();
+  auto now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   auto hello = [&](const std::string& uid) {
     return wire::Hello{signer.sign({uid, uid + "@example.com", "Vorkan", now, now + 60}), "vorkan", "1.0"};
   };
