@@ -39,15 +39,17 @@ namespace {
 constexpr const char* kDevAudience = "vorkan-dev";
 
 // The room relay on its own thread, checking ID tokens with this server's public key.
-std::unique_ptr<relay::Relay> start_relay(const ListenAddress& address, const IdTokenSigner& signer) {
+std::unique_ptr<relay::Relay> start_relay(const ServerConfig& server_config, const IdTokenSigner& signer) {
   relay::RelayConfig config;
-  config.host = address.host;
-  config.port = address.port;
+  config.host = server_config.relay->host;
+  config.port = server_config.relay->port;
+  config.rejoin_window_ms = server_config.relay_rejoin_window_seconds * 1000;
   relay::TokenVerifier verifier(relay::TokenVerifier::decode_public_key(signer.public_key_base64url()),
                                 config.token_issuer, config.app_ids);
   auto room_relay = std::make_unique<relay::Relay>(config, std::move(verifier));
-  room_relay->bind();
+  std::uint16_t port = room_relay->bind();
   room_relay->start();
+  std::cout << "relay on " << format_listen_address(config.host, port) << std::endl;
   return room_relay;
 }
 
@@ -98,10 +100,10 @@ int run_server(const ServerConfig& config) {
     ZoneLibrary zones;
 
     std::unique_ptr<relay::Relay> room_relay;
-    if (config.relay) room_relay = start_relay(*config.relay, signer);
+    if (config.relay) room_relay = start_relay(config, signer);
 
     Router router;
-    if (room_relay) relay::add_relay_routes(router, *room_relay, false);
+    if (room_relay) relay::add_relay_routes(router, *room_relay, false, config.relay_announce);
     add_observability_routes(router, metrics, events, authenticator);
     add_auth_routes(router, AuthDependencies{accounts, hasher, signer, authenticator, google, dev_google.get(),
                                              by_account_and_address, by_account, by_address, clock,

@@ -33,6 +33,11 @@ std::variant<RelayOptions, int> parse_relay_options(int argc, char** argv) {
   app.add_option("--peer-timeout-ms", c.peer_timeout_ms, "a silent peer counts as gone after this")->capture_default_str();
   app.add_option("--hello-timeout-ms", c.hello_timeout_ms, "a peer that sends no hello is dropped after this")
       ->capture_default_str();
+  unsigned rejoin_window_seconds = c.rejoin_window_ms / 1000;
+  app.add_option("--rejoin-window", rejoin_window_seconds,
+                 "seconds a player whose link was lost keeps its seat and objects for a rejoin (0: it leaves at once)")
+      ->check(CLI::Range(0u, 600u))
+      ->capture_default_str();
   app.add_option("--pass-interval-us", c.pass_interval_us,
                  "shortest time between two passes of a thread's loop (batches datagrams under load)")
       ->capture_default_str();
@@ -66,6 +71,7 @@ std::variant<RelayOptions, int> parse_relay_options(int argc, char** argv) {
     if (!o.http) return 2;
   }
   if (c.threads == 0) c.threads = 1;
+  c.rejoin_window_ms = rejoin_window_seconds * 1000;
   return o;
 }
 

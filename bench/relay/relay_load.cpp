@@ -4,7 +4,7 @@
 // tool measures delivery and latency at the receivers, counts reliable
 // messages that never arrived, and reads the relay's CPU time and memory
 // from /proc when given its pid. The last line:
-//   load: rooms=N delivered_per_s=... p50_ms=... p99_ms=... p999_ms=... lost=N
+//   load: rooms=N delivered_per_s=... p50_ms=... p99_ms=... p999_ms=... lost=N refused=N
 #include <enet/enet.h>
 #include <sodium.h>
 
@@ -57,6 +57,9 @@ struct Player {
   std::uint32_t actor = 0;
   bool other_object = false;
   bool disconnected = false;
+  bool connected = false;    // the ENet handshake finished
+  bool refused = false;      // the relay refused the hello (full, bad token)
+  bool join_failed = false;  // the room request failed (a full room of an earlier run's players)
   std::uint32_t rpc_sent = 0, rpc_expected = 0;
   std::uint64_t rpc_received = 0, rpc_out_of_order = 0;
   Clock::time_point next_state{}, next_rpc{}, next_voice{};
@@ -125,11 +128,37 @@ class Worker {
       for (auto* h : hosts_) enet_host_flush(h);
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
+    LeaveAll();
+  }
+
+  // Says goodbye on every connection (the relay frees the seats at once,
+  // instead of keeping them for a rejoin), waiting at most 3 s for the answers.
+  void LeaveAll() {
+    std::size_t open = 0;
+    for (auto& p : players_)
+      if (p.peer && !p.disconnected) enet_peer_disconnect(p.peer, wire::kLeavingDisconnect), ++open;
+    auto deadline = Clock::now() + std::chrono::seconds(3);
+    while (open > 0 && Clock::now() < deadline) {
+      for (auto* h : hosts_) {
+        ENetEvent e;
+        while (enet_host_service(h, &e, 0) > 0) {
+          if (e.type == ENET_EVENT_TYPE_DISCONNECT) --open;
+          if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 
   std::size_t Ready() const {
     std::size_t n = 0;
     for (const auto& p : players_) n += p.other_object && p.instantiated;
+    return n;
+  }
+  // Players that will never be ready: refused, failed to join or gone.
+  std::size_t Failed() const {
+    std::size_t n = 0;
+    for (const auto& p : players_) n += p.refused || p.join_failed || p.disconnected;
     return n;
   }
   std::size_t Count() const { return players_.size(); }
@@ -149,7 +178,7 @@ class Worker {
 
  private:
   void Transmit(Player& p, const wire::Message& m, std::vector<std::uint8_t>& buffer) {
-    wire::Encode(m, buffer);
+    if (!wire::Encode(m, buffer)) return;
     auto channel = wire::ChannelOf(m);
     enet_uint32 flags = channel == wire::kReliable  ? ENET_PACKET_FLAG_RELIABLE
                         : channel == wire::kVoice ? ENET_PACKET_FLAG_UNSEQUENCED
@@ -191,6 +220,7 @@ class Worker {
     std::vector<std::uint8_t> buffer;
     switch (e.type) {
       case ENET_EVENT_TYPE_CONNECT:
+        p.connected = true;
         Transmit(p, wire::Hello{tokens_[index], "vorkan", "load"}, buffer);
         return;
       case ENET_EVENT_TYPE_DISCONNECT:
@@ -230,7 +260,11 @@ class Worker {
             ++p.rpc_received;
             Latency(static_cast<std::uint32_t>(std::get<std::int32_t>(m.rpc.args[1])), measuring);
           } else if constexpr (std::is_same_v<M, wire::Refused>) {
+            p.refused = true;
             std::cerr << "refused: " << m.message << "\n";
+          } else if constexpr (std::is_same_v<M, wire::OperationFailed>) {
+            p.join_failed = true;
+            std::cerr << "join failed: load-" << p.room << ": " << m.message << "\n";
           }
         },
         decoded.message);
@@ -327,17 +361,28 @@ int main(int argc, char** argv) {
   std::vector<std::thread> threads;
   for (auto& w : workers) threads.emplace_back([&, w = w.get()] { w->Run(measuring, sending, stop); });
 
-  // Everyone in a room and the opponent's object known, within two minutes.
-  auto ready = [&] {
+  // Everyone in a room and the opponent's object known, within two minutes;
+  // a failed join ends the run instead of the wait.
+  auto total = [&](auto count) {
     std::size_t n = 0;
-    for (auto& w : workers) n += w->Ready();
+    for (auto& w : workers) n += ((*w).*count)();
     return n;
   };
   auto deadline = Clock::now() + std::chrono::seconds(120);
-  while (ready() < static_cast<std::size_t>(o.rooms) * 2 && Clock::now() < deadline)
+  while (total(&Worker::Ready) + total(&Worker::Failed) < static_cast<std::size_t>(o.rooms) * 2 &&
+         Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  std::size_t players_ready = ready();
+  std::size_t players_ready = total(&Worker::Ready);
   std::cerr << "ready: " << players_ready << " of " << o.rooms * 2 << " clients\n";
+  std::size_t join_failures = 0;
+  for (auto& w : workers)
+    for (const auto& p : w->Players()) join_failures += p.join_failed;
+  if (join_failures > 0) {
+    stop = true;
+    for (auto& t : threads) t.join();
+    std::cerr << "error: " << join_failures << " clients could not join their rooms\n";
+    return 1;
+  }
   for (auto& w : workers) w->StartClocks();
   sending = true;
   std::this_thread::sleep_for(std::chrono::seconds(1));  // warm-up
@@ -354,7 +399,7 @@ int main(int argc, char** argv) {
   for (auto& t : threads) t.join();
 
   std::vector<std::uint32_t> all;
-  std::uint64_t delivered = 0, sent_rpcs = 0, got_rpcs = 0, out_of_order = 0, disconnects = 0;
+  std::uint64_t delivered = 0, sent_rpcs = 0, got_rpcs = 0, out_of_order = 0, disconnects = 0, refused = 0;
   // Per room: RPCs sent by both players and received by both, and whether a player dropped out.
   struct RoomTally {
     std::uint64_t sent = 0, received = 0;
@@ -374,6 +419,7 @@ int main(int argc, char** argv) {
       t.sent += p.rpc_sent;
       t.received += p.rpc_received;
       t.broken = t.broken || p.disconnected;
+      refused += p.refused || !p.connected;  // refused a hello, or never let in at all
     }
   }
   // Reliable messages lost on connections that stayed up (a client that timed
@@ -394,8 +440,10 @@ int main(int argc, char** argv) {
   }
   std::cout << "clients ready=" << players_ready << " rpcs sent=" << sent_rpcs << " received=" << got_rpcs
             << " out_of_order=" << out_of_order << " disconnects=" << disconnects << "\n";
-  std::snprintf(line, sizeof line, "load: rooms=%d delivered_per_s=%.0f p50_ms=%.2f p99_ms=%.2f p999_ms=%.2f lost=%llu",
-                o.rooms, delivered / elapsed, pct(0.5), pct(0.99), pct(0.999), static_cast<unsigned long long>(lost));
+  std::snprintf(line, sizeof line,
+                "load: rooms=%d delivered_per_s=%.0f p50_ms=%.2f p99_ms=%.2f p999_ms=%.2f lost=%llu refused=%llu",
+                o.rooms, delivered / elapsed, pct(0.5), pct(0.99), pct(0.999), static_cast<unsigned long long>(lost),
+                static_cast<unsigned long long>(refused));
   std::cout << line << std::endl;
   return 0;
 }

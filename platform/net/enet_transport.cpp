@@ -67,7 +67,8 @@ void EnetTransport::Run() {
       received_bytes_ += received - std::exchange(link_received_, received);
     }
     if (link_ && !link_->IsBusy()) {
-      Closed(closing_ ? "closed" : refusal_.empty() ? "the relay stopped answering" : "refused: " + refusal_);
+      bool lost = !closing_ && refusal_.empty();
+      Closed(closing_ ? "closed" : lost ? "the relay stopped answering" : "refused: " + refusal_, lost);
     } else if (closing_ && std::chrono::steady_clock::now() > close_deadline_) {
       link_->DisconnectNow();
       Closed("closed");
@@ -83,6 +84,11 @@ void EnetTransport::Execute(Command& command) {
       std::string problem;
       auto settings = settings_ ? settings_(problem) : std::nullopt;
       if (!settings) return Closed(problem.empty() ? "no relay settings" : problem);
+      // A hello the relay could only refuse is not sent.
+      if (settings->id_token.empty()) return Closed("no signed-in player: the ID token is empty");
+      if (settings->id_token.size() > wire::kMaxTokenBytes)
+        return Closed("the ID token is too long (" + std::to_string(settings->id_token.size()) + " bytes, at most " +
+                      std::to_string(wire::kMaxTokenBytes) + ")");
       current_ = *settings;
       version_ = command.version;
       refusal_.clear();
@@ -107,10 +113,10 @@ void EnetTransport::Execute(Command& command) {
   }
 }
 
-void EnetTransport::Closed(std::string reason) {
+void EnetTransport::Closed(std::string reason, bool lost) {
   link_.reset();
   closing_ = false;
-  if (sink_) sink_(TransportEvent{TransportEvent::kClosed, {}, std::move(reason)});
+  if (sink_) sink_(TransportEvent{TransportEvent::kClosed, {}, std::move(reason), lost});
 }
 
 }  // namespace net

@@ -48,7 +48,8 @@ class EnetTransport final : public RelayTransport {
   void Post(Command command);
   void Run();
   void Execute(Command& command);
-  void Closed(std::string reason);
+  // `lost`: the link dropped (the relay keeps the seat for a while).
+  void Closed(std::string reason, bool lost = false);
 
   SettingsSource settings_;
   Sink sink_;

@@ -21,18 +21,21 @@ class Writer {
     put(u, 4);
   }
   void f32(float& v) {
+    if (!std::isfinite(v)) fail();
     auto u = std::bit_cast<std::uint32_t>(v);
     put(u, 4);
   }
   void flag(bool& v) { out_.push_back(v ? 1 : 0); }
-  void str(std::string& v, std::size_t) {
+  void str(std::string& v, std::size_t max) {
+    if (v.size() > max) return fail();
     auto n = static_cast<std::uint16_t>(v.size());
     u16(n);
     out_.insert(out_.end(), v.begin(), v.end());
   }
   template <class E>
-  void enumeration(E& v, E, E) {
+  void enumeration(E& v, E low, E high) {
     auto u = static_cast<std::underlying_type_t<E>>(v);
+    if (v < low || v > high) fail();
     if constexpr (sizeof u == 1)
       u8(u);
     else
@@ -40,18 +43,21 @@ class Writer {
   }
   // Lists: a one-byte count then the items.
   template <class T, class F>
-  void list(std::vector<T>& items, std::size_t, F&& each) {
+  void list(std::vector<T>& items, std::size_t max, F&& each) {
+    if (items.size() > max) return fail();
     auto n = static_cast<std::uint8_t>(items.size());
     u8(n);
     for (auto& item : items) each(item);
   }
-  bool failed() const { return false; }
+  void fail(DecodeError = DecodeError::kOversized) { failed_ = true; }
+  bool failed() const { return failed_; }
 
  private:
   void put(std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
   }
   std::vector<std::uint8_t>& out_;
+  bool failed_ = false;
 };
 
 // Reads fields, checking each length against what is left; the first
@@ -181,7 +187,7 @@ template <class Io> void fields(Io& io, Transform& m) {
 template <class Io> void fields(Io& io, Voice& m) {
   io.u32(m.object_id), io.u32(m.sequence), io.str(m.frame, kMaxVoiceFrameBytes);
 }
-template <class Io> void fields(Io& io, Welcome& m) { io.str(m.uid, kMaxIdentifierBytes); }
+template <class Io> void fields(Io& io, Welcome& m) { io.str(m.uid, kMaxIdentifierBytes), io.u32(m.rejoin_window_ms); }
 template <class Io> void fields(Io& io, Refused& m) {
   io.enumeration(m.reason, RefuseReason::kMissingToken, RefuseReason::kServerFull);
   io.str(m.message, kMaxMessageTextBytes);
@@ -192,8 +198,8 @@ template <class Io> void fields(Io& io, Joined& m) {
   io.u16(m.cached_objects);
 }
 template <class Io> void fields(Io& io, OperationFailed& m) {
-  io.enumeration(m.operation, Operation::kJoinRandom, Operation::kCreateRoom);
-  io.enumeration(m.code, RoomError::kNoMatch, RoomError::kBadOptions);
+  io.enumeration(m.operation, Operation::kJoinRandom, Operation::kRejoin);
+  io.enumeration(m.code, RoomError::kNoMatch, RoomError::kNoSeat);
   io.str(m.message, kMaxMessageTextBytes);
 }
 template <class Io> void fields(Io& io, PlayerJoined& m) { field(io, m.player); }
@@ -206,6 +212,9 @@ template <class Io> void fields(Io& io, RpcEvent& m) {
 template <class Io> void fields(Io& io, TransformEvent& m) { io.u32(m.sender), fields(io, m.state); }
 template <class Io> void fields(Io& io, VoiceEvent& m) { io.u32(m.sender), fields(io, m.voice); }
 template <class Io> void fields(Io&, Left&) {}
+template <class Io> void fields(Io& io, Rejoin& m) { io.str(m.room, kMaxRoomNameWireBytes); }
+template <class Io> void fields(Io& io, PlayerSuspended& m) { io.u32(m.actor); }
+template <class Io> void fields(Io& io, PlayerResumed& m) { io.u32(m.actor); }
 
 // The kind byte of each alternative of Message, in the variant's order.
 constexpr Kind kKinds[] = {Kind::kHello,        Kind::kJoinRandom,      Kind::kCreateRoom,   Kind::kJoinRoom,
@@ -213,7 +222,8 @@ constexpr Kind kKinds[] = {Kind::kHello,        Kind::kJoinRandom,      Kind::kC
                            Kind::kTransform,    Kind::kVoice,           Kind::kWelcome,      Kind::kRefused,
                            Kind::kJoined,       Kind::kOperationFailed, Kind::kPlayerJoined, Kind::kPlayerLeft,
                            Kind::kInstantiated, Kind::kDestroyed,       Kind::kRpcEvent,     Kind::kTransformEvent,
-                           Kind::kVoiceEvent,   Kind::kLeft};
+                           Kind::kVoiceEvent,   Kind::kLeft,            Kind::kRejoin,       Kind::kPlayerSuspended,
+                           Kind::kPlayerResumed};
 static_assert(std::size(kKinds) == std::variant_size_v<Message>);
 
 template <std::size_t I = 0>
@@ -276,7 +286,7 @@ Channel ChannelOf(const Message& message) {
   return kReliable;
 }
 
-void Encode(const Message& message, std::vector<std::uint8_t>& out) {
+bool Encode(const Message& message, std::vector<std::uint8_t>& out) {
   out.clear();
   out.push_back(kVersion);
   out.push_back(static_cast<std::uint8_t>(KindOf(message)));
@@ -284,11 +294,16 @@ void Encode(const Message& message, std::vector<std::uint8_t>& out) {
   // The writer only reads the fields; the shared Fields() functions take them by reference.
   std::visit([&writer](const auto& m) { fields(writer, const_cast<std::remove_cvref_t<decltype(m)>&>(m)); },
              message);
+  if (writer.failed() || out.size() > kMaxMessageBytes) {
+    out.clear();
+    return false;
+  }
+  return true;
 }
 
 std::vector<std::uint8_t> Encode(const Message& message) {
   std::vector<std::uint8_t> out;
-  Encode(message, out);
+  if (!Encode(message, out)) out.clear();
   return out;
 }
 

@@ -4,6 +4,8 @@
 // Decode is the one reader every datagram goes through, on the relay and in
 // the client: a pure function that checks every length against the bytes it
 // has and every value against its limit before anything else sees it.
+// Encode checks the same limits, so that what it writes always decodes: a
+// message over a limit is refused at the caller, never sent malformed.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +17,13 @@
 
 namespace net::wire {
 
-inline constexpr std::uint8_t kVersion = 1;
+// 2: the rejoin after a lost link (Rejoin, PlayerSuspended, PlayerResumed,
+// the window in Welcome).
+inline constexpr std::uint8_t kVersion = 2;
+
+// The data of a client's graceful ENet disconnect: it leaves at once. A link
+// that ends otherwise (a timeout) keeps the player's seat for the rejoin window.
+inline constexpr std::uint32_t kLeavingDisconnect = 1;
 
 // ENet channels: room operations and RPCs reliable and ordered, transform
 // states unreliable but sequenced (never older after newer), voice unreliable.
@@ -47,6 +55,7 @@ enum class Kind : std::uint8_t {
   kRpc = 8,
   kTransform = 9,
   kVoice = 10,
+  kRejoin = 11,
   // relay to client
   kWelcome = 64,
   kRefused = 65,
@@ -60,6 +69,8 @@ enum class Kind : std::uint8_t {
   kTransformEvent = 73,
   kVoiceEvent = 74,
   kLeft = 75,
+  kPlayerSuspended = 76,
+  kPlayerResumed = 77,
 };
 
 struct Vec3 {
@@ -89,7 +100,7 @@ using Arg = std::variant<NoValue, std::int32_t, float, std::string>;
 enum class Target : std::uint8_t { kOthers = 0, kAll = 1 };
 
 // Which request an OperationFailed answers.
-enum class Operation : std::uint8_t { kJoinRandom = 1, kJoinRoom = 2, kCreateRoom = 3 };
+enum class Operation : std::uint8_t { kJoinRandom = 1, kJoinRoom = 2, kCreateRoom = 3, kRejoin = 4 };
 
 // Failure codes of room operations.
 enum class RoomError : std::uint16_t {
@@ -102,6 +113,7 @@ enum class RoomError : std::uint16_t {
   kBadName = 7,
   kNotConnected = 8,   // no hello accepted yet
   kBadOptions = 9,
+  kNoSeat = 10,        // rejoin: no seat of this player is kept in that room
 };
 
 // Why a hello was refused (the peer is then disconnected).
@@ -173,10 +185,18 @@ struct Voice {
   std::string frame;  // one Opus frame
   bool operator==(const Voice&) const = default;
 };
+// Takes back the seat this player (the uid of the hello) lost with its link:
+// the same actor number and objects; answered with Joined and the other
+// players' objects, or OperationFailed (kRejoin, kNoSeat).
+struct Rejoin {
+  std::string room;
+  bool operator==(const Rejoin&) const = default;
+};
 
 // relay to client
 struct Welcome {
   std::string uid;
+  std::uint32_t rejoin_window_ms = 0;  // how long a lost link's seat is kept
   bool operator==(const Welcome&) const = default;
 };
 struct Refused {
@@ -239,10 +259,21 @@ struct VoiceEvent {
 struct Left {
   bool operator==(const Left&) const = default;
 };
+// Another player's link was lost: its seat and objects wait for a rejoin.
+struct PlayerSuspended {
+  std::uint32_t actor = 0;
+  bool operator==(const PlayerSuspended&) const = default;
+};
+// It took its seat back.
+struct PlayerResumed {
+  std::uint32_t actor = 0;
+  bool operator==(const PlayerResumed&) const = default;
+};
 
 using Message = std::variant<Hello, JoinRandom, CreateRoom, JoinRoom, JoinOrCreate, LeaveRoom, Instantiate, Rpc,
                              Transform, Voice, Welcome, Refused, Joined, OperationFailed, PlayerJoined, PlayerLeft,
-                             Instantiated, Destroyed, RpcEvent, TransformEvent, VoiceEvent, Left>;
+                             Instantiated, Destroyed, RpcEvent, TransformEvent, VoiceEvent, Left, Rejoin,
+                             PlayerSuspended, PlayerResumed>;
 
 // Why a datagram did not decode (a metrics label each).
 enum class DecodeError : std::uint8_t {
@@ -265,8 +296,10 @@ struct Decoded {
 // Decodes one datagram. Never reads outside `bytes`; every failure is a DecodeError.
 Decoded Decode(std::span<const std::uint8_t> bytes);
 
-// Encodes a message (appends to `out`, which it clears first).
-void Encode(const Message& message, std::vector<std::uint8_t>& out);
+// Encodes a message into `out` (cleared first). False, with `out` empty, when
+// a string, list or value is over the limit the reader enforces.
+[[nodiscard]] bool Encode(const Message& message, std::vector<std::uint8_t>& out);
+// The datagram; empty when the message cannot be encoded.
 std::vector<std::uint8_t> Encode(const Message& message);
 
 // The kind byte a message is sent with.

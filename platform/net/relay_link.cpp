@@ -48,7 +48,7 @@ bool RelayLink::Connect(const RelayAddress& address) {
 }
 
 bool RelayLink::Send(const wire::Message& message) {
-  wire::Encode(message, buffer_);
+  if (!wire::Encode(message, buffer_)) return false;
   auto channel = wire::ChannelOf(message);
   return SendRaw(buffer_, channel, channel == wire::kReliable);
 }
@@ -107,12 +107,19 @@ void RelayLink::Service(int timeout_ms, const EventHandler& handler) {
 }
 
 void RelayLink::Disconnect() {
-  if (peer_) enet_peer_disconnect_later(peer_, 0);
+  if (peer_) enet_peer_disconnect_later(peer_, wire::kLeavingDisconnect);
 }
 
 void RelayLink::DisconnectNow() {
   if (!peer_) return;
-  enet_peer_disconnect_now(peer_, 0);
+  enet_peer_disconnect_now(peer_, wire::kLeavingDisconnect);
+  peer_ = nullptr;
+  connected_ = false;
+}
+
+void RelayLink::Abandon() {
+  if (!peer_) return;
+  enet_peer_reset(peer_);
   peer_ = nullptr;
   connected_ = false;
 }

@@ -37,7 +37,8 @@ class RelayLink {
   // Starts connecting (kConnected or kDisconnected follows); false for an
   // address that does not resolve.
   bool Connect(const RelayAddress& address);
-  // Queues a message on its channel; false when not connected.
+  // Queues a message on its channel; false when not connected or when the
+  // message cannot be encoded.
   bool Send(const wire::Message& message);
   // Bytes this link's host sent and received (ENet's own counters).
   std::uint64_t SentBytes() const;
@@ -49,8 +50,10 @@ class RelayLink {
   void Service(int timeout_ms, const EventHandler& handler);
   // Leaves gracefully: what is queued goes out first, then the disconnect.
   void Disconnect();
-  // Drops the connection at once, telling the relay.
+  // Drops the connection at once, telling the relay (a leave: no rejoin).
   void DisconnectNow();
+  // Drops the connection without a word, as a lost link looks to the relay.
+  void Abandon();
 
   bool IsConnected() const { return connected_; }
   bool IsBusy() const { return peer_ != nullptr; }  // connecting, connected or disconnecting

@@ -8,12 +8,17 @@ namespace {
 // Each player owns one networked object per room, numbered from here.
 constexpr std::uint32_t kFirstObject = 1;
 
-bool ArgumentsFit(const std::string& method, const std::vector<RpcArg>& args) {
-  if (method.empty() || method.size() > wire::kMaxMethodBytes || args.size() > wire::kMaxArgs) return false;
-  return std::all_of(args.begin(), args.end(), [](const RpcArg& a) {
-    auto* s = std::get_if<std::string>(&a);
-    return !s || s->size() <= wire::kMaxStringArgBytes;
-  });
+// Waits between two attempts to get a lost link back: quick at first, then
+// every two seconds until the rejoin window closes.
+double RetryDelay(int attempt) { return attempt == 0 ? 0.0 : std::min(2.0, 0.25 * (1 << std::min(attempt - 1, 4))); }
+
+// Whether the others can receive the call as the relay delivers it (stamped
+// with its sender, whose uid may take the longest identifier): every string,
+// list and number within the wire's limits, the whole within one message.
+bool Deliverable(const wire::Rpc& rpc) {
+  thread_local std::vector<std::uint8_t> bytes;
+  static const std::string kLongestUid(wire::kMaxIdentifierBytes, 'u');
+  return !rpc.method.empty() && wire::Encode(wire::RpcEvent{0, kLongestUid, rpc}, bytes);
 }
 
 }  // namespace
@@ -34,31 +39,53 @@ RelayMultiplayer::~RelayMultiplayer() {
   transport_.reset();  // ends the network thread before the members go
 }
 
+void RelayMultiplayer::PostToSelf(std::function<void()> work) {
+  std::weak_ptr<bool> alive = alive_;
+  world_.MainThread().Post([alive, work = std::move(work)] {
+    if (alive.lock()) work();
+  });
+}
+
 void RelayMultiplayer::ConnectUsingSettings() {
   if (state_ == State::kConnected) {
     // Announced again, in the queued pass like every notification.
-    std::weak_ptr<bool> alive = alive_;
-    world_.MainThread().Post([this, alive, uid = uid_] {
-      if (alive.lock()) Queue(TransportEvent{TransportEvent::kMessage, wire::Welcome{uid}, {}});
-    });
+    PostToSelf([this, uid = uid_] { Queue(TransportEvent{TransportEvent::kMessage, wire::Welcome{uid}, {}}); });
     return;
   }
-  if (state_ == State::kConnecting) return;
+  if (state_ == State::kClosing) {
+    open_after_close_ = true;  // the transport opens again once the old connection has closed
+    return;
+  }
+  if (state_ == State::kConnecting || reconnecting_) return;
   state_ = State::kConnecting;
   transport_->Open(version_);
 }
 
 void RelayMultiplayer::Disconnect() {
-  if (state_ == State::kDisconnected) return;
   waiting_requests_.clear();
+  open_after_close_ = false;
+  if (reconnecting_ && state_ == State::kDisconnected) {
+    // Between two attempts nothing is open: the room ends here.
+    reconnecting_ = false;
+    state_ = State::kClosing;
+    return PostClosed();
+  }
+  reconnecting_ = false;
+  if (state_ == State::kDisconnected || state_ == State::kClosing) return;
   state_ = State::kClosing;
   transport_->Close();
+}
+
+void RelayMultiplayer::PostClosed() {
+  PostToSelf([this] { Queue(TransportEvent{TransportEvent::kClosed, {}, "closed"}); });
 }
 
 void RelayMultiplayer::Request(wire::Message request) {
   if (state_ == State::kConnected) return transport_->Send(request);
   waiting_requests_.push_back(std::move(request));
-  if (state_ != State::kConnecting) {
+  if (state_ == State::kClosing) {
+    open_after_close_ = true;
+  } else if (state_ == State::kDisconnected && !reconnecting_) {
     state_ = State::kConnecting;
     transport_->Open(version_);
   }
@@ -74,6 +101,9 @@ void RelayMultiplayer::JoinOrCreateRoom(const std::string& name, const RoomOptio
 }
 
 void RelayMultiplayer::LeaveRoom() {
+  // Leaving while the link is being taken back gives the seat up: the room
+  // and the connection end together.
+  if (reconnecting_) return Disconnect();
   if (state_ == State::kConnected && in_room_) transport_->Send(wire::LeaveRoom{});
 }
 
@@ -103,17 +133,19 @@ engine::Obj RelayMultiplayer::Instantiate(const std::string& template_name, engi
 
 void RelayMultiplayer::Rpc(const NetworkIdentity& object, const std::string& method, RpcTarget target,
                            std::vector<RpcArg> args) {
-  if (!ArgumentsFit(method, args)) {
-    world_.GetLog().Warning("RPC \"" + method.substr(0, wire::kMaxMethodBytes) + "\" not sent: too large");
+  wire::Rpc rpc{object.NetworkId(), target == RpcTarget::kAll ? wire::Target::kAll : wire::Target::kOthers, method,
+                std::move(args)};
+  if (!Deliverable(rpc)) {
+    world_.GetLog().Warning("RPC \"" + method.substr(0, wire::kMaxMethodBytes) +
+                            "\" not sent: too large or not a finite number");
     return;
   }
   if (target == RpcTarget::kAll) {
-    if (object.Receive(method, args, RpcSender{actor_, uid_}) != NetworkIdentity::Dispatch::kHandled)
+    if (object.Receive(method, rpc.args, RpcSender{actor_, uid_}) != NetworkIdentity::Dispatch::kHandled)
       world_.GetLog().Warning("RPC \"" + method + "\" not run here: no handler takes these arguments");
   }
   if (state_ != State::kConnected || !in_room_) return;
-  transport_->Send(wire::Rpc{object.NetworkId(), target == RpcTarget::kAll ? wire::Target::kAll : wire::Target::kOthers,
-                             method, std::move(args)});
+  transport_->Send(rpc);
 }
 
 void RelayMultiplayer::SendTransform(const NetworkIdentity& object, engine::Vec3 position, engine::Quat rotation) {
@@ -226,13 +258,83 @@ void RelayMultiplayer::Drain() {
 
 void RelayMultiplayer::Handle(TransportEvent& event) {
   if (event.type == TransportEvent::kMessage) return HandleMessage(event.message);
-  bool was_in_room = in_room_;
+  bool ours = state_ == State::kClosing;
   state_ = State::kDisconnected;
-  waiting_requests_.clear();
+  rejoin_sent_ = false;
+  if (!ours && event.lost && in_room_ && rejoin_window_ms_ > 0) return LinkLost();
+  std::string reason = give_up_reason_.empty() ? event.reason : std::exchange(give_up_reason_, {});
+  bool reopen = ours && open_after_close_;
+  open_after_close_ = false;
+  if (!reopen) waiting_requests_.clear();
+  ReportClosed(reason);
+  // A request made while the old connection was closing goes out on a new one.
+  if (state_ == State::kDisconnected && (reopen || !waiting_requests_.empty())) {
+    state_ = State::kConnecting;
+    transport_->Open(version_);
+  }
+}
+
+void RelayMultiplayer::ReportClosed(const std::string& reason) {
+  bool was_in_room = in_room_;
+  reconnecting_ = false;
   ForgetRoom();
-  world_.GetLog().Info("Disconnected from the relay: " + event.reason);
+  world_.GetLog().Info("Disconnected from the relay: " + reason);
   if (was_in_room) Notify([](MultiplayerListener& l) { l.OnLeftRoom(); });
-  Notify([&event](MultiplayerListener& l) { l.OnDisconnected(event.reason); });
+  Notify([&reason](MultiplayerListener& l) { l.OnDisconnected(reason); });
+}
+
+void RelayMultiplayer::LinkLost() {
+  const double now = world_.GetTime().real_time;
+  if (!reconnecting_) {
+    reconnecting_ = true;
+    attempts_ = 0;
+    reconnect_deadline_ = now + rejoin_window_ms_ / 1000.0;
+    world_.GetLog().Info("Lost the relay link in room \"" + room_name_ + "\": reconnecting");
+    Notify([](MultiplayerListener& l) { l.OnReconnecting(); });
+  }
+  next_attempt_ = now + RetryDelay(attempts_++);
+  if (!reconnect_tick_posted_) {
+    reconnect_tick_posted_ = true;
+    PostToSelf([this] { TickReconnect(); });
+  }
+}
+
+void RelayMultiplayer::TickReconnect() {
+  reconnect_tick_posted_ = false;
+  if (!reconnecting_) return;
+  const double now = world_.GetTime().real_time;
+  if (now >= reconnect_deadline_) return GiveUpRejoin("the relay stopped answering; the rejoin window has passed");
+  if (state_ == State::kDisconnected && now >= next_attempt_) {
+    state_ = State::kConnecting;
+    transport_->Open(version_);
+  }
+  // Posted from the queued pass, it runs again in the next frame's.
+  reconnect_tick_posted_ = true;
+  PostToSelf([this] { TickReconnect(); });
+}
+
+void RelayMultiplayer::GiveUpRejoin(std::string reason) {
+  world_.GetLog().Info("Could not rejoin room \"" + room_name_ + "\": " + reason);
+  reconnecting_ = false;
+  give_up_reason_ = std::move(reason);
+  if (state_ == State::kDisconnected) {
+    state_ = State::kClosing;
+    return PostClosed();
+  }
+  state_ = State::kClosing;
+  transport_->Close();
+}
+
+void RelayMultiplayer::FinishRejoin() {
+  for (auto it = remote_.begin(); it != remote_.end();) {
+    auto next = std::next(it);
+    if (std::find(rejoin_seen_.begin(), rejoin_seen_.end(), it->first) == rejoin_seen_.end()) DestroyRemote(it->first);
+    it = next;
+  }
+  rejoin_seen_.clear();
+  reconnecting_ = false;
+  world_.GetLog().Info("Rejoined room \"" + room_name_ + "\"");
+  Notify([](MultiplayerListener& l) { l.OnReconnected(); });
 }
 
 void RelayMultiplayer::HandleMessage(wire::Message& message) {
@@ -240,24 +342,44 @@ void RelayMultiplayer::HandleMessage(wire::Message& message) {
       [this](auto& m) {
         using M = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<M, wire::Welcome>) {
+          if (state_ == State::kClosing) return;  // a welcome overtaken by our own close
           if (state_ != State::kConnected) {
             state_ = State::kConnected;
             uid_ = m.uid;
+            rejoin_window_ms_ = m.rejoin_window_ms;
+            if (reconnecting_) {
+              // The seat first; requests made meanwhile follow it.
+              rejoin_sent_ = true;
+              transport_->Send(wire::Rejoin{room_name_});
+            }
             auto requests = std::move(waiting_requests_);
             waiting_requests_.clear();
             for (auto& r : requests) transport_->Send(r);
+            if (reconnecting_) return;  // the game hears OnReconnected once the seat is back
           }
           Notify([](MultiplayerListener& l) { l.OnConnectedToMaster(); });
         } else if constexpr (std::is_same_v<M, wire::Refused>) {
           world_.GetLog().Warning("The relay refused the connection: " + m.message);
         } else if constexpr (std::is_same_v<M, wire::Joined>) {
+          if (rejoin_sent_) {
+            // The seat is back with the same actor; the others' objects follow.
+            rejoin_sent_ = false;
+            rejoin_seen_.clear();
+            rejoin_objects_left_ = m.cached_objects;
+            if (rejoin_objects_left_ == 0) FinishRejoin();
+            return;
+          }
           in_room_ = true;
           actor_ = m.actor;
+          room_name_ = m.room;
           next_object_ = kFirstObject;
           Notify([](MultiplayerListener& l) { l.OnJoinedRoom(); });
         } else if constexpr (std::is_same_v<M, wire::OperationFailed>) {
           int code = static_cast<int>(m.code);
           switch (m.operation) {
+            case wire::Operation::kRejoin:
+              rejoin_sent_ = false;
+              return GiveUpRejoin(m.message);
             case wire::Operation::kJoinRandom:
               return Notify([&](MultiplayerListener& l) { l.OnJoinRandomFailed(code, m.message); });
             case wire::Operation::kJoinRoom:
@@ -266,6 +388,13 @@ void RelayMultiplayer::HandleMessage(wire::Message& message) {
               return Notify([&](MultiplayerListener& l) { l.OnCreateRoomFailed(code, m.message); });
           }
         } else if constexpr (std::is_same_v<M, wire::Instantiated>) {
+          if (rejoin_objects_left_ > 0) {
+            // A copy kept through the drop stays the same object.
+            rejoin_seen_.push_back(m.object.object_id);
+            if (!remote_.contains(m.object.object_id)) SpawnRemote(m);
+            if (--rejoin_objects_left_ == 0) FinishRejoin();
+            return;
+          }
           SpawnRemote(m);
         } else if constexpr (std::is_same_v<M, wire::Destroyed>) {
           DestroyRemote(m.object_id);
@@ -301,6 +430,10 @@ void RelayMultiplayer::HandleMessage(wire::Message& message) {
         } else if constexpr (std::is_same_v<M, wire::Left>) {
           ForgetRoom();
           Notify([](MultiplayerListener& l) { l.OnLeftRoom(); });
+        } else if constexpr (std::is_same_v<M, wire::PlayerSuspended>) {
+          Notify([&m](MultiplayerListener& l) { l.OnPlayerSuspended(m.actor); });
+        } else if constexpr (std::is_same_v<M, wire::PlayerResumed>) {
+          Notify([&m](MultiplayerListener& l) { l.OnPlayerResumed(m.actor); });
         }
         // PlayerJoined and PlayerLeft change nothing here.
       },
@@ -340,6 +473,8 @@ void RelayMultiplayer::DestroyRemote(std::uint32_t object_id) {
 
 void RelayMultiplayer::ForgetRoom() {
   in_room_ = false;
+  rejoin_objects_left_ = 0;
+  rejoin_seen_.clear();
   decoders_.clear();
   actor_ = 0;
   while (!remote_.empty()) DestroyRemote(remote_.begin()->first);

@@ -4,9 +4,15 @@
 // in order; room events wait while a scene load is pending, and a "joined"
 // waits for the cached instantiations that follow it, so that the joiner
 // sees them in the same pass, right after it.
+//
+// A link lost while in a room is taken back on its own: the client reopens
+// with back-off and rejoins its seat within the relay's rejoin window,
+// keeping its own objects and the remote copies (OnReconnecting, then
+// OnReconnected); past the window it leaves and disconnects as on any loss.
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -65,6 +71,20 @@ class RelayMultiplayer final : public Multiplayer {
   void SpawnRemote(const wire::Instantiated& created);
   void DestroyRemote(std::uint32_t object_id);
   void ForgetRoom();
+  // The link dropped while in a room: starts or goes on reconnecting.
+  void LinkLost();
+  // Runs each frame while reconnecting: the next attempt when due, the end
+  // of the window.
+  void TickReconnect();
+  // The rejoin's answer and the others' objects have all arrived.
+  void FinishRejoin();
+  // Ends a rejoin that cannot succeed: closes, then reports as a lost link.
+  void GiveUpRejoin(std::string reason);
+  // Ends the room and the connection: OnLeftRoom (when in one), OnDisconnected.
+  void ReportClosed(const std::string& reason);
+  // Queues a close of our own for the next pass (nothing was open).
+  void PostClosed();
+  void PostToSelf(std::function<void()> work);
   template <class F>
   void Notify(F&& f);
   // Runs once per frame in the queued pass while recording: sends the 20 ms
@@ -83,6 +103,18 @@ class RelayMultiplayer final : public Multiplayer {
   std::uint32_t next_object_ = 1;
   std::uint32_t state_sequence_ = 0;  // running number of the transform states sent
   std::vector<wire::Message> waiting_requests_;
+  bool open_after_close_ = false;  // a request came while the last connection was closing
+  // The rejoin after a lost link.
+  std::string room_name_;
+  std::uint32_t rejoin_window_ms_ = 0;  // from the relay's welcome
+  bool reconnecting_ = false;
+  bool reconnect_tick_posted_ = false;
+  bool rejoin_sent_ = false;
+  std::string give_up_reason_;  // reported by the close that ends a failed rejoin
+  int attempts_ = 0;
+  double next_attempt_ = 0, reconnect_deadline_ = 0;  // world real time
+  std::size_t rejoin_objects_left_ = 0;
+  std::vector<std::uint32_t> rejoin_seen_;  // remote copies the relay still has
   std::deque<TransportEvent> inbox_;
   bool drain_posted_ = false;
   std::map<std::string, engine::Template, std::less<>> templates_;

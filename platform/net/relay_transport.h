@@ -25,6 +25,9 @@ struct TransportEvent {
   } type = kMessage;
   wire::Message message;
   std::string reason;  // for kClosed: why, for the log
+  // For kClosed: the link was lost (neither closed by us nor refused), so the
+  // relay keeps this player's seat for its rejoin window.
+  bool lost = false;
 };
 
 class RelayTransport {

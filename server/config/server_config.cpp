@@ -69,6 +69,13 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
   std::string relay;
   app.add_option("--relay", relay,
                  "HOST:PORT (IPv4) for the UDP room relay, run on its own thread; GET /relay tells clients where it is");
+  std::string relay_announce;
+  app.add_option("--relay-announce", relay_announce,
+                 "HOST:PORT that GET /relay names instead of the relay's own address (a UDP proxy in front of it)");
+  app.add_option("--relay-rejoin-window", c.relay_rejoin_window_seconds,
+                 "seconds the relay keeps the seat and objects of a player whose link was lost (0: it leaves at once)")
+      ->check(CLI::Range(0u, 600u))
+      ->capture_default_str();
   app.add_option("--ads-fill", c.ads_fill, "share of ad requests that get an ad (0 to 1)")
       ->check(CLI::Range(0.0, 1.0))
       ->capture_default_str();
@@ -92,6 +99,10 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
   if (!relay.empty()) {
     c.relay = parse_listen_option("--relay", relay);
     if (!c.relay) return 2;
+  }
+  if (!relay_announce.empty()) {
+    c.relay_announce = parse_listen_option("--relay-announce", relay_announce);
+    if (!c.relay_announce) return 2;
   }
   if (c.threads == 0) c.threads = std::max(1u, std::thread::hardware_concurrency());
   if (c.hash_threads == 0) c.hash_threads = 1;

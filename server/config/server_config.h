@@ -43,6 +43,9 @@ struct ServerConfig {
   double ads_fail_show = 0.0;           // share of fills that fail to show
   std::string ads_creatives_dir;        // house creatives; empty: the source tree's assets/ads
   std::optional<ListenAddress> relay;   // the room relay on its own thread, when set
+  // The address GET /relay names instead of the relay's own (a proxy in front of it).
+  std::optional<ListenAddress> relay_announce;
+  unsigned relay_rejoin_window_seconds = 10;  // a lost link's seat is kept this long
 };
 
 // Outcome of reading the command line: a config, or an exit code with the

@@ -1,6 +1,7 @@
 #include "server/relay/relay.h"
 
 #include <enet/enet.h>
+#include <enet/protocol.h>
 #include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -80,6 +81,8 @@ struct HostSocket {
   bool queued = false;              // packets queued since the last flush
   bool idle = true;                 // no slot in use: no ENet timers to run
   std::uint64_t full_logged_ms = 0;
+  std::size_t half_open_limit = 0;  // unfinished handshakes per address
+  unsigned peer_timeout_ms = 0;
 };
 
 // The host whose datagrams ENet is reading on this thread, and its counters.
@@ -96,17 +99,77 @@ bool is_connect_attempt(const ENetHost& host) {
          (data[offset] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT;
 }
 
-// ENet's hook for every datagram a host reads, before ENet handles it: makes
-// room for a connection attempt, or counts it when every slot is taken
+bool is_half_open(const ENetPeer& peer) {
+  return peer.state > ENET_PEER_STATE_DISCONNECTED && peer.state < ENET_PEER_STATE_CONNECTED;
+}
+
+// Whether the datagram carries a packet over the host's limit, which ENet
+// refuses without a word (and drops the rest of the datagram with it).
+bool carries_oversized_packet(const ENetHost& host) {
+  const enet_uint8* data = host.receivedData;
+  std::size_t size = host.receivedDataLength, at = sizeof(enet_uint16);
+  if (size < at) return false;
+  auto header = static_cast<enet_uint16>(data[0] << 8 | data[1]);
+  if (header & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return false;
+  if (header & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) at += sizeof(enet_uint16);
+  while (at + sizeof(ENetProtocolCommandHeader) <= size) {
+    const auto* command = reinterpret_cast<const ENetProtocol*>(data + at);
+    std::uint8_t kind = command->header.command & ENET_PROTOCOL_COMMAND_MASK;
+    std::size_t command_size = enet_protocol_command_size(kind);
+    if (command_size == 0 || at + command_size > size) return false;
+    std::size_t payload = 0, total = 0;
+    switch (kind) {
+      case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
+        payload = total = ENET_NET_TO_HOST_16(command->sendReliable.dataLength);
+        break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
+        payload = total = ENET_NET_TO_HOST_16(command->sendUnreliable.dataLength);
+        break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
+        payload = total = ENET_NET_TO_HOST_16(command->sendUnsequenced.dataLength);
+        break;
+      case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT:
+        payload = ENET_NET_TO_HOST_16(command->sendFragment.dataLength);
+        total = ENET_NET_TO_HOST_32(command->sendFragment.totalLength);
+        break;
+      default:
+        break;
+    }
+    if (total > host.maximumPacketSize) return true;
+    at += command_size + payload;
+  }
+  return false;
+}
+
+// ENet's hook for every datagram a host reads, before ENet handles it:
+// counts packets ENet will drop as too large, and for a connection attempt
+// makes room for it, bounds the time its handshake may take and the
+// handshakes its address may hold, or counts it when every slot is taken
 // (ENet then ignores it).
 int before_datagram(ENetHost* enet, ENetEvent*) {
   HostSocket* host = t_serviced;
-  if (!host || host->enet != enet || !is_connect_attempt(*enet)) return 0;
+  if (!host || host->enet != enet) return 0;
+  if (carries_oversized_packet(*enet)) t_serviced_shard->count_drop(Drop::kPacketTooLarge);
+  if (!is_connect_attempt(*enet)) return 0;
   host->idle = false;
-  if (enet->peerCount < host->slots) {
-    ++enet->peerCount;
-  } else if (std::none_of(enet->peers, enet->peers + enet->peerCount,
-                          [](const ENetPeer& p) { return p.state == ENET_PEER_STATE_DISCONNECTED; })) {
+  // ENet gives the attempt the lowest free slot within its walk; past the
+  // walk's end every slot is free.
+  ENetPeer* slot = nullptr;
+  std::size_t half_open = 0;
+  for (ENetPeer* p = enet->peers; p < enet->peers + enet->peerCount; ++p) {
+    if (p->state == ENET_PEER_STATE_DISCONNECTED) {
+      if (!slot) slot = p;
+    } else if (is_half_open(*p) && p->address.host == enet->receivedAddress.host) {
+      ++half_open;
+    }
+  }
+  if (half_open >= host->half_open_limit) {
+    t_serviced_shard->count_drop(Drop::kHalfOpen);
+    return 1;  // ENet skips the datagram
+  }
+  if (!slot && enet->peerCount < host->slots) slot = &enet->peers[enet->peerCount++];
+  if (!slot) {
     t_serviced_shard->count_drop(Drop::kHostFull);
     auto now = now_ms();
     if (!host->full_logged_ms || now - host->full_logged_ms >= 60000) {
@@ -114,7 +177,11 @@ int before_datagram(ENetHost* enet, ENetEvent*) {
       server::log_failure("relay_host_full",
                           {{"host", std::to_string(host->index)}, {"peer_slots", std::to_string(host->slots)}});
     }
+    return 0;
   }
+  // A handshake the client never finishes gives its slot back within the
+  // relay's peer timeout, not ENet's default 30 s.
+  enet_peer_timeout(slot, 0, host->peer_timeout_ms / 2, host->peer_timeout_ms);
   return 0;
 }
 
@@ -245,8 +312,7 @@ class Relay::Worker final : public Outbox {
 
   void send_to(Session& session, const wire::Message& message) {
     thread_local std::vector<std::uint8_t> buffer;
-    wire::Encode(message, buffer);
-    send(session.seat.peer, wire::ChannelOf(message), buffer);
+    if (wire::Encode(message, buffer)) send(session.seat.peer, wire::ChannelOf(message), buffer);
   }
 
   void run() {
@@ -325,24 +391,29 @@ class Relay::Worker final : public Outbox {
     draining_.clear();
   }
 
-  // Drops peers that connected but never sent a hello, and trims the hosts'
-  // walks of their slots.
+  // Drops peers that connected but never sent a hello, trims the hosts'
+  // walks of their slots and ends the kept seats whose window has passed.
   void sweep(std::uint64_t now) {
+    relay_.directory_->expire(now, *this);
     for (auto& h : hosts_) {
       trim_slots(h);
+      std::int64_t half_open = 0;
       for (std::size_t i = 0; i < h.enet->peerCount; ++i) {
+        half_open += is_half_open(h.enet->peers[i]);
         auto* session = static_cast<Session*>(h.enet->peers[i].data);
         if (session && !session->welcomed && !session->refused &&
             now - session->connected_ms > relay_.config_.hello_timeout_ms)
           refuse(&h.enet->peers[i], *session, wire::RefuseReason::kProtocol, "No hello arrived in time.");
       }
+      shard(h.index).half_open.store(half_open, std::memory_order_relaxed);
     }
   }
 
   void handle(HostSocket& host, ENetEvent& event) {
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT: return connected(host, event.peer);
-      case ENET_EVENT_TYPE_DISCONNECT: return disconnected(host, event.peer);
+      case ENET_EVENT_TYPE_DISCONNECT:
+        return disconnected(host, event.peer, event.data == wire::kLeavingDisconnect);
       case ENET_EVENT_TYPE_RECEIVE:
         received(event.peer, event.channelID, *event.packet);
         enet_packet_destroy(event.packet);
@@ -372,11 +443,16 @@ class Relay::Worker final : public Outbox {
     if (!session->admitted) refuse(peer, *session, wire::RefuseReason::kServerFull, "The relay is full.");
   }
 
-  void disconnected(HostSocket& host, ENetPeer* peer) {
+  // `leaving`: the peer said goodbye; otherwise its link was lost and its
+  // seat waits for a rejoin.
+  void disconnected(HostSocket& host, ENetPeer* peer, bool leaving) {
     auto* session = static_cast<Session*>(peer->data);
     if (!session) return;
     auto& metrics = shard(host.index);
-    relay_.directory_->leave(session->seat, *this, false);
+    if (leaving || session->refused)
+      relay_.directory_->leave(session->seat, *this, false);
+    else
+      relay_.directory_->suspend(session->seat, *this, now_ms());
     if (session->admitted) relay_.release();
     peer->data = nullptr;
     delete session;
@@ -398,14 +474,10 @@ class Relay::Worker final : public Outbox {
     auto& metrics = shard(session->seat.peer.host);
     std::uint64_t now = now_ms();
     auto decoded = wire::Decode(std::span<const std::uint8_t>(packet.data, packet.dataLength));
-    if (!decoded.ok()) {
-      metrics.count_drop(drop_of(decoded.error));
-      if (!session->garbage.take(now))
-        refuse(peer, *session, wire::RefuseReason::kProtocol, "Too many malformed messages.");
-      return;
-    }
+    if (!decoded.ok()) return malformed(peer, *session, drop_of(decoded.error), now);
     auto& message = decoded.message;
-    if (wire::ChannelOf(message) != channel) return metrics.count_drop(Drop::kUnexpected);
+    // A message on another channel than its own counts as a malformed one.
+    if (wire::ChannelOf(message) != channel) return malformed(peer, *session, Drop::kUnexpected, now);
     auto& bucket = channel == wire::kReliable ? session->reliable : session->unreliable;
     if (!bucket.take(now)) {
       metrics.count_drop(Drop::kRateLimited);
@@ -419,6 +491,14 @@ class Relay::Worker final : public Outbox {
       return refuse(peer, *session, wire::RefuseReason::kProtocol, "The first message must be a hello.");
     auto drop = relay_.directory_->handle(session->seat, message, *this);
     if (drop) metrics.count_drop(*drop);
+  }
+
+  // Drops a datagram that is not a message the relay takes; a peer that
+  // keeps sending such is refused.
+  void malformed(ENetPeer* peer, Session& session, Drop drop, std::uint64_t now) {
+    shard(session.seat.peer.host).count_drop(drop);
+    if (!session.garbage.take(now))
+      refuse(peer, session, wire::RefuseReason::kProtocol, "Too many malformed messages.");
   }
 
   void greet(ENetPeer* peer, Session& session, const wire::Hello& hello) {
@@ -437,7 +517,7 @@ class Relay::Worker final : public Outbox {
     session.seat.app_id = hello.app_id;
     session.seat.game_version = hello.game_version;
     session.welcomed = true;
-    send_to(session, wire::Welcome{session.seat.uid});
+    send_to(session, wire::Welcome{session.seat.uid, relay_.config_.rejoin_window_ms});
   }
 
   Relay& relay_;
@@ -462,10 +542,10 @@ Relay::Relay(RelayConfig config, TokenVerifier verifier)
     throw std::invalid_argument(std::to_string(config_.threads) + " threads, " + std::to_string(config_.max_clients) +
                                 " clients at " + std::to_string(config_.clients_per_host) + " per host need " +
                                 std::to_string(host_count_) + " hosts; at most " + std::to_string(kMostHosts));
-  std::size_t share = (config_.max_clients + host_count_ - 1) / host_count_;
-  slots_per_host_ = std::min<std::size_t>(2 * share + kSpareSlots, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+  slots_per_host_ = std::min<std::size_t>(config_.max_clients + kSpareSlots, ENET_PROTOCOL_MAXIMUM_PEER_ID);
   metrics_ = std::make_unique<RelayMetrics>(host_count_);
-  directory_ = std::make_unique<RoomDirectory>(*metrics_, static_cast<std::uint64_t>(now_ms()));
+  directory_ =
+      std::make_unique<RoomDirectory>(*metrics_, static_cast<std::uint64_t>(now_ms()), config_.rejoin_window_ms);
 }
 
 Relay::~Relay() {
@@ -527,6 +607,9 @@ std::uint16_t Relay::bind() {
         host.index = static_cast<std::uint16_t>(w * hosts_per_worker_ + i);
         host.enet = make_host(config_.host, port, slots_per_host_);
         host.slots = host.enet->peerCount;
+        host.half_open_limit =
+            config_.half_open_per_address ? config_.half_open_per_address : std::max<std::size_t>(1, host.slots / 4);
+        host.peer_timeout_ms = config_.peer_timeout_ms;
         host.enet->intercept = before_datagram;
         trim_slots(host);
         hosts.push_back(host);

@@ -37,28 +37,37 @@ struct RelayConfig {
   // Clients admitted at once; later ones are refused as "server full".
   std::size_t max_clients = 16384;
   // The share of clients each ENet host is planned for: the relay opens
-  // max_clients / clients_per_host hosts (at least one per thread), each with
-  // twice its share of peer slots, because the kernel spreads clients over
-  // the hosts' sockets by a hash of their address, not evenly.
+  // max_clients / clients_per_host hosts (at least one per thread). The
+  // kernel spreads clients over the hosts' sockets by a hash of their
+  // address, not evenly, so each host has slots for every client the relay
+  // admits (up to ENet's 4,095), and a client is refused only when the relay
+  // as a whole is full.
   std::size_t clients_per_host = 256;
+  // Unfinished handshakes one address may hold on a host (0: a quarter of
+  // the host's slots); an attempt beyond it is ignored (ENet's client tries
+  // again).
+  std::size_t half_open_per_address = 0;
   std::vector<std::string> app_ids{"vorkan"};  // also the token audiences accepted
   std::string token_issuer = server::kTokenIssuer;
   unsigned peer_timeout_ms = 3000;      // a silent peer is gone after this (plus one ping interval)
   unsigned ping_interval_ms = 1000;   // a silent peer is noticed within this plus the timeout
   unsigned hello_timeout_ms = 5000;     // a peer that sends no hello is dropped after this
+  // A player whose link is lost (not a graceful disconnect) keeps its seat
+  // and objects this long for a rejoin; 0: it leaves at once.
+  unsigned rejoin_window_ms = 10000;
   // Shortest time between two passes of a thread's loop (more datagrams per
   // pass, at the cost of latency); none by default.
   unsigned pass_interval_us = 0;
   RelayLimits limits;
 };
 
-// Above this share a host's slots could not be twice its share (ENet
-// addresses at most 4,095 peers per host).
+// The most clients a host is planned for (ENet addresses at most 4,095
+// peers per host).
 inline constexpr std::size_t kMostClientsPerHost = 2000;
 // Most hosts (sockets) a relay opens.
 inline constexpr std::size_t kMostHosts = 512;
-// Peer slots each host has beyond twice its share, so that small relays too
-// have room to refuse a connection with a reason.
+// Peer slots each host has beyond the relay's max_clients, so that a full
+// relay still has room to refuse a connection with a reason.
 inline constexpr std::size_t kSpareSlots = 32;
 
 class Relay {

@@ -9,8 +9,9 @@ using net::wire::DecodeError;
 using net::wire::RefuseReason;
 
 constexpr std::array<std::string_view, static_cast<std::size_t>(Drop::kCount)> kDropNames{
-    "truncated",  "oversized", "unknown_version", "unknown_kind",   "bad_value", "trailing_bytes", "rate_limited",
-    "unexpected", "not_in_room", "unknown_object", "not_owner", "object_limit", "queue_full", "host_full"};
+    "truncated",    "oversized",  "unknown_version", "unknown_kind",    "bad_value", "trailing_bytes",
+    "rate_limited", "unexpected", "not_in_room",     "unknown_object",  "not_owner", "object_limit",
+    "queue_full",   "host_full",  "half_open",       "packet_too_large"};
 
 std::string_view refusal_name(std::size_t reason) {
   switch (static_cast<RefuseReason>(reason)) {
@@ -70,6 +71,12 @@ std::int64_t RelayMetrics::peers() const {
   return total;
 }
 
+std::int64_t RelayMetrics::half_open() const {
+  std::int64_t total = 0;
+  for (const auto& s : shards_) total += s->half_open.load(std::memory_order_relaxed);
+  return total;
+}
+
 std::uint64_t RelayMetrics::drops(Drop d) const {
   return sum(shards_, [d](Shard& s) -> auto& { return s.drops[static_cast<std::size_t>(d)]; });
 }
@@ -82,6 +89,9 @@ std::string RelayMetrics::render() const {
   std::string out;
   gauge(out, "vorkan_relay_rooms", "Rooms open now.", rooms());
   gauge(out, "vorkan_relay_peers", "Connected peers now.", peers());
+  gauge(out, "vorkan_relay_kept_seats", "Seats of lost links waiting for a rejoin.", kept_seats());
+  counter(out, "vorkan_relay_rejoins_total", "Lost links whose player took its seat back.", rejoins());
+  gauge(out, "vorkan_relay_half_open_peers", "Peer slots held by handshakes not finished yet.", half_open());
   counter(out, "vorkan_relay_messages_in_total", "Messages received that decoded.",
           sum(shards_, [](Shard& s) -> auto& { return s.messages_in; }));
   counter(out, "vorkan_relay_messages_out_total", "Messages sent to peers.",

@@ -23,13 +23,15 @@ enum class Drop : std::uint8_t {
   kBadValue,
   kTrailingBytes,
   kRateLimited,
-  kUnexpected,     // a message the relay never takes from a client, or one out of turn
+  kUnexpected,  // a message the relay never takes from a client, or one out of turn
   kNotInRoom,
   kUnknownObject,
   kNotOwner,
   kObjectLimit,
   kQueueFull,
-  kHostFull,       // a connection attempt on a host whose peer slots were all taken
+  kHostFull,        // a connection attempt on a host whose peer slots were all taken
+  kHalfOpen,        // a connection attempt from an address that holds its share of unfinished handshakes
+  kPacketTooLarge,  // a packet over the message limit, which ENet drops before the relay sees it
   kCount
 };
 std::string_view drop_name(Drop drop);
@@ -45,14 +47,24 @@ class RelayMetrics {
     std::array<std::atomic<std::uint64_t>, static_cast<std::size_t>(Drop::kCount)> drops{};
     std::array<std::atomic<std::uint64_t>, 16> refusals{};
     std::atomic<std::int64_t> peers{0};
+    std::atomic<std::int64_t> half_open{0};  // slots whose handshake is not finished, at the last sweep
     void count_drop(Drop d) { drops[static_cast<std::size_t>(d)].fetch_add(1, std::memory_order_relaxed); }
   };
   Shard& shard(std::size_t host) { return *shards_[host]; }
 
   void room_opened() { rooms_.fetch_add(1, std::memory_order_relaxed); }
   void room_closed() { rooms_.fetch_sub(1, std::memory_order_relaxed); }
+  // Seats of lost links kept for a rejoin, and the rejoins that took one back.
+  void seat_kept() { kept_seats_.fetch_add(1, std::memory_order_relaxed); }
+  void seat_released(bool rejoined) {
+    kept_seats_.fetch_sub(1, std::memory_order_relaxed);
+    if (rejoined) rejoins_.fetch_add(1, std::memory_order_relaxed);
+  }
+  std::int64_t kept_seats() const { return kept_seats_.load(std::memory_order_relaxed); }
+  std::uint64_t rejoins() const { return rejoins_.load(std::memory_order_relaxed); }
 
   std::int64_t peers() const;
+  std::int64_t half_open() const;
   std::int64_t rooms() const { return rooms_.load(std::memory_order_relaxed); }
   std::uint64_t drops(Drop d) const;
   std::uint64_t messages_in() const;
@@ -63,6 +75,8 @@ class RelayMetrics {
  private:
   std::vector<std::unique_ptr<Shard>> shards_;
   std::atomic<std::int64_t> rooms_{0};
+  std::atomic<std::int64_t> kept_seats_{0};
+  std::atomic<std::uint64_t> rejoins_{0};
 };
 
 }  // namespace vorkan::relay

@@ -12,6 +12,7 @@ struct Member {
   PeerRef peer;
   std::uint32_t actor = 0;
   std::string uid;
+  bool suspended = false;  // its link was lost: the seat waits for a rejoin
 };
 
 struct Room {
@@ -44,14 +45,22 @@ const char* message_of(RoomError code) {
     case RoomError::kBadName: return "Room names are 1 to 64 letters, digits, '_' or '-'.";
     case RoomError::kNotConnected: return "The player is not connected.";
     case RoomError::kBadOptions: return "A room holds 1 or 2 players.";
+    case RoomError::kNoSeat:
+      return "No seat of this player is kept in this room.";
   }
   return "";
 }
 
 void send(Outbox& out, const PeerRef& to, const wire::Message& message) {
   thread_local std::vector<std::uint8_t> buffer;
-  wire::Encode(message, buffer);
-  out.send(to, wire::ChannelOf(message), buffer);
+  if (wire::Encode(message, buffer)) out.send(to, wire::ChannelOf(message), buffer);
+}
+
+// The seat's place in the room while its link holds it.
+Member* member_of(Room& room, const Seat& seat) {
+  for (auto& m : room.members)
+    if (m.peer == seat.peer && !m.suspended) return &m;
+  return nullptr;
 }
 
 const wire::Instantiated* find_object(const Room& room, std::uint32_t object_id) {
@@ -64,7 +73,8 @@ bool has_place(const Room& room) { return room.members.size() < room.options.max
 
 }  // namespace
 
-RoomDirectory::RoomDirectory(RelayMetrics& metrics, std::uint64_t seed) : metrics_(metrics), random_(seed) {}
+RoomDirectory::RoomDirectory(RelayMetrics& metrics, std::uint64_t seed, std::uint64_t rejoin_window_ms)
+    : metrics_(metrics), random_(seed), rejoin_window_ms_(rejoin_window_ms) {}
 RoomDirectory::~RoomDirectory() = default;
 
 std::size_t RoomDirectory::room_count() const {
@@ -83,7 +93,9 @@ void RoomDirectory::fail(Seat& seat, Operation op, RoomError code, Outbox& out) 
 }
 
 void RoomDirectory::refresh_waiting(Room& room) {
-  bool waiting = room.options.open && room.options.visible && has_place(room) && !room.members.empty();
+  bool someone_there =
+      std::any_of(room.members.begin(), room.members.end(), [](const Member& m) { return !m.suspended; });
+  bool waiting = room.options.open && room.options.visible && has_place(room) && someone_there;
   if (waiting == room.waiting) return;
   room.waiting = waiting;
   if (waiting)
@@ -194,21 +206,32 @@ void RoomDirectory::leave(Seat& seat, Outbox& out, bool answer) {
   if (!seat.room) return;
   auto room = std::move(seat.room);
   seat.room.reset();
+  bool holds_seat;
+  {
+    std::lock_guard room_lock(room->mutex);
+    holds_seat = member_of(*room, seat) != nullptr;
+  }
+  // A seat that a newer link of the player took over stays with that link.
+  if (holds_seat) remove_member(room, seat.actor, out);
+  if (answer) send(out, seat.peer, wire::Left{});
+  seat.actor = 0;
+}
+
+void RoomDirectory::remove_member(const std::shared_ptr<Room>& room, std::uint32_t actor, Outbox& out) {
   bool empty = false;
   {
     std::lock_guard room_lock(room->mutex);
-    std::erase_if(room->members, [&seat](const Member& m) { return m.peer == seat.peer; });
+    std::erase_if(room->members, [actor](const Member& m) { return m.actor == actor; });
     if (room->options.cleanup_cache_on_leave) {
       for (const auto& o : room->objects)
-        if (o.owner == seat.actor) to_others(*room, seat.actor, wire::Destroyed{o.object.object_id}, out);
-      std::erase_if(room->objects, [&seat](const wire::Instantiated& o) { return o.owner == seat.actor; });
+        if (o.owner == actor) to_others(*room, actor, wire::Destroyed{o.object.object_id}, out);
+      std::erase_if(room->objects, [actor](const wire::Instantiated& o) { return o.owner == actor; });
     }
-    to_others(*room, seat.actor, wire::PlayerLeft{seat.actor}, out);
+    to_others(*room, actor, wire::PlayerLeft{actor}, out);
     empty = room->members.empty();
     refresh_waiting(*room);
   }
-  if (answer) send(out, seat.peer, wire::Left{});
-  seat.actor = 0;
+  forget_kept(room, actor, false);
   if (empty) {
     room->partition->by_name.erase(room->name);
     --rooms_;
@@ -216,14 +239,95 @@ void RoomDirectory::leave(Seat& seat, Outbox& out, bool answer) {
   }
 }
 
-void RoomDirectory::to_others(Room& room, std::uint32_t actor, const wire::Message& message, Outbox& out) {
+void RoomDirectory::suspend(Seat& seat, Outbox& out, std::uint64_t now_ms) {
+  if (rejoin_window_ms_ == 0) return leave(seat, out, false);
+  std::lock_guard lock(mutex_);
+  if (!seat.room) return;
+  auto room = std::move(seat.room);
+  seat.room.reset();
+  {
+    std::lock_guard room_lock(room->mutex);
+    Member* member = member_of(*room, seat);
+    if (!member) return;  // already taken over by a newer link
+    member->suspended = true;
+    to_others(*room, member->actor, wire::PlayerSuspended{member->actor}, out);
+    refresh_waiting(*room);
+  }
+  kept_.push_back({now_ms + rejoin_window_ms_, room, seat.actor});
+  metrics_.seat_kept();
+  seat.actor = 0;
+}
+
+void RoomDirectory::rejoin(Seat& seat, const wire::Rejoin& request, Outbox& out) {
+  std::lock_guard lock(mutex_);
+  if (seat.room) return fail(seat, Operation::kRejoin, RoomError::kAlreadyInRoom, out);
+  if (!wire::IsValidRoomName(request.room)) return fail(seat, Operation::kRejoin, RoomError::kBadName, out);
+  auto& partition = partition_of(seat);
+  auto it = partition.by_name.find(request.room);
+  if (it == partition.by_name.end()) return fail(seat, Operation::kRejoin, RoomError::kNoSeat, out);
+  auto room = it->second;
+  std::lock_guard room_lock(room->mutex);
+  // The player's kept seat, else one an older link of it still holds.
+  Member* member = nullptr;
+  for (auto& m : room->members)
+    if (m.uid == seat.uid && (!member || m.suspended)) member = &m;
+  if (!member) return fail(seat, Operation::kRejoin, RoomError::kNoSeat, out);
+  bool was_suspended = member->suspended;
+  member->peer = seat.peer;
+  member->suspended = false;
+  std::uint32_t actor = member->actor;
+  forget_kept(room, actor, true);
+  seat.room = room;
+  seat.actor = actor;
+  refresh_waiting(*room);
+  // Its own objects never left the room; it hears the others' as a joiner does.
+  std::vector<const wire::Instantiated*> others;
+  for (const auto& o : room->objects)
+    if (o.owner != actor) others.push_back(&o);
+  wire::Joined joined{room->name, actor, {}, static_cast<std::uint16_t>(others.size())};
+  for (const auto& m : room->members) joined.players.push_back({m.actor, m.uid});
+  send(out, seat.peer, joined);
+  for (const auto* o : others) send(out, seat.peer, *o);
+  if (was_suspended) to_others(*room, actor, wire::PlayerResumed{actor}, out);
+}
+
+void RoomDirectory::forget_kept(const std::shared_ptr<Room>& room, std::uint32_t actor, bool rejoined) {
+  auto kept = std::erase_if(kept_, [&](const Kept& k) { return k.actor == actor && k.room.lock() == room; });
+  for (std::size_t i = 0; i < kept; ++i) metrics_.seat_released(rejoined);
+}
+
+void RoomDirectory::expire(std::uint64_t now_ms, Outbox& out) {
+  std::lock_guard lock(mutex_);
+  for (std::size_t i = 0; i < kept_.size();) {
+    if (kept_[i].until_ms > now_ms) {
+      ++i;
+      continue;
+    }
+    Kept due = kept_[i];
+    kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(i));
+    metrics_.seat_released(false);
+    auto room = due.room.lock();
+    if (!room) continue;
+    bool still_suspended = false;
+    {
+      std::lock_guard room_lock(room->mutex);
+      for (const auto& m : room->members) still_suspended |= m.actor == due.actor && m.suspended;
+    }
+    if (still_suspended) remove_member(room, due.actor, out);
+    i = 0;  // remove_member may have erased entries
+  }
+}
+
+bool RoomDirectory::to_others(Room& room, std::uint32_t actor, const wire::Message& message, Outbox& out) {
   thread_local std::vector<std::uint8_t> buffer;
   bool encoded = false;
   for (const auto& m : room.members) {
-    if (m.actor == actor) continue;
-    if (!encoded) wire::Encode(message, buffer), encoded = true;
+    if (m.actor == actor || m.suspended) continue;
+    if (!encoded && !wire::Encode(message, buffer)) return false;
+    encoded = true;
     out.send(m.peer, wire::ChannelOf(message), buffer);
   }
+  return true;
 }
 
 std::optional<Drop> RoomDirectory::instantiate(Seat& seat, const wire::Instantiate& request, Outbox& out) {
@@ -232,6 +336,7 @@ std::optional<Drop> RoomDirectory::instantiate(Seat& seat, const wire::Instantia
   if (request.object_id / wire::kObjectsPerActor != seat.actor || request.template_name.empty())
     return Drop::kNotOwner;
   std::lock_guard room_lock(room->mutex);
+  if (!member_of(*room, seat)) return Drop::kNotInRoom;
   for (const auto& o : room->objects)
     if (o.owner == seat.actor) return Drop::kObjectLimit;  // one networked object per player
   room->objects.push_back(wire::Instantiated{seat.actor, request});
@@ -244,10 +349,12 @@ std::optional<Drop> RoomDirectory::forward(Seat& seat, std::uint32_t object_id, 
   auto& room = seat.room;
   if (!room) return Drop::kNotInRoom;
   std::lock_guard room_lock(room->mutex);
+  if (!member_of(*room, seat)) return Drop::kNotInRoom;  // a newer link of the player took the seat
   const auto* object = find_object(*room, object_id);
   if (!object) return Drop::kUnknownObject;
   if (object->owner != seat.actor && !from_anyone) return Drop::kNotOwner;
-  to_others(*room, seat.actor, message, out);
+  // A message near the size limit may not fit once stamped with the sender.
+  if (!to_others(*room, seat.actor, message, out)) return Drop::kOversized;
   return std::nullopt;
 }
 
@@ -280,6 +387,8 @@ std::optional<Drop> RoomDirectory::handle(Seat& seat, const wire::Message& messa
           join_or_create(seat, m, out);
         } else if constexpr (std::is_same_v<M, wire::LeaveRoom>) {
           leave(seat, out, true);
+        } else if constexpr (std::is_same_v<M, wire::Rejoin>) {
+          rejoin(seat, m, out);
         } else if constexpr (std::is_same_v<M, wire::Instantiate>) {
           return instantiate(seat, m, out);
         } else if constexpr (std::is_same_v<M, wire::Rpc>) {

@@ -54,7 +54,8 @@ struct Seat {
 
 class RoomDirectory {
  public:
-  RoomDirectory(RelayMetrics& metrics, std::uint64_t seed);
+  // `rejoin_window_ms`: how long the seat of a player whose link was lost is kept.
+  RoomDirectory(RelayMetrics& metrics, std::uint64_t seed, std::uint64_t rejoin_window_ms = 10000);
   ~RoomDirectory();
 
   // Runs one decoded message of a welcomed peer; nullopt when it was taken,
@@ -72,6 +73,17 @@ class RoomDirectory {
   // side, the others hear PlayerLeft, an empty room is dropped. `answer`
   // sends Left to the seat itself (a leave it asked for).
   void leave(Seat& seat, Outbox& out, bool answer);
+  // The seat's link was lost: in a room, its place and objects are kept for
+  // the rejoin window (the others hear PlayerSuspended) and the seat is
+  // emptied; outside a room there is nothing to keep.
+  void suspend(Seat& seat, Outbox& out, std::uint64_t now_ms);
+  // Takes back the seat of the same uid in the named room (kept, or still
+  // held by an older link of that player): the same actor and objects; the
+  // others hear PlayerResumed.
+  void rejoin(Seat& seat, const net::wire::Rejoin& request, Outbox& out);
+  // Seats kept longer than the window leave their rooms as a leave does.
+  void expire(std::uint64_t now_ms, Outbox& out);
+  std::uint64_t rejoin_window_ms() const { return rejoin_window_ms_; }
 
   // Object messages; nullopt when forwarded, else why they were dropped.
   std::optional<Drop> instantiate(Seat& seat, const net::wire::Instantiate& request, Outbox& out);
@@ -96,10 +108,25 @@ class RoomDirectory {
   // object and the seat owns it (or `from_anyone`).
   std::optional<Drop> forward(Seat& seat, std::uint32_t object_id, bool from_anyone, const net::wire::Message& message,
                               Outbox& out);
-  // Sends to every member but `actor`.
-  void to_others(Room& room, std::uint32_t actor, const net::wire::Message& message, Outbox& out);
+  // Sends to every member but `actor` whose link is up; false when the
+  // message cannot be encoded.
+  bool to_others(Room& room, std::uint32_t actor, const net::wire::Message& message, Outbox& out);
+  // Takes `actor` out of the room (objects destroyed, PlayerLeft) and drops
+  // the room when it is empty; the directory's lock is held.
+  void remove_member(const std::shared_ptr<Room>& room, std::uint32_t actor, Outbox& out);
+
+  // Drops the kept seat of `actor` in `room`, if any (taken back, or gone).
+  void forget_kept(const std::shared_ptr<Room>& room, std::uint32_t actor, bool rejoined);
+
+  struct Kept {
+    std::uint64_t until_ms;
+    std::weak_ptr<Room> room;
+    std::uint32_t actor;
+  };
 
   RelayMetrics& metrics_;
+  std::uint64_t rejoin_window_ms_;
+  std::vector<Kept> kept_;  // suspended seats, oldest first
   mutable std::mutex mutex_;
   std::map<PartitionKey, std::unique_ptr<Partition>> partitions_;
   std::mt19937_64 random_;

@@ -127,6 +127,7 @@ void ServerProcess::Start(std::vector<std::string> args) {
 
   if (!address.empty()) {
     base_url_ = "http://" + address;
+    start_output_ = text.substr(0, line_start);
     // Later output is read and dropped so that the server never blocks on a
     // full pipe nor gets SIGPIPE.
     drain_ = std::thread([fd] {
@@ -179,6 +180,13 @@ std::optional<int> ServerProcess::WaitForExit(std::chrono::milliseconds timeout)
     JoinDrains();
   }
   return status;
+}
+
+std::string ServerProcess::StartLine(const std::string& prefix) const {
+  for (std::size_t at = 0, end; (end = start_output_.find('\n', at)) != std::string::npos; at = end + 1)
+    if (start_output_.compare(at, prefix.size(), prefix) == 0)
+      return start_output_.substr(at + prefix.size(), end - at - prefix.size());
+  return {};
 }
 
 std::string ServerProcess::Errors() const {

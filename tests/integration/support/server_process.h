@@ -65,6 +65,9 @@ class ServerProcess {
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
   // What the server has written on stderr so far (with keep_errors).
   std::string Errors() const;
+  // The rest of the first line starting with `prefix` that the server printed
+  // up to its "listening on" line (such as "relay on "); empty when none.
+  std::string StartLine(const std::string& prefix) const;
 
   // The server binary: $VORKAN_SERVER_BIN, else the build's apps folder.
   static std::string BinaryPath();
@@ -81,6 +84,7 @@ class ServerProcess {
   pid_t pid_ = -1;
   std::string base_url_;
   std::string problem_;
+  std::string start_output_;  // the lines up to "listening on"'s
   std::thread drain_;
   std::thread error_drain_;
   mutable std::mutex errors_mutex_;

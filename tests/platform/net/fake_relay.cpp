@@ -15,6 +15,11 @@ FakeTransport::~FakeTransport() {
 
 void FakeTransport::Open(const std::string& game_version) {
   if (open_) return;
+  if (cut_) {
+    TransportEvent closed{TransportEvent::kClosed, {}, "the relay stopped answering"};
+    closed.lost = true;
+    return Deliver(std::move(closed));
+  }
   if (uid_.empty()) {
     Deliver({TransportEvent::kMessage, wire::Refused{wire::RefuseReason::kMissingToken, "No ID token."}, {}});
     Deliver({TransportEvent::kClosed, {}, "refused: No ID token."});
@@ -24,13 +29,17 @@ void FakeTransport::Open(const std::string& game_version) {
   seat_.uid = uid_;
   seat_.app_id = "vorkan";
   seat_.game_version = game_version;
-  Deliver({TransportEvent::kMessage, wire::Welcome{uid_}, {}});
+  Deliver({TransportEvent::kMessage, wire::Welcome{uid_, static_cast<std::uint32_t>(relay_.rejoin_window_ms_)}, {}});
 }
 
 void FakeTransport::Send(const wire::Message& message) {
   if (!open_) return;
   // Through the wire form, as the real relay sees it.
-  const auto bytes = wire::Encode(message);
+  auto bytes = wire::Encode(message);
+  if (bytes.empty()) {
+    ++dropped_;
+    return;
+  }
   traffic_.sent_bytes += bytes.size();
   auto decoded = wire::Decode(bytes);
   if (!decoded.ok() || relay_.rooms_.handle(seat_, decoded.message, relay_)) ++dropped_;
@@ -50,7 +59,25 @@ void FakeTransport::Drop() {
   Deliver({TransportEvent::kClosed, {}, "the relay stopped answering"});
 }
 
-FakeRelay::FakeRelay() : rooms_(metrics_, 1) {}
+void FakeTransport::Suspend() {
+  cut_ = true;
+  if (!open_) return;
+  relay_.rooms_.suspend(seat_, relay_, relay_.now_ms_);
+  open_ = false;
+  TransportEvent closed{TransportEvent::kClosed, {}, "the relay stopped answering"};
+  closed.lost = true;
+  Deliver(std::move(closed));
+}
+
+void FakeTransport::Resume() { cut_ = false; }
+
+FakeRelay::FakeRelay(std::uint64_t rejoin_window_ms)
+    : rejoin_window_ms_(rejoin_window_ms), rooms_(metrics_, 1, rejoin_window_ms) {}
+
+void FakeRelay::PassRejoinWindow() {
+  now_ms_ += rejoin_window_ms_;
+  rooms_.expire(now_ms_, *this);
+}
 FakeRelay::~FakeRelay() = default;
 
 std::unique_ptr<FakeTransport> FakeRelay::Connect(std::string uid) {

@@ -23,8 +23,14 @@ class FakeTransport final : public RelayTransport {
   void Send(const wire::Message& message) override;
   void Close() override;
 
-  // The connection is lost (the relay sees a silent peer go).
+  // The connection is lost for good (the relay sees a silent peer go and
+  // keeps no seat for it).
   void Drop();
+  // The link is lost: the relay keeps the seat for its rejoin window, and
+  // every Open fails as an unreachable relay does until Resume().
+  void Suspend();
+  // The relay is reachable again (the client's next Open gets through).
+  void Resume();
   // Messages this player sent that the relay dropped.
   std::size_t Dropped() const { return dropped_; }
   // The wire bytes of the messages sent and delivered (no transport framing).
@@ -39,6 +45,7 @@ class FakeTransport final : public RelayTransport {
   std::string uid_;
   vorkan::relay::Seat seat_;
   bool open_ = false;
+  bool cut_ = false;
   std::size_t dropped_ = 0;
   TransportTraffic traffic_;
   Sink sink_;
@@ -46,17 +53,21 @@ class FakeTransport final : public RelayTransport {
 
 class FakeRelay final : public vorkan::relay::Outbox {
  public:
-  FakeRelay();
+  explicit FakeRelay(std::uint64_t rejoin_window_ms = 10000);
   ~FakeRelay() override;
   // A transport for player `uid` (an empty uid is refused at hello).
   std::unique_ptr<FakeTransport> Connect(std::string uid);
   std::size_t Rooms() const { return rooms_.room_count(); }
+  // Lets the rejoin window pass: seats kept for lost links leave their rooms.
+  void PassRejoinWindow();
 
   void send(const vorkan::relay::PeerRef& to, wire::Channel channel, std::span<const std::uint8_t> bytes) override;
 
  private:
   friend class FakeTransport;
   vorkan::relay::RelayMetrics metrics_{1};
+  std::uint64_t rejoin_window_ms_;
+  std::uint64_t now_ms_ = 0;  // the relay's clock, moved on by PassRejoinWindow
   vorkan::relay::RoomDirectory rooms_;
   std::map<std::uint32_t, FakeTransport*> transports_;
   std::uint32_t next_slot_ = 0;

@@ -21,7 +21,7 @@ std::vector<Message> OneOfEach() {
       Rpc{1001, Target::kAll, "DubegTest", {NoValue{}, std::int32_t{-3}, 1.5f, std::string("{\"Id\":\"x\"}")}},
       Transform{1001, 42, {1, 2, 3}, {0.1f, 0.2f, 0.3f, 0.9f}},
       Voice{1001, 7, std::string(60, '\x01')},
-      Welcome{"uid-123"},
+      Welcome{"uid-123", 10000},
       Refused{RefuseReason::kExpiredToken, "The ID token has expired."},
       Joined{"room", 2, {{1, "a"}, {2, "b"}}, 1},
       OperationFailed{Operation::kCreateRoom, RoomError::kNameTaken, "taken"},
@@ -33,8 +33,31 @@ std::vector<Message> OneOfEach() {
       TransformEvent{1, Transform{1001, 3, {}, {}}},
       VoiceEvent{1, Voice{1001, 3, "opus"}},
       Left{},
+      Rejoin{"room"},
+      PlayerSuspended{2},
+      PlayerResumed{2},
   };
 }
+
+// Datagrams spelled out byte by byte: the shapes the writer refuses to make.
+class RawDatagram {
+ public:
+  explicit RawDatagram(Kind kind) : bytes_{kVersion, static_cast<std::uint8_t>(kind)} {}
+  RawDatagram& u8(std::uint8_t v) { return bytes_.push_back(v), *this; }
+  RawDatagram& u16(std::uint16_t v) { return u8(v & 0xff).u8(v >> 8); }
+  RawDatagram& u32(std::uint32_t v) { return u16(v & 0xffff).u16(v >> 16); }
+  // A string whose length field says `length`; `bytes` of it follow.
+  RawDatagram& str(std::uint16_t length, std::size_t bytes, char fill = 'x') {
+    u16(length);
+    bytes_.insert(bytes_.end(), bytes, static_cast<std::uint8_t>(fill));
+    return *this;
+  }
+  RawDatagram& str(std::size_t length) { return str(static_cast<std::uint16_t>(length), length); }
+  std::vector<std::uint8_t> bytes() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
 
 TEST(ProtocolTest, EveryMessageDecodesToWhatWasEncoded) {
   auto messages = OneOfEach();
@@ -80,7 +103,8 @@ TEST(ProtocolTest, HeadersAndValuesOutOfRangeAreRefused) {
   std::uint32_t nan_bits = std::bit_cast<std::uint32_t>(nan);
   for (int i = 0; i < 4; ++i) bad_float[2 + 8 + i] = static_cast<std::uint8_t>(nan_bits >> (8 * i));
   const Case cases[] = {
-      {"another version", with(hello, 0, 2), DecodeError::kUnknownVersion},
+      {"another version", with(hello, 0, kVersion + 1), DecodeError::kUnknownVersion},
+      {"the version before the rejoin", with(hello, 0, kVersion - 1), DecodeError::kUnknownVersion},
       {"an unknown kind", with(hello, 1, 99), DecodeError::kUnknownKind},
       {"a flag of 2", with(create, create.size() - 1, 2), DecodeError::kBadValue},
       {"an RPC target of 5", with(rpc, 6, 5), DecodeError::kBadValue},
@@ -92,21 +116,68 @@ TEST(ProtocolTest, HeadersAndValuesOutOfRangeAreRefused) {
   EXPECT_TRUE(Decode(transform).ok());
 }
 
-TEST(ProtocolTest, StringsAndListsOverTheirLimitsAreRefused) {
+TEST(ProtocolTest, TheWriterRefusesWhatTheReaderWouldRefuseInsteadOfSendingItMalformed) {
   struct Case {
     const char* what;
     Message message;
   };
   std::vector<Arg> too_many(kMaxArgs + 1, std::int32_t{1});
+  std::vector<Arg> eight_long(kMaxArgs, std::string(kMaxStringArgBytes, 's'));
   const Case cases[] = {
       {"a long method name", Rpc{1, Target::kOthers, std::string(kMaxMethodBytes + 1, 'm'), {}}},
       {"too many arguments", Rpc{1, Target::kOthers, "m", too_many}},
+      {"a list past a one-byte count", Rpc{1, Target::kOthers, "m", std::vector<Arg>(256, NoValue{})}},
       {"a long string argument", Rpc{1, Target::kOthers, "m", {std::string(kMaxStringArgBytes + 1, 's')}}},
+      {"a string past a two-byte length", Rpc{1, Target::kOthers, "m", {std::string(65536 + 3, 's')}}},
+      {"a datagram over 4 KB of fields each in its limit", Rpc{1, Target::kOthers, "m", eight_long}},
       {"a long voice frame", Voice{1, 1, std::string(kMaxVoiceFrameBytes + 1, 'v')}},
       {"a long app id", Hello{"t", std::string(kMaxIdentifierBytes + 1, 'a'), "1"}},
+      {"a long token", Hello{std::string(kMaxTokenBytes + 1, 't'), "vorkan", "1"}},
       {"three players", Joined{"r", 1, {{1, "a"}, {2, "b"}, {3, "c"}}}},
+      {"a NaN position", Transform{1, 1, {std::numeric_limits<float>::quiet_NaN(), 0, 0}, {}}},
+      {"an unknown refusal", Refused{static_cast<RefuseReason>(99), "x"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(Decode(Encode(c.message)).error, DecodeError::kOversized) << c.what;
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> out{1, 2, 3};
+    EXPECT_FALSE(Encode(c.message, out)) << c.what;
+    EXPECT_TRUE(out.empty()) << c.what;
+    EXPECT_TRUE(Encode(c.message).empty()) << c.what;
+  }
+}
+
+TEST(ProtocolTest, TheReaderRefusesStringsAndListsOverTheirLimits) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    DecodeError error;
+  };
+  auto rpc = [] { return std::move(RawDatagram(Kind::kRpc).u32(1).u8(0)); };
+  const Case cases[] = {
+      {"a long method name", rpc().str(kMaxMethodBytes + 1).u8(0).bytes(), DecodeError::kOversized},
+      {"too many arguments", [&] {
+         auto d = rpc().str(1).u8(kMaxArgs + 1);
+         for (std::size_t i = 0; i <= kMaxArgs; ++i) d.u8(1).u32(7);
+         return d.bytes();
+       }(), DecodeError::kOversized},
+      {"a count of 255 with nothing behind it", rpc().str(1).u8(255).bytes(), DecodeError::kOversized},
+      {"a long string argument", rpc().str(1).u8(1).u8(3).str(kMaxStringArgBytes + 1).bytes(), DecodeError::kOversized},
+      {"a string length past the datagram", rpc().str(1).u8(1).u8(3).str(1000, 10).bytes(), DecodeError::kTruncated},
+      {"a string length of 65535", rpc().str(1).u8(1).u8(3).str(65535, 0).bytes(), DecodeError::kOversized},
+      {"a long voice frame", RawDatagram(Kind::kVoice).u32(1).u32(1).str(kMaxVoiceFrameBytes + 1).bytes(),
+       DecodeError::kOversized},
+      {"a long token", RawDatagram(Kind::kHello).str(kMaxTokenBytes + 1).str(6).str(1).bytes(), DecodeError::kOversized},
+      {"a long app id", RawDatagram(Kind::kHello).str(1).str(kMaxIdentifierBytes + 1).str(1).bytes(),
+       DecodeError::kOversized},
+      {"three players", [] {
+         auto d = RawDatagram(Kind::kJoined).str(1).u32(1).u8(3);
+         for (std::uint32_t a = 1; a <= 3; ++a) d.u32(a).str(1);
+         return d.u16(0).bytes();
+       }(), DecodeError::kOversized},
+      {"a long rejoin room name", RawDatagram(Kind::kRejoin).str(kMaxRoomNameWireBytes + 1).bytes(),
+       DecodeError::kOversized},
+      {"an unknown operation", RawDatagram(Kind::kOperationFailed).u8(9).u16(1).str(1).bytes(), DecodeError::kBadValue},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes).error, c.error) << c.what;
 }
 
 TEST(ProtocolTest, ChannelsFollowTheKindOfTraffic) {

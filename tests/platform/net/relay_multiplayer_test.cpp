@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 
 #include "platform/net/enet_transport.h"
@@ -26,6 +27,7 @@ class Recorder : public MultiplayerListener {
  public:
   explicit Recorder(engine::World& world) : world_(world) {}
   std::vector<std::string> lines;
+  std::vector<engine::Obj> created;  // the remote copies, in order
   std::function<void()> on_create_failed;
   std::size_t Count(const std::string& line) const { return std::count(lines.begin(), lines.end(), line); }
 
@@ -39,9 +41,16 @@ class Recorder : public MultiplayerListener {
   }
   void OnLeftRoom() override { Add("left"); }
   void OnDisconnected(const std::string& reason) override { Add("disconnected " + reason); }
-  void OnRemoteObjectCreated(engine::Obj o) override { Add("created " + o.Name()); }
+  void OnRemoteObjectCreated(engine::Obj o) override {
+    Add("created " + o.Name());
+    created.push_back(o);
+  }
   void OnRemoteObjectDestroyed(engine::Obj o) override { Add("destroyed " + o.Name()); }
   void OnRpcReceived(engine::Obj, const std::string& method) override { Add("rpc " + method); }
+  void OnPlayerSuspended(std::uint32_t actor) override { Add("suspended " + std::to_string(actor)); }
+  void OnPlayerResumed(std::uint32_t actor) override { Add("resumed " + std::to_string(actor)); }
+  void OnReconnecting() override { Add("reconnecting"); }
+  void OnReconnected() override { Add("reconnected"); }
 
   // Frame of the first line equal to `line`; -1 when none.
   std::int64_t FrameOf(const std::string& line) const {
@@ -226,6 +235,36 @@ TEST_F(RelayMultiplayerTest, UnknownMethodsAndWrongArgumentTypesAreDroppedWithAL
   EXPECT_TRUE(test_support::Logged(b.world).Contains("RPC \"Harp\" dropped: wrong argument types"));
 }
 
+TEST_F(RelayMultiplayerTest, AnRpcTheWireCannotCarryIsRefusedAtTheCallAndRunsNowhere) {
+  Race();
+  auto& id = racer.Require<NetworkIdentity>();
+  struct Case {
+    const char* what;
+    std::vector<RpcArg> args;
+  };
+  // Each string within its limit, the whole over one message once stamped with the sender.
+  std::vector<RpcArg> four_kilobytes(4, std::string(wire::kMaxStringArgBytes - 10, 'j'));
+  const Case cases[] = {
+      {"a string over its limit", {std::string(wire::kMaxStringArgBytes + 1, 'j')}},
+      {"a message over 4 KB", four_kilobytes},
+      {"a number that is not finite", {std::numeric_limits<float>::infinity()}},
+      {"too many arguments", std::vector<RpcArg>(wire::kMaxArgs + 1, std::int32_t{1})},
+  };
+  for (const auto& c : cases) {
+    a.client->Rpc(id, "DubegTest", RpcTarget::kAll, c.args);
+    a.client->Rpc(id, "DubegTest", RpcTarget::kOthers, c.args);
+  }
+  Frames(2);
+  EXPECT_TRUE(a.calls->seen.empty()) << "ran here";
+  EXPECT_TRUE(b.calls->seen.empty()) << "arrived";
+  EXPECT_EQ(a.transport->Dropped(), 0u) << "reached the relay";
+  EXPECT_TRUE(test_support::Logged(a.world).Contains("RPC \"DubegTest\" not sent: too large or not a finite number"));
+  // Just within the limits, it goes.
+  a.client->Rpc(id, "DubegTest", RpcTarget::kOthers, {std::string(wire::kMaxStringArgBytes, 'j')});
+  Frames(2);
+  EXPECT_EQ(b.calls->seen.size(), 1u);
+}
+
 TEST_F(RelayMultiplayerTest, TheNonOwnerMaySendResendOnly) {
   Race();
   auto copy = RemoteRacer(b);
@@ -290,6 +329,95 @@ TEST_F(RelayMultiplayerTest, TheCopyIsDestroyedWhenItsOwnerLeavesOrIsLost) {
   EXPECT_FALSE(a.client->InRoom());
 }
 
+TEST_F(RelayMultiplayerTest, ALostLinkIsTakenBackWithTheSameSeatObjectsAndCopies) {
+  Race();
+  auto bs_racer = b.client->Instantiate("Character", {-0.4f, 0.15f, 0}, {});
+  ASSERT_TRUE(bs_racer);
+  Frames(2);
+  auto copy_on_b = RemoteRacer(b);
+  ASSERT_EQ(a.recorder.created.size(), 1u);
+  auto copy_on_a = a.recorder.created[0];
+  auto a_lines = a.recorder.lines.size();
+
+  a.transport->Suspend();
+  Frames(2);
+  EXPECT_EQ(a.recorder.Count("reconnecting"), 1u);
+  EXPECT_EQ(b.recorder.Count("suspended 1"), 1u);
+  EXPECT_FALSE(a.client->IsConnected());
+  EXPECT_TRUE(a.client->InRoom()) << "the room is kept while the link is taken back";
+  Frames(60);  // attempts fail while the link is down
+  EXPECT_EQ(b.recorder.Count("destroyed Character"), 0u);
+
+  a.transport->Resume();
+  Frames(150);  // the next attempt, at most 2 s later
+  EXPECT_EQ(a.recorder.Count("reconnected"), 1u);
+  EXPECT_EQ(b.recorder.Count("resumed 1"), 1u);
+  EXPECT_TRUE(a.client->IsConnected());
+  EXPECT_EQ(a.client->LocalActor(), 1u);
+  // Nothing else reached a's game: no leave, no new connection, no new copies.
+  EXPECT_EQ(std::vector<std::string>(a.recorder.lines.begin() + a_lines, a.recorder.lines.end()),
+            (std::vector<std::string>{"reconnecting", "reconnected"}));
+  EXPECT_TRUE(copy_on_a) << "b's copy on a was destroyed";
+  EXPECT_EQ(a.recorder.created.size(), 1u) << "b's racer was spawned again";
+  EXPECT_TRUE(racer) << "a's own racer was destroyed";
+  EXPECT_EQ(RemoteRacer(b), copy_on_b);
+
+  a.client->Rpc(racer.Require<NetworkIdentity>(), "Harp", RpcTarget::kOthers, {std::int32_t{2}});
+  b.client->Rpc(bs_racer.Require<NetworkIdentity>(), "Harp", RpcTarget::kOthers, {std::int32_t{1}});
+  Frames(2);
+  EXPECT_EQ(b.calls->seen, std::vector<std::string>{"Harp 2 from alice"});
+  EXPECT_EQ(a.calls->seen, std::vector<std::string>{"Harp 1 from bob"});
+}
+
+TEST_F(RelayMultiplayerTest, PastTheRejoinWindowTheLostPlayerLeavesOnBothSides) {
+  struct Case {
+    const char* what;
+    bool link_comes_back;  // after the relay dropped the seat, before the client's own window ends
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"the relay refuses the late rejoin", true, "disconnected No seat of this player is kept in this room."},
+      {"the link never comes back", false, "disconnected the relay stopped answering; the rejoin window has passed"},
+  };
+  for (const auto& c : cases) {
+    FakeRelay relay;
+    Device a{relay, "alice"}, b{relay, "bob"};
+    auto both = [&](int n) {
+      for (int i = 0; i < n; ++i) a.Frames(), b.Frames();
+    };
+    a.client->JoinOrCreateRoom("r1", kHidden);
+    b.client->JoinOrCreateRoom("r1", kHidden);
+    both(2);
+    ASSERT_TRUE(a.client->Instantiate("Character", {}, {})) << c.what;
+    both(2);
+    a.transport->Suspend();
+    both(2);
+    ASSERT_EQ(b.recorder.Count("suspended 1"), 1u) << c.what;
+    relay.PassRejoinWindow();
+    both(1);
+    EXPECT_EQ(b.recorder.Count("destroyed Character"), 1u) << c.what;
+    EXPECT_FALSE(b.world.Find("Character")) << c.what;
+    if (c.link_comes_back) a.transport->Resume();
+    both(11 * 60);
+    EXPECT_EQ(a.recorder.Count("left"), 1u) << c.what;
+    EXPECT_EQ(a.recorder.Count(c.reason), 1u) << c.what;
+    EXPECT_EQ(a.recorder.Count("reconnected"), 0u) << c.what;
+    EXPECT_FALSE(a.client->InRoom()) << c.what;
+    EXPECT_FALSE(a.client->IsConnected()) << c.what;
+  }
+}
+
+TEST_F(RelayMultiplayerTest, ARoomRequestMadeWhileTheConnectionClosesIsCarriedOutAfterTheClose) {
+  a.client->ConnectUsingSettings();
+  a.Frames();
+  a.client->Disconnect();
+  a.client->JoinRandomRoom();
+  a.Frames(3);
+  EXPECT_EQ(a.recorder.lines,
+            (std::vector<std::string>{"connected", "disconnected closed", "connected",
+                                      "random failed " + std::to_string(int(wire::RoomError::kNoMatch))}));
+}
+
 TEST_F(RelayMultiplayerTest, VoiceArrivesWhileRecordingAndStopsWhenMutedOrStopped) {
   Race();
   auto speaker = RemoteRacer(b).GetComponentInChildren<VoiceSpeaker>();
@@ -324,24 +452,39 @@ TEST_F(RelayMultiplayerTest, VoiceArrivesWhileRecordingAndStopsWhenMutedOrStoppe
   EXPECT_EQ(b.world.GetAudio().Spectrum(128)[0], 0.0f);
 }
 
-TEST(EnetTransportTest, AConnectWithoutSettingsEndsClosedWithTheReason) {
-  EnetTransport transport([](std::string& problem) -> std::optional<ConnectSettings> {
-    problem = "no signed-in player: not signed in";
-    return std::nullopt;
-  });
-  std::mutex mutex;
-  std::condition_variable done;
-  std::vector<TransportEvent> events;
-  transport.SetSink([&](TransportEvent e) {
-    std::lock_guard lock(mutex);
-    events.push_back(std::move(e));
-    done.notify_all();
-  });
-  transport.Open("1.0");
-  std::unique_lock lock(mutex);
-  ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(5), [&] { return !events.empty(); }));
-  EXPECT_EQ(events[0].type, TransportEvent::kClosed);
-  EXPECT_EQ(events[0].reason, "no signed-in player: not signed in");
+TEST(EnetTransportTest, AConnectWithoutUsableSettingsEndsClosedWithTheReasonAndSendsNoHello) {
+  struct Case {
+    std::optional<ConnectSettings> settings;
+    std::string reason;
+  };
+  // The address would not answer: a hello that got as far as the network would show as a lost link.
+  RelayAddress nowhere{"127.0.0.1", 9};
+  const Case cases[] = {
+      {std::nullopt, "no signed-in player: not signed in"},
+      {ConnectSettings{nowhere, "", "vorkan"}, "no signed-in player: the ID token is empty"},
+      {ConnectSettings{nowhere, std::string(wire::kMaxTokenBytes + 1, 't'), "vorkan"},
+       "the ID token is too long (2049 bytes, at most 2048)"},
+  };
+  for (const auto& c : cases) {
+    EnetTransport transport([&c](std::string& problem) -> std::optional<ConnectSettings> {
+      problem = "no signed-in player: not signed in";
+      return c.settings;
+    });
+    std::mutex mutex;
+    std::condition_variable done;
+    std::vector<TransportEvent> events;
+    transport.SetSink([&](TransportEvent e) {
+      std::lock_guard lock(mutex);
+      events.push_back(std::move(e));
+      done.notify_all();
+    });
+    transport.Open("1.0");
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(5), [&] { return !events.empty(); })) << c.reason;
+    EXPECT_EQ(events[0].type, TransportEvent::kClosed);
+    EXPECT_EQ(events[0].reason, c.reason);
+    EXPECT_FALSE(events[0].lost) << c.reason;
+  }
 }
 
 TEST(VoiceCodecTest, AToneSurvivesEncodingAndGarbageDecodesToNothing) {

@@ -116,6 +116,48 @@ TEST_F(BadInputTest, RepeatedGarbageEndsTheConnection) {
   EXPECT_TRUE(group_->Until([&] { return vandal.Disconnected(); }, 3s));
 }
 
+TEST_F(BadInputTest, MessagesOnAnotherChannelThanTheirOwnCountAsMalformedAndEndTheConnection) {
+  struct Case {
+    const char* what;
+    bool in_room;
+    wire::Message message;
+    wire::Channel channel;
+  };
+  const Case cases[] = {
+      {"room requests before any hello, on the voice channel", false, wire::JoinRandom{}, wire::kVoice},
+      {"transform states on the voice channel", true, wire::Transform{1001, 1, {0, 0, 1}, {}}, wire::kVoice},
+      {"RPCs on the state channel", true, wire::Rpc{1001, wire::Target::kOthers, "Harp", {std::int32_t{1}}},
+       wire::kState},
+  };
+  int room = 0;
+  for (const auto& c : cases) {
+    RelayPeer* sender;
+    RelayPeer* partner = nullptr;
+    if (c.in_room) {
+      auto [a, b] = RacingPair("channels" + std::to_string(room++));
+      sender = &a, partner = &b;
+    } else {
+      sender = &group_->Add();
+      ASSERT_TRUE(sender->Link().Connect({"127.0.0.1", relay_->port()})) << c.what;
+      ASSERT_TRUE(group_->Until([&] { return sender->Link().IsConnected(); }, 3s)) << c.what;
+    }
+    auto bytes = wire::Encode(c.message);
+    for (int i = 0; i < 400 && !sender->Disconnected(); ++i) {
+      sender->Link().SendRaw(bytes, c.channel, false);
+      if (i % 50 == 0) group_->PumpAll(0);
+    }
+    // Well within the hello timeout, which would refuse the first case too.
+    auto refused = sender->Await<wire::Refused>(2s);
+    ASSERT_TRUE(refused) << c.what << ": never refused";
+    EXPECT_EQ(refused->reason, RefuseReason::kProtocol) << c.what;
+    EXPECT_TRUE(group_->Until([&] { return sender->Disconnected(); }, 3s)) << c.what;
+    if (partner) {
+      EXPECT_FALSE(partner->Await<wire::TransformEvent>(0ms)) << c.what << ": relayed";
+      EXPECT_FALSE(partner->Await<wire::RpcEvent>(0ms)) << c.what << ": relayed";
+    }
+  }
+}
+
 TEST_F(BadInputTest, ABoostBurstPassesAndASustainedFloodIsCappedThenCutOff) {
   auto [a, b] = RacingPair();
   if (HasFailure()) return;

@@ -20,15 +20,22 @@ ChildProcess::ChildProcess(const std::string& binary, const std::vector<std::str
 ChildProcess::~ChildProcess() { KillNow(); }
 
 std::string ChildProcess::LineAfter(const std::string& prefix, std::chrono::milliseconds limit) {
+  auto lines = LinesUntil(prefix, limit);
+  if (lines.empty() || lines.back().rfind(prefix, 0) != 0) return {};
+  return lines.back().substr(prefix.size());
+}
+
+std::vector<std::string> ChildProcess::LinesUntil(const std::string& last, std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;
+  std::vector<std::string> lines;
   for (;;) {
     for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
-      std::string line = pending_.substr(0, end);
+      lines.push_back(pending_.substr(0, end));
       pending_.erase(0, end + 1);
-      if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+      if (lines.back().rfind(last, 0) == 0) return lines;
     }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (out_ < 0 || left.count() <= 0) return {};
+    if (out_ < 0 || left.count() <= 0) return lines;
     pollfd p{out_, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
     char buffer[1024];
@@ -40,6 +47,10 @@ std::string ChildProcess::LineAfter(const std::string& prefix, std::chrono::mill
     }
     pending_.append(buffer, static_cast<std::size_t>(n));
   }
+}
+
+void ChildProcess::Signal(int signal) {
+  if (pid_ > 0) ::kill(pid_, signal);
 }
 
 void ChildProcess::KillNow() {

@@ -20,8 +20,13 @@ class ChildProcess {
   // The rest of the first output line starting with `prefix` (earlier lines
   // are skipped), waiting up to `limit`; empty when none came.
   std::string LineAfter(const std::string& prefix, std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Every line from here up to and including the first that starts with
+  // `last`, waiting up to `limit`; what came, when that line did not.
+  std::vector<std::string> LinesUntil(const std::string& last, std::chrono::milliseconds limit);
   // SIGKILL and reap.
   void KillNow();
+  // Sends a signal and returns at once.
+  void Signal(int signal);
   bool Started() const { return pid_ > 0; }
 
  private:

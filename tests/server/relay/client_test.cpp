@@ -4,43 +4,11 @@
 
 #include <thread>
 
-#include "platform/net/enet_transport.h"
-#include "platform/net/relay_multiplayer.h"
+#include "tests/server/relay/game_device.h"
 #include "tests/server/relay/relay_fixture.h"
 
 namespace vorkan::relay_test {
 namespace {
-
-struct GameDevice : net::MultiplayerListener {
-  GameDevice(net::RelayAddress address, std::string token) {
-    auto transport = std::make_unique<net::EnetTransport>([address, token](std::string&) {
-      return std::optional<net::ConnectSettings>(net::ConnectSettings{address, token, "vorkan"});
-    });
-    client = std::make_unique<net::RelayMultiplayer>(world, std::move(transport));
-    client->SetGameVersion("1.0");
-    listening = client->AddListener(this);
-    client->RegisterTemplate({"Character", [this](engine::World& w) {
-                                auto o = w.CreateObject("Character");
-                                o.AddComponent<net::NetworkIdentity>()->OnRpc<int>(
-                                    "Harp", [this](const net::RpcSender& s, int mode) {
-                                      harps.push_back(s.uid + ":" + std::to_string(mode));
-                                    });
-                                return o;
-                              }});
-  }
-  void OnJoinedRoom() override { joined = true; }
-  void OnRemoteObjectCreated(engine::Obj) override { ++created; }
-  void OnRemoteObjectDestroyed(engine::Obj) override { ++destroyed; }
-  void OnJoinRandomFailed(int, const std::string&) override { client->CreateRoom("", {2, true, true, true}); }
-  void OnLeftRoom() override { left = true; }
-
-  engine::World world;
-  std::unique_ptr<net::RelayMultiplayer> client;
-  engine::Connection listening;  // ends with the client
-  bool joined = false, left = false;
-  int created = 0, destroyed = 0;
-  std::vector<std::string> harps;
-};
 
 class GameClientTest : public RelayFixture {
  protected:
@@ -52,16 +20,7 @@ class GameClientTest : public RelayFixture {
   }
 
   // Steps both worlds (and lets the network threads work) until `done`, at most 5 s.
-  bool Until(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      a_->world.Step(1.0 / 60);
-      b_->world.Step(1.0 / 60);
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
-  }
+  bool Until(const std::function<bool()>& done) { return StepUntil({a_.get(), b_.get()}, done, 5s); }
   std::unique_ptr<GameDevice> a_, b_;
 };
 
@@ -101,6 +60,19 @@ TEST_F(GameClientTest, ADisconnectRightAfterAnRpcStillDeliversIt) {
   a.client->Disconnect();  // in the same frame: the queued calls go out first
   ASSERT_TRUE(Until([&] { return b.destroyed == 1; }));
   EXPECT_EQ(b.harps, (std::vector<std::string>{"alice:0", "alice:1", "alice:2", "alice:3"}));
+}
+
+TEST_F(GameClientTest, ARoomRequestMadeWhileTheConnectionClosesIsCarriedOutOnANewOne) {
+  auto& a = *a_;
+  a.client->JoinOrCreateRoom("first", {2, true, false, true});
+  ASSERT_TRUE(Until([&] { return a.joined; }));
+  a.joined = false;
+  a.client->Disconnect();
+  a.client->JoinOrCreateRoom("second", {2, true, false, true});  // while the goodbye is under way
+  ASSERT_TRUE(Until([&] { return a.joined; })) << "the request was dropped with the old connection";
+  EXPECT_EQ(a.disconnected, "closed");
+  EXPECT_TRUE(a.left);
+  EXPECT_TRUE(a.client->IsConnected());
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // and delays each by up to 50 ms (so that they overtake each other).
 #include <gtest/gtest.h>
 
-#include "tests/server/relay/lossy_proxy.h"
+#include "tests/integration/support/udp_proxy.h"
 #include "tests/server/relay/relay_fixture.h"
 
 namespace vorkan::relay_test {
@@ -12,11 +12,11 @@ class FaultTest : public RelayFixture {
  protected:
   void SetUp() override {
     RelayFixture::SetUp();
-    proxy_ = std::make_unique<LossyProxy>(relay_->port(), Faults{});
+    proxy_ = std::make_unique<integration_test::UdpProxy>(relay_->port(), integration_test::Faults{});
     group_ = std::make_unique<PeerGroup>(net::RelayAddress{"127.0.0.1", proxy_->Port()});
   }
 
-  std::unique_ptr<LossyProxy> proxy_;
+  std::unique_ptr<integration_test::UdpProxy> proxy_;
 };
 
 TEST_F(FaultTest, ReliableRpcsArriveOnceAndInOrder) {

@@ -77,9 +77,17 @@ TEST(RelayProcessTest, AServerWithoutRelayHasNoRelayAddress) {
   EXPECT_EQ(integration_test::HttpClient(server.BaseUrl()).get("/relay").status, 404);
 }
 
-using KilledClientTest = RelayFixture;
+class KilledClientTest : public RelayFixture {
+ protected:
+  static constexpr unsigned kWindowMs = 2000;
+  void SetUp() override {
+    relay::RelayConfig config;
+    config.rejoin_window_ms = kWindowMs;
+    Start(config);
+  }
+};
 
-TEST_F(KilledClientTest, AKilledClientsObjectIsDestroyedOnTheOtherSideWithinFiveSeconds) {
+TEST_F(KilledClientTest, AKilledClientIsSuspendedWithinFiveSecondsAndItsObjectDestroyedAfterTheWindow) {
   auto& a = PlayerInRoom("alice", "race");
   a.Send(wire::Instantiate{1001, "Character", {}, {}});
   ChildProcess other(RELAY_TEST_CLIENT, {"127.0.0.1", std::to_string(relay_->port()), Token("bob"), "race"});
@@ -89,8 +97,11 @@ TEST_F(KilledClientTest, AKilledClientsObjectIsDestroyedOnTheOtherSideWithinFive
   EXPECT_EQ(created->owner, 2u);
 
   other.KillNow();
-  auto destroyed = a.Await<wire::Destroyed>(std::chrono::milliseconds(5000));
-  ASSERT_TRUE(destroyed) << "the killed client's object was not destroyed within 5 s";
+  auto suspended = a.Await<wire::PlayerSuspended>(std::chrono::milliseconds(5000));
+  ASSERT_TRUE(suspended) << "the killed client was not noticed within 5 s";
+  EXPECT_EQ(suspended->actor, 2u);
+  auto destroyed = a.Await<wire::Destroyed>(std::chrono::milliseconds(kWindowMs + 5000));
+  ASSERT_TRUE(destroyed) << "the killed client's object outlived the rejoin window";
   EXPECT_EQ(destroyed->object_id, created->object.object_id);
   EXPECT_TRUE(a.Await<wire::PlayerLeft>(0ms));
 }

@@ -1,4 +1,4 @@
-#include "tests/server/relay/lossy_proxy.h"
+#include "tests/integration/support/udp_proxy.h"
 
 #include <arpa/inet.h>
 #include <poll.h>
@@ -9,7 +9,7 @@
 #include <chrono>
 #include <stdexcept>
 
-namespace vorkan::relay_test {
+namespace integration_test {
 namespace {
 
 constexpr std::size_t kMaxClients = 64;
@@ -37,8 +37,10 @@ int BoundSocket() {
 
 }  // namespace
 
-LossyProxy::LossyProxy(std::uint16_t target_port, Faults faults)
-    : faults_(faults), target_(Loopback(target_port)), random_(faults.seed) {
+UdpProxy::UdpProxy(std::uint16_t target_port, Faults faults)
+    : faults_(faults), target_port_(target_port), random_(faults.seed) {
+  faults_.min_delay_ms = std::max(0, faults_.min_delay_ms);
+  faults_.max_delay_ms = std::max(faults_.min_delay_ms, faults_.max_delay_ms);
   front_ = BoundSocket();
   sockaddr_in a{};
   socklen_t n = sizeof a;
@@ -47,14 +49,14 @@ LossyProxy::LossyProxy(std::uint16_t target_port, Faults faults)
   thread_ = std::thread([this] { Run(); });
 }
 
-LossyProxy::~LossyProxy() {
+UdpProxy::~UdpProxy() {
   stop_ = true;
   thread_.join();
   ::close(front_);
   for (auto& [socket, client] : client_by_upstream_) ::close(socket);
 }
 
-int LossyProxy::UpstreamFor(const sockaddr_in& client) {
+int UdpProxy::UpstreamFor(const sockaddr_in& client) {
   auto key = std::make_pair(client.sin_addr.s_addr, client.sin_port);
   if (auto it = upstream_by_client_.find(key); it != upstream_by_client_.end()) return it->second;
   if (upstream_by_client_.size() >= kMaxClients) return -1;
@@ -64,10 +66,10 @@ int LossyProxy::UpstreamFor(const sockaddr_in& client) {
   return s;
 }
 
-void LossyProxy::Schedule(int socket, const sockaddr_in& to, const std::uint8_t* data, std::size_t size) {
+void UdpProxy::Schedule(int socket, const sockaddr_in& to, const std::uint8_t* data, std::size_t size) {
   std::uniform_real_distribution<double> chance(0, 1);
-  std::uniform_int_distribution<int> delay(0, faults_.max_delay_ms * 1000);
-  if (chance(random_) < faults_.loss) {
+  std::uniform_int_distribution<int> delay(faults_.min_delay_ms * 1000, faults_.max_delay_ms * 1000);
+  if (cut_ || chance(random_) < faults_.loss) {
     ++dropped_;
     return;
   }
@@ -77,7 +79,7 @@ void LossyProxy::Schedule(int socket, const sockaddr_in& to, const std::uint8_t*
     pending_.push_back({NowUs() + delay(random_), socket, to, std::vector<std::uint8_t>(data, data + size)});
 }
 
-void LossyProxy::Run() {
+void UdpProxy::Run() {
   std::vector<std::uint8_t> buffer(65536);
   while (!stop_) {
     std::vector<pollfd> fds{{front_, POLLIN, 0}};
@@ -92,19 +94,22 @@ void LossyProxy::Run() {
         if (got < 0) break;
         if (p.fd == front_) {
           int upstream = UpstreamFor(from);
-          if (upstream >= 0) Schedule(upstream, target_, buffer.data(), static_cast<std::size_t>(got));
+          std::uint16_t target = target_port_;
+          if (upstream >= 0 && target != 0)
+            Schedule(upstream, Loopback(target), buffer.data(), static_cast<std::size_t>(got));
         } else {
           Schedule(front_, client_by_upstream_[p.fd], buffer.data(), static_cast<std::size_t>(got));
         }
       }
     }
     auto now = NowUs();
-    auto due = std::stable_partition(pending_.begin(), pending_.end(), [now](const Pending& d) { return d.due_us > now; });
-    for (auto it = due; it != pending_.end(); ++it)
+    auto due =
+        std::stable_partition(pending_.begin(), pending_.end(), [now](const Pending& d) { return d.due_us > now; });
+    for (auto it = due; it != pending_.end(); ++it, ++forwarded_)
       ::sendto(it->socket, it->bytes.data(), it->bytes.size(), 0, reinterpret_cast<const sockaddr*>(&it->to),
                sizeof it->to);
     pending_.erase(due, pending_.end());
   }
 }
 
-}  // namespace vorkan::relay_test
+}  // namespace integration_test
