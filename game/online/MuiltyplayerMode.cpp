@@ -349,11 +349,23 @@ void MuiltyplayerMode::OnDisconnected(const std::string& reason) {
 }
 
 void MuiltyplayerMode::OnPlayerSuspended(std::uint32_t) {
+  GetLog().Warning("The opponent's link was lost: reconnecting");
   if (onlineOP) onlineOP->SetOpponentReconnecting(true);
 }
 
 void MuiltyplayerMode::OnPlayerResumed(std::uint32_t) {
+  GetLog().Info("The opponent is back");
   if (onlineOP) onlineOP->SetOpponentReconnecting(false);
+}
+
+void MuiltyplayerMode::OnReconnecting() {
+  GetLog().Warning("The link to the race server was lost: reconnecting");
+  if (onlineOP) onlineOP->SetOwnReconnecting(true);
+}
+
+void MuiltyplayerMode::OnReconnected() {
+  GetLog().Info("Back in the race room");
+  if (onlineOP) onlineOP->SetOwnReconnecting(false);
 }
 
 void MuiltyplayerMode::Stop(const std::string& key, const std::string& message) {

@@ -66,6 +66,8 @@ class MuiltyplayerMode : public MatchmakingHooks, public net::MultiplayerListene
   void OnDisconnected(const std::string& reason) override;
   void OnPlayerSuspended(std::uint32_t actor) override;
   void OnPlayerResumed(std::uint32_t actor) override;
+  void OnReconnecting() override;
+  void OnReconnected() override;
 
   // Why matching or the race stopped (empty while nothing went wrong).
   const std::string& ProblemKey() const { return problem_key_; }

@@ -126,8 +126,13 @@ void OnlineOpritions::OnFrame() {
       place(Me_Point, _me_player.Position().z);
       place(Anemy_Point, _anemy_player.Position().z);
     }
-    // The opponent's racer is gone (it left the room, or its seat was given up).
-    if (!EndLine && !_anemy_player && !AnemyRichTheEndline && !leaveroom) ShowResult(RaceResult::kGone);
+    // The opponent's racer is gone (it left the room, or its seat was given
+    // up) while this player is still in the room: a room this player lost
+    // takes the copy with it, and that is no win.
+    auto* service = GetWorld().GetServices().Get<net::Multiplayer>();
+    const bool still_in_room = service && service->InRoom();
+    if (!EndLine && !_anemy_player && !AnemyRichTheEndline && !leaveroom && still_in_room)
+      ShowResult(RaceResult::kGone);
   }
 
   const float level = std::clamp(_anemy_voice_range, 0.0f, 1.0f);
@@ -270,11 +275,16 @@ void OnlineOpritions::LeaveRoomNow() {
   if (_me_lebal) _me_lebal.Hide();
 }
 
-void OnlineOpritions::SetOpponentReconnecting(bool reconnecting) {
-  if (!AnemyStatus) return;
-  SetLabel(AnemyStatus, reconnecting ? "reconnecting\u2026" : "");
-  AnemyStatus.SetShown(reconnecting);
+namespace {
+void ShowReconnecting(engine::Obj status, bool reconnecting) {
+  if (!status) return;
+  SetLabel(status, reconnecting ? "reconnecting\u2026" : "");
+  status.SetShown(reconnecting);
 }
+}  // namespace
+
+void OnlineOpritions::SetOpponentReconnecting(bool reconnecting) { ShowReconnecting(AnemyStatus, reconnecting); }
+void OnlineOpritions::SetOwnReconnecting(bool reconnecting) { ShowReconnecting(MeStatus, reconnecting); }
 
 void OnlineOpritions::ShowProblem(const std::string& key, const std::string& message) {
   problem_key_ = key;

@@ -78,6 +78,7 @@ class OnlineOpritions : public engine::Component {
 
   // --- beyond the race itself ---
   engine::Obj AnemyStatus;     // "reconnecting…" on the opponent's card while its link is down
+  engine::Obj MeStatus;        // the same on the own card while this device's link is down
   engine::Obj MatchProblem;    // why the race cannot go on, with the way back to the menu
 
   void OnCreate() override;
@@ -123,6 +124,7 @@ class OnlineOpritions : public engine::Component {
   bool TakeResultCount();
   // The opponent's link is down (its seat is kept) or back.
   void SetOpponentReconnecting(bool reconnecting);
+  void SetOwnReconnecting(bool reconnecting);
   // Shows why the race cannot go on, with the way back to the menu.
   void ShowProblem(const std::string& key, const std::string& message);
 

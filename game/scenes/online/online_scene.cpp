@@ -163,6 +163,8 @@ void BuildOnlineScene(World& world) {
   op->_anemy_gender = anemy.gender;
   op->AnemyStatus = Label(world, anemy.root, "AnemyStatus", "", {810, 410}, 30, 480);
   op->AnemyStatus.Hide();
+  op->MeStatus = Label(world, me.root, "MeStatus", "", {270, 410}, 30, 480);
+  op->MeStatus.Hide();
   op->_genders = GenderSprites();
   op->_flags = CountryFlags();
   op->_avatars = AvatarPictures();

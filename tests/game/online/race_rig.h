@@ -75,7 +75,9 @@ class RaceRig {
     device.GetScenes().Load(kSinglePlayerScene);
     device.Step(0);
 
-    peer_client = std::make_shared<net::RelayMultiplayer>(peer, relay.Connect(kPeer));
+    auto peer_link = relay.Connect(kPeer);
+    peer_transport = peer_link.get();
+    peer_client = std::make_shared<net::RelayMultiplayer>(peer, std::move(peer_link));
     peer.GetServices().Provide<net::Multiplayer>(peer_client);
     peer_client->SetGameVersion(MuiltyplayerMode().GameVersion);  // players of one version meet
     peer_client->RegisterTemplate({"Character", [this](engine::World& w) {
@@ -168,6 +170,7 @@ class RaceRig {
   std::shared_ptr<net::RelayMultiplayer> client;
   engine::World peer;
   std::shared_ptr<net::RelayMultiplayer> peer_client;
+  net::testing::FakeTransport* peer_transport = nullptr;  // owned by peer_client
   engine::Obj peer_racer;
   std::vector<Received> received;
 

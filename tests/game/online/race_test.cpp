@@ -144,6 +144,31 @@ TEST_F(RaceTest, AnOpponentThatLeavesLosesByBeingGone) {
   EXPECT_TRUE(Op()->Win.IsShown());
 }
 
+TEST_F(RaceTest, AnOpponentWhoseLinkDropsIsReconnectingAndComesBack) {
+  RaceBegins();
+  PeerAnnounces();
+  peer_transport->Suspend();  // a tunnel
+  RunFor(1);
+  EXPECT_TRUE(Op()->AnemyStatus.IsShown());
+  EXPECT_EQ(Op()->AnemyStatus.Require<engine::Label>().text, "reconnecting\u2026");
+  EXPECT_EQ(Op()->Result(), RaceResult::kNone) << "no win while the seat is kept";
+  peer_transport->Resume();
+  ASSERT_TRUE(RunUntil([&] { return !Op()->AnemyStatus.IsShown(); }, 5)) << "the opponent did not come back";
+  EXPECT_TRUE(Copy()) << "the same copy races on";
+  EXPECT_EQ(Op()->Result(), RaceResult::kNone);
+}
+
+TEST_F(RaceTest, AnOpponentWhoDoesNotComeBackInTimeIsGone) {
+  RaceBegins();
+  PeerAnnounces();
+  peer_transport->Suspend();
+  RunFor(1);
+  EXPECT_EQ(Op()->Result(), RaceResult::kNone);
+  relay.PassRejoinWindow();
+  ASSERT_TRUE(RunUntil([&] { return Op()->Result() != RaceResult::kNone; }, 3));
+  EXPECT_EQ(Op()->Result(), RaceResult::kGone);
+}
+
 TEST_F(RaceTest, TheDiamondReviveNeedsThreeAndCostsTwo) {
   RaceBegins();
   Me* me = LocalRacer();

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "tests/integration/support/game_server_test.h"
+#include "tests/integration/support/udp_proxy.h"
 
 namespace {
 
@@ -71,6 +72,46 @@ class OnlineRace : public integration_test::GameServerTest {
     all.insert(all.end(), flags.begin(), flags.end());
     return integration_test::RunProcess(integration_test::GameBinary(), all, {}, kRaceTimeout, game_errors_);
   }
+  // Starts a race bot with --trace (its log on stderr) and waits, bounded,
+  // until it has printed `line`; what it printed by then comes in `seen`.
+  integration_test::Spawned StartRaceUntil(const Device& device, const std::string& line, std::string& seen) const {
+    const integration_test::Spawned game =
+        integration_test::Spawn(integration_test::GameBinary(),
+                                {"--headless", "--data", device.data.path().string(), "--server", server_->BaseUrl(),
+                                 "--bot", "race", "--trace"},
+                                {}, integration_test::ErrorOutput::kSeparate);
+    ReadUntil(game, line, seen);
+    return game;
+  }
+  static bool ReadUntil(const integration_test::Spawned& game, const std::string& line, std::string& seen) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    char buffer[4096];
+    while (seen.find(line) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      const ssize_t n = read(game.err, buffer, sizeof buffer);
+      if (n <= 0) break;
+      seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    return seen.find(line) != std::string::npos;
+  }
+  // Reads what is left of the game's output until it ends; its exit code.
+  static int Finish(const integration_test::Spawned& game, std::string& out, std::string& err) {
+    char buffer[4096];
+    for (ssize_t n; (n = read(game.err, buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(game.out, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    int status = 0;
+    waitpid(game.pid, &status, 0);
+    close(game.err);
+    close(game.out);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static std::string LastLineOf(const std::string& text) {
+    std::string last, line;
+    std::istringstream lines(text);
+    while (std::getline(lines, line))
+      if (!line.empty()) last = line;
+    return last;
+  }
+
   nlohmann::json Profile(const std::string& uid) {
     const auto text = StoredText("User/" + uid);
     return text ? nlohmann::json::parse(*text) : nlohmann::json::object();
@@ -115,40 +156,127 @@ TEST_F(OnlineRace, TwoGamesStartedTogetherRaceToOneWinAndOneLoss) {
   }
 }
 
-// A game that dies mid-race leaves its opponent the winner, by being gone.
+// A game that dies mid-race leaves its opponent the winner, by being gone,
+// once the relay has given up waiting for it to come back.
 TEST_F(OnlineRace, AGameKilledMidRaceLeavesItsOpponentWinningByBeingGone) {
   Device a, b;
   ASSERT_NO_FATAL_FAILURE(SignUp(a, "Hadi"));
   ASSERT_NO_FATAL_FAILURE(SignUp(b, "Rana"));
   auto survivor = std::async(std::launch::async, [&] { return Race(a, {"--trace"}); });
-  const integration_test::Spawned victim =
-      integration_test::Spawn(integration_test::GameBinary(),
-                              {"--headless", "--data", b.data.path().string(), "--server", server_->BaseUrl(), "--bot",
-                               "race", "--trace"},
-                              {}, integration_test::ErrorOutput::kSeparate);
-  ASSERT_GT(victim.pid, 0);
-  // Its race runs for a few seconds, then the game is killed.
   std::string seen;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  char buffer[4096];
-  while (seen.find("race: started") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    const ssize_t n = read(victim.err, buffer, sizeof buffer);
-    if (n <= 0) break;
-    seen.append(buffer, static_cast<std::size_t>(n));
-  }
+  const integration_test::Spawned victim = StartRaceUntil(b, "race: started", seen);
+  ASSERT_GT(victim.pid, 0);
   ASSERT_NE(seen.find("race: started"), std::string::npos) << seen;
   std::this_thread::sleep_for(std::chrono::seconds(5));
   kill(victim.pid, SIGKILL);
-  waitpid(victim.pid, nullptr, 0);
-  close(victim.err);
-  if (victim.out >= 0) close(victim.out);
+  std::string out, err;
+  Finish(victim, out, err);
 
   const ProcessResult r = survivor.get();
   ASSERT_EQ(r.exit_code, 0) << r.err;
   auto fields = Fields(r.LastLine());
   EXPECT_EQ(fields["result"], "gone") << r.LastLine();
   EXPECT_EQ(fields["opponent"], b.uid);
+  EXPECT_NE(r.err.find("reconnecting"), std::string::npos) << "the seat was kept a while first";
   EXPECT_EQ(Profile(a.uid)["Wins"].get<int>(), 1);
+}
+
+// A game whose link goes silent for a while (stopped, as in a tunnel) gets
+// its seat back within the rejoin window and both finish; gone for longer,
+// its opponent wins by its being gone.
+TEST_F(OnlineRace, ATunnelShorterThanTheRejoinWindowIsRaceOnLongerIsGone) {
+  for (int seconds : {4, 15}) {
+    SCOPED_TRACE(std::to_string(seconds) + " s in the tunnel");
+    Device a, b;
+    ASSERT_NO_FATAL_FAILURE(SignUp(a, "Tariq" + std::to_string(seconds)));
+    ASSERT_NO_FATAL_FAILURE(SignUp(b, "Lina" + std::to_string(seconds)));
+    auto other = std::async(std::launch::async, [&] { return Race(a, {"--trace"}); });
+    std::string seen;
+    const integration_test::Spawned tunnelled = StartRaceUntil(b, "race: t=10.0", seen);
+    ASSERT_GT(tunnelled.pid, 0);
+    ASSERT_NE(seen.find("race: t=10.0"), std::string::npos) << seen;
+    kill(tunnelled.pid, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    kill(tunnelled.pid, SIGCONT);
+    std::string out, err;
+    const int code = Finish(tunnelled, out, err);
+    const ProcessResult r = other.get();
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto fa = Fields(r.LastLine());
+    if (seconds < 10) {
+      ASSERT_EQ(code, 0) << err;
+      auto fb = Fields(LastLineOf(out));
+      EXPECT_TRUE((fa["result"] == "win" && fb["result"] == "lose") || (fa["result"] == "lose" && fb["result"] == "win"))
+          << r.LastLine() << "\n" << LastLineOf(out);
+      EXPECT_NE(r.err.find("reconnecting"), std::string::npos) << "the partner saw it reconnecting";
+    } else {
+      EXPECT_EQ(fa["result"], "gone") << r.LastLine();
+      const nlohmann::json b_after = Profile(b.uid);
+      EXPECT_EQ(b_after["Wins"].get<int>(), 0) << "the player who lost its seat is no winner";
+    }
+  }
+}
+
+// Against a peer that lies: its early win claim, bad mode, far position,
+// broken look, another player's name and a resend flood change nothing; the
+// honest game does not lose, logs the refusal and names the peer's real uid.
+TEST_F(OnlineRace, AHostilePeerCannotWinByLyingNorBreakTheHonestGame) {
+  Device honest, liar;
+  ASSERT_NO_FATAL_FAILURE(SignUp(honest, "Sami"));
+  ASSERT_NO_FATAL_FAILURE(SignUp(liar, "Mallory"));
+  auto game = std::async(std::launch::async, [&] { return Race(honest, {"--trace"}); });
+  const ProcessResult peer = integration_test::RunProcess(
+      HOSTILE_PEER,
+      {"--server", server_->BaseUrl(), "--data", liar.data.path().string(), "--seconds", "30", "--win-claim",
+       "--bad-mode", "--far-z", "--broken-cloth", "--impersonate", honest.uid, "--resend-flood", "200"},
+      {}, kRaceTimeout, integration_test::ErrorOutput::kSeparate);
+  const ProcessResult r = game.get();
+  ASSERT_EQ(peer.exit_code, 0) << peer.err;
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto fields = Fields(r.LastLine());
+  EXPECT_NE(fields["result"], "lose") << r.LastLine();
+  EXPECT_EQ(fields["opponent"], liar.uid) << r.LastLine();
+  EXPECT_NE(r.err.find("Refused the opponent's finish:"), std::string::npos);
+  EXPECT_NE(r.err.find("RPC \"Harp\" dropped"), std::string::npos);
+  EXPECT_EQ(Profile(honest.uid)["Lose"].get<int>(), 0);
+}
+
+// Through a link that loses, duplicates and delays datagrams both ways.
+class OnlineRaceOverALossyLink : public OnlineRace {
+ protected:
+  static void SetUpTestSuite() {
+    proxy_ = new integration_test::UdpProxy(0, integration_test::Faults{});
+    key_ = new integration_test::AdminKeyFile;
+    std::vector<std::string> flags = key_->Flags();
+    flags.insert(flags.end(),
+                 {"--relay", "127.0.0.1:0", "--relay-announce", "127.0.0.1:" + std::to_string(proxy_->Port())});
+    server_ = new integration_test::ServerProcess({.flags = flags});
+    const std::string relay = server_->StartLine("relay on ");
+    proxy_->SetTarget(static_cast<std::uint16_t>(std::stoi(relay.substr(relay.rfind(':') + 1))));
+  }
+  static void TearDownTestSuite() {
+    OnlineRace::TearDownTestSuite();
+    delete proxy_;
+    proxy_ = nullptr;
+  }
+  inline static integration_test::UdpProxy* proxy_ = nullptr;
+};
+
+TEST_F(OnlineRaceOverALossyLink, TheRaceStillEndsInOneWinAndOneLoss) {
+  Device a, b;
+  ASSERT_NO_FATAL_FAILURE(SignUp(a, "Yusuf"));
+  ASSERT_NO_FATAL_FAILURE(SignUp(b, "Maya"));
+  auto first = std::async(std::launch::async, [&] { return Race(a); });
+  const ProcessResult rb = Race(b);
+  const ProcessResult ra = first.get();
+  ASSERT_EQ(ra.exit_code, 0) << ra.err;
+  ASSERT_EQ(rb.exit_code, 0) << rb.err;
+  auto fa = Fields(ra.LastLine()), fb = Fields(rb.LastLine());
+  EXPECT_TRUE((fa["result"] == "win" && fb["result"] == "lose") || (fa["result"] == "lose" && fb["result"] == "win"))
+      << ra.LastLine() << "\n" << rb.LastLine();
+  EXPECT_EQ(fa["opponent"], b.uid);
+  EXPECT_EQ(fb["opponent"], a.uid);
+  EXPECT_GT(proxy_->Dropped(), 0u) << "the link did lose datagrams";
 }
 
 }  // namespace
