@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/ratio_reporter.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -77,30 +79,13 @@ void Traffic(bool voice) {
               (after.sent_bytes - before.sent_bytes) / kSeconds, (after.received_bytes - before.received_bytes) / kSeconds);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (!run.error_occurred) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto run = times_.find("BM_RunFrame"), race = times_.find("BM_RaceFrame");
-    if (run != times_.end() && race != times_.end() && run->second > 0)
-      std::printf("BM_RaceFrame: %.2f x the single-player run's frame\n", race->second / run->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  bench_support::RatioReporter reporter("BM_RunFrame", "the single-player run's frame");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   Traffic(false);

@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/ratio_reporter.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -56,33 +58,13 @@ void BM_RunFrameWithAutopilot(benchmark::State& state) {
 }
 BENCHMARK(BM_RunFrameWithAutopilot);
 
-// Prints the usual table, then each benchmark's time per frame over the anchor's.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (!run.error_occurred) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto anchor = times_.find("BM_EmptyWorldFrame");
-    if (anchor == times_.end() || anchor->second <= 0) return;
-    for (const auto& [name, time] : times_)
-      if (name != anchor->first)
-        std::printf("%s: %.1f x the empty world's frame\n", name.c_str(), time / anchor->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  bench_support::RatioReporter reporter("BM_EmptyWorldFrame", "the empty world's frame");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

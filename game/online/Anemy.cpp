@@ -7,12 +7,9 @@
 #include "game/online/MuiltyplayerMode.h"
 #include "game/online/OnlineOpritions.h"
 #include "game/online/PlayerRPC.h"
+#include "game/online/racer_motion.h"
 #include "platform/engine/world.h"
 
-namespace {
-constexpr float kRaceSpeed = 1.2f, kBoostSpeed = 2.0f, kForward = 3.5f, kSideways = 2.3f;
-constexpr double kBoostSeconds = 3.0;
-}  // namespace
 
 void Anemy::OnFirstFrame() {
   OnlineOpritions* op = _rpc ? _rpc->OnlineUser.Get() : nullptr;
@@ -65,25 +62,24 @@ void Anemy::OnPhysicsStep() {
   engine::Obj self = Object();
   switch (Mode) {
     case 0:
-      Speed = kRaceSpeed;
-      self.Translate({dt * Direction * kSideways * 0.6f, 0, Speed * kForward * dt});
-      Timer = 5;
+      Speed = 1.2f;
+      self.Translate(race::RacingMove(dt, Direction, false));
+      Timer = race::kKnockOutSeconds;
       break;
     case 1:
       if (Timer > 0.1f) Timer -= dt;
       break;
     case 2:
-      Speed = kBoostSpeed;
-      self.Translate({dt * Direction * kSideways * 0.7f, 0, Speed * kForward * dt});
+      Speed = 2.0f;
+      self.Translate(race::RacingMove(dt, Direction, true));
       if (BoostEffect) BoostEffect->Restart(GetTime().time);
       if (!mode_back_pending_) {
         mode_back_pending_ = true;
-        StartRoutine(GetModeBack(static_cast<float>(kBoostSeconds)));
+        StartRoutine(GetModeBack(static_cast<float>(race::kBoostSeconds)));
       }
       break;
     case 3:
-      if (TimeWin >= 0) TimeWin -= 0.4f * dt;
-      self.Translate({0, 0, TimeWin * kForward * dt});
+      self.Translate(race::CoastMove(dt, TimeWin));
       break;
     default:
       break;

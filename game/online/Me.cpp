@@ -6,6 +6,7 @@
 #include "game/online/MuiltyplayerMode.h"
 #include "game/online/OnlineOpritions.h"
 #include "game/online/PlayerRPC.h"
+#include "game/online/racer_motion.h"
 #include "game/run/CameraFollowing.h"
 #include "game/shell/SignInInfo.h"
 #include "game/shell/setting_keys.h"
@@ -13,12 +14,9 @@
 
 namespace {
 
-constexpr float kRaceSpeed = 1.2f, kBoostSpeed = 2.0f;
-constexpr float kForward = 3.5f;                          // units a second per unit of Speed
-constexpr float kSideways = 2.3f;                         // units a second per unit of Direction
-constexpr float kRaceGrip = 0.6f, kBoostGrip = 0.7f;      // how much of the sideways speed each mode keeps
-constexpr float kKnockOutSeconds = 5.0f;
-constexpr double kBoostSeconds = 3.0, kGraceSeconds = 2.5;
+using race::kBoostSeconds;
+using race::kKnockOutSeconds;
+constexpr double kGraceSeconds = 2.5;
 constexpr float kCameraAddIt = 0.43f;
 const engine::Vec3 kCameraAt{-0.8f, 0.35500002f, 1.3f};
 
@@ -108,8 +106,8 @@ void Me::OnPhysicsStep() {
         Mode = 1;
         return;
       }
-      Speed = kRaceSpeed;
-      self.Translate({dt * Direction * kSideways * kRaceGrip, 0, dt * Speed * kForward});
+      Speed = 1.2f;
+      self.Translate(race::RacingMove(dt, Direction, false));
       Timer = kKnockOutSeconds;
       break;
     case 1:
@@ -118,8 +116,8 @@ void Me::OnPhysicsStep() {
       else if (!live) Revive();
       break;
     case 2:
-      Speed = kBoostSpeed;
-      self.Translate({dt * Direction * kSideways * kBoostGrip, 0, dt * Speed * kForward});
+      Speed = 2.0f;
+      self.Translate(race::RacingMove(dt, Direction, true));
       if (BoostEffect) BoostEffect->Restart(GetTime().time);
       // One end of the boost, 3 s after it began.
       if (!mode_back_pending_) {
@@ -128,8 +126,7 @@ void Me::OnPhysicsStep() {
       }
       break;
     case 3:
-      if (TimeWin >= 0) TimeWin -= 0.4f * dt;
-      self.Translate({0, 0, dt * TimeWin * kForward});
+      self.Translate(race::CoastMove(dt, TimeWin));
       CanTakeHit = false;
       break;
     default:

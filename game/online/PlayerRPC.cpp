@@ -95,11 +95,12 @@ bool PlayerRPC::FitsTheBody(const ClothX& look) const {
 }
 
 void PlayerRPC::DubegTest(const net::RpcSender& sender, const std::string& json) {
+  // Whose racer this is, the relay vouches for; the record only dresses it.
+  _IDUser = sender.uid;
   std::optional<ClothX> look = json::ReadOrNone<ClothX>(json);
   if (!look) return Dropped("DubegTest", "not an appearance record");
   if (look->Id != sender.uid) return Dropped("DubegTest", "it names another player than its sender");
   GetLog().Info("Set All Items Using RPC");
-  _IDUser = look->Id;
   if (!FitsTheBody(*look)) return Dropped("DubegTest", "an item outside the lists");
   Character1_Skinning& body = *CharacterSkin;
   body._Gender = look->Gender;
@@ -113,12 +114,13 @@ void PlayerRPC::DubegTest(const net::RpcSender& sender, const std::string& json)
 }
 
 void PlayerRPC::SetAnemyInfo(const net::RpcSender& sender, const std::string& id) {
-  if (id != sender.uid) return Dropped("SetAnemyInfo", "it names another player than its sender");
-  if (!OnlineUser) return;
+  // The card shows the player the relay vouches for, whatever the message names.
+  if (id != sender.uid) Dropped("SetAnemyInfo", "it names another player than its sender");
+  if (!OnlineUser || sender.uid.empty()) return;
   // A repeated announcement of the same player reads nothing again.
-  if (id != card_read_for_) {
-    card_read_for_ = id;
-    OnlineUser->LoadAnemyData(id);
+  if (sender.uid != card_read_for_) {
+    card_read_for_ = sender.uid;
+    OnlineUser->LoadAnemyData(sender.uid);
   }
   OnlineUser->PutDataInsideView();
   GetLog().Info("Hey This Info For You!");

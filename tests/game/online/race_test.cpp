@@ -92,7 +92,7 @@ TEST_F(RaceTest, WhatThePeerSaysIsCheckedBeforeItTouchesTheRace) {
   PeerSends("DubegTest", {std::string(R"({"Id":"uid-peer","Gender":0,"Cloth":99,"HeadCloth":0,"Boat":0,"Mostoch":0,"Rosaries":0,"Glass":0})")});
   EXPECT_NE(rpc->CharacterSkin->_Cloth, 99) << "an item outside the lists is not put on";
   PeerSends("SetAnemyInfo", {std::string("uid-someone")});
-  EXPECT_EQ(Op()->_anemy_user.ID, kPeer) << "a card of another player is not read";
+  EXPECT_EQ(Op()->_anemy_user.ID, kPeer) << "the card shows the sender, not whom it names";
 
   // A win claimed 2 s into the race is refused, and the race goes on.
   PeerSends("SetAnemyRichTheEndline");
