@@ -8,7 +8,7 @@
 namespace vorkan::server {
 
 class Router;
-class AccountStore;
+class Accounts;
 class PasswordHasher;
 class IdTokenSigner;
 class Authenticator;
@@ -26,7 +26,7 @@ inline constexpr std::string_view kBadGoogleToken = "The Google ID token is inva
 
 // Everything the account endpoints work with.
 struct AuthDependencies {
-  AccountStore& accounts;
+  Accounts& accounts;
   PasswordHasher& hasher;
   const IdTokenSigner& signer;
   const Authenticator& authenticator;
