@@ -8,7 +8,6 @@
 #include <iostream>
 
 #include "server/ads/ad_handlers.h"
-#include "server/auth/account_store.h"
 #include "server/auth/auth_handlers.h"
 #include "server/auth/dev_google.h"
 #include "server/auth/google_verifier.h"
@@ -22,12 +21,8 @@
 #include "server/metrics/metrics.h"
 #include "server/relay/relay.h"
 #include "server/relay/relay_routes.h"
-#include "server/store/data_folder.h"
-#include "server/store/database_file.h"
 #include "server/store/db_handlers.h"
-#include "server/store/document_store.h"
-#include "server/store/event_log.h"
-#include "server/store/group_commit_writer.h"
+#include "server/store/store_backend.h"
 #include "server/time/time_handler.h"
 #include "server/time/zone_name.h"
 #include "server/tokens/authenticator.h"
@@ -59,23 +54,15 @@ int run_server(const ServerConfig& config) {
     return 1;
   }
   try {
-    DataFolder folder(config.data_dir);
-    std::string database = open_database_file(
-        folder, DatabaseStartOptions{config.start_empty, config.allow_damaged_database});
     std::string admin_key = config.admin_key_file.empty() ? std::string() : read_admin_key_file(config.admin_key_file);
     const WallClock clock;
     Metrics metrics;
-    GroupCommitWriter writer(database, config.write_queue_limit,
-                             CommitObserver{[&metrics](std::size_t writes, double seconds) {
-                                              metrics.record_commit(writes, seconds);
-                                            },
-                                            [&metrics] { metrics.record_commit_failure(); }},
-                             config.max_batch_writes);
-    EventLog events(database, writer, clock);
-    DocumentStore documents(database, writer, config.cache_entries);
-    AccountStore accounts(database, writer, clock);
-    IdTokenSigner signer = IdTokenSigner::load_or_create(config.data_dir);
-    folder.mark_store();
+    std::unique_ptr<StoreBackend> store = open_store_backend(config, clock, metrics);
+    Events& events = store->events();
+    Documents& documents = store->documents();
+    Accounts& accounts = store->accounts();
+    const IdTokenSigner& signer = store->signer();
+    DataFolder& folder = store->folder();
     Authenticator authenticator(signer, admin_key, clock);
     std::string audience = config.google_client_id;
     if (audience.empty() && config.dev_google) audience = kDevAudience;
@@ -126,7 +113,7 @@ int run_server(const ServerConfig& config) {
     http.run();
     // Let work in flight finish while the I/O loops still exist to take the replies.
     hasher.stop();
-    writer.stop();
+    store->stop();
     ads.delay().stop();
     return 0;
   } catch (const std::exception& e) {

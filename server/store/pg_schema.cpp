@@ -1,0 +1,60 @@
+#include "server/store/pg_schema.h"
+
+namespace vorkan::server {
+namespace {
+
+// The advisory lock that servers starting together take to set the schema up.
+constexpr const char* kLockSql = "SELECT pg_advisory_lock(7405221)";
+constexpr const char* kUnlockSql = "SELECT pg_advisory_unlock(7405221)";
+
+// Documents keep their exact bytes (bytea) with their checksum; paths sort
+// by their bytes ("C"), as the children of a path are a range of them. A
+// table filled to 80% leaves room on each page for a row's next version, so
+// that an update need not touch the path index.
+constexpr const char* kTables = R"sql(
+CREATE TABLE IF NOT EXISTS vorkan_schema(version integer NOT NULL);
+CREATE TABLE IF NOT EXISTS docs(path text COLLATE "C" PRIMARY KEY, body bytea NOT NULL, sum bigint)
+  WITH (fillfactor = 80);
+CREATE TABLE IF NOT EXISTS accounts(uid text PRIMARY KEY, email text NOT NULL, provider text NOT NULL,
+  password_hash text NOT NULL DEFAULT '', google_subject text, created_at bigint NOT NULL, sum bigint);
+CREATE UNIQUE INDEX IF NOT EXISTS accounts_by_email ON accounts(email) WHERE provider = 'Vorkan';
+CREATE UNIQUE INDEX IF NOT EXISTS accounts_by_subject ON accounts(google_subject) WHERE provider = 'Google';
+CREATE TABLE IF NOT EXISTS refresh_tokens(digest text PRIMARY KEY, uid text NOT NULL, expires_at bigint NOT NULL,
+  sum bigint);
+CREATE INDEX IF NOT EXISTS refresh_by_uid ON refresh_tokens(uid);
+CREATE TABLE IF NOT EXISTS analytics_events(id bigserial PRIMARY KEY, uid text NOT NULL, name text NOT NULL,
+  params text NOT NULL, at bigint NOT NULL);
+CREATE TABLE IF NOT EXISTS signing_key(id integer PRIMARY KEY CHECK (id = 1), secret bytea NOT NULL);
+CREATE TABLE IF NOT EXISTS signin_failures(key text NOT NULL, at bigint NOT NULL);
+CREATE INDEX IF NOT EXISTS signin_failures_by_key ON signin_failures(key, at);
+)sql";
+
+constexpr PgStatement kVersion{"schema_version", "SELECT version FROM vorkan_schema"};
+constexpr PgStatement kRecordVersion{"schema_record_version", "INSERT INTO vorkan_schema(version) VALUES($1)"};
+
+}  // namespace
+
+void prepare_pg_schema(PgConnection& db) {
+  db.exec(kLockSql);
+  try {
+    db.exec("CREATE TABLE IF NOT EXISTS vorkan_schema(version integer NOT NULL)");
+    PgResult found = db.run(kVersion);
+    const int version = found.rows() > 0 ? static_cast<int>(found.integer(0, 0)) : 0;
+    if (version > kPgSchemaVersion)
+      throw PgError("the database's schema is version " + std::to_string(version) + ", newer than this server's (" +
+                    std::to_string(kPgSchemaVersion) + "): run a vorkan-server that knows it");
+    db.exec("BEGIN");
+    db.exec(kTables);
+    if (found.rows() == 0) db.run(kRecordVersion, {std::to_string(kPgSchemaVersion)});
+    db.exec("COMMIT");
+  } catch (const PgError&) {
+    if (db.healthy()) {
+      db.exec("ROLLBACK");
+      db.exec(kUnlockSql);
+    }
+    throw;
+  }
+  db.exec(kUnlockSql);
+}
+
+}  // namespace vorkan::server
