@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -34,6 +35,11 @@ struct ServerOptions {
   // it to the test's own.
   bool keep_errors = false;
 };
+
+// Flags that every server started from then on gets for its data folder:
+// how a test binary runs its servers on another store (the PostgreSQL one).
+using StoreFlags = std::function<std::vector<std::string>(const std::filesystem::path& data)>;
+void SetStoreFlags(StoreFlags flags);
 
 class ServerProcess {
  public:
