@@ -69,7 +69,8 @@ ServerProcess::ServerProcess(ServerOptions options) : options_(std::move(options
   const std::string binary = options_.binary.empty() ? BinaryPath() : options_.binary;
   std::vector<std::string> args = {binary, "--listen", "127.0.0.1:0", "--data", data_.string()};
   if (options_.dev_google) args.push_back("--dev-google");
-  if (store_flags) {
+  const bool own_store = std::find(options_.flags.begin(), options_.flags.end(), "--store") != options_.flags.end();
+  if (store_flags && !own_store) {
     const std::vector<std::string> flags = store_flags(data_);
     args.insert(args.end(), flags.begin(), flags.end());
   }

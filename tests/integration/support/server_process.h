@@ -36,8 +36,9 @@ struct ServerOptions {
   bool keep_errors = false;
 };
 
-// Flags that every server started from then on gets for its data folder:
-// how a test binary runs its servers on another store (the PostgreSQL one).
+// Flags that every server started from then on gets for its data folder,
+// unless its own flags name a --store: how a test binary runs its servers on
+// another store (the PostgreSQL one).
 using StoreFlags = std::function<std::vector<std::string>(const std::filesystem::path& data)>;
 void SetStoreFlags(StoreFlags flags);
 
