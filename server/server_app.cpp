@@ -12,7 +12,6 @@
 #include "server/auth/dev_google.h"
 #include "server/auth/google_verifier.h"
 #include "server/auth/password_hasher.h"
-#include "server/auth/rate_limiter.h"
 #include "server/clock/wall_clock.h"
 #include "server/http/http_server.h"
 #include "server/log/log.h"
@@ -79,9 +78,9 @@ int run_server(const ServerConfig& config) {
     }
     PasswordHasher hasher(config.hash_threads);
     const std::chrono::seconds signin_window(config.signin_window_seconds);
-    RateLimiter by_account_and_address(config.signin_max_failures, signin_window);
-    RateLimiter by_account(config.signin_max_failures_per_account, signin_window);
-    RateLimiter by_address(config.signin_max_failures_per_address, signin_window);
+    auto by_account_and_address = store->failure_limit("account-address", config.signin_max_failures, signin_window);
+    auto by_account = store->failure_limit("account", config.signin_max_failures_per_account, signin_window);
+    auto by_address = store->failure_limit("address", config.signin_max_failures_per_address, signin_window);
     ZoneLibrary zones;
 
     std::unique_ptr<relay::Relay> room_relay;
@@ -91,7 +90,7 @@ int run_server(const ServerConfig& config) {
     if (room_relay) relay::add_relay_routes(router, *room_relay, false);
     add_observability_routes(router, metrics, events, authenticator);
     add_auth_routes(router, AuthDependencies{accounts, hasher, signer, authenticator, google, dev_google.get(),
-                                             by_account_and_address, by_account, by_address, clock,
+                                             *by_account_and_address, *by_account, *by_address, clock,
                                              config.token_lifetime_seconds,
                                              static_cast<std::int64_t>(config.refresh_lifetime_days) * 86400});
     ForeignWriteLimits foreign;

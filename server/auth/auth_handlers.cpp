@@ -7,7 +7,7 @@
 #include "server/auth/email.h"
 #include "server/auth/google_verifier.h"
 #include "server/auth/password_hasher.h"
-#include "server/auth/rate_limiter.h"
+#include "server/auth/failure_limit.h"
 #include "server/clock/wall_clock.h"
 #include "server/http/router.h"
 #include "server/store/json_check.h"

@@ -1,4 +1,5 @@
 #include "server/auth/pg_account_store.h"
+#include "server/auth/pg_failure_limit.h"
 #include "server/config/server_config.h"
 #include "server/store/pg_document_store.h"
 #include "server/store/pg_event_log.h"
@@ -51,6 +52,10 @@ class PgBackend : public StoreBackend {
   Accounts& accounts() override { return accounts_; }
   Events& events() override { return events_; }
   const IdTokenSigner& signer() const override { return signer_; }
+  std::unique_ptr<FailureLimit> failure_limit(const std::string& scope, unsigned limit,
+                                              std::chrono::seconds window) override {
+    return std::make_unique<PgFailureLimit>(readers_, scope, limit, window);
+  }
   DataFolder& folder() override { return folder_; }
   void stop() override { writer_.stop(); }
 

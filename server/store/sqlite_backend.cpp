@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "server/auth/account_store.h"
+#include "server/auth/rate_limiter.h"
 #include "server/config/server_config.h"
 #include "server/store/database_file.h"
 #include "server/store/document_store.h"
@@ -30,6 +31,10 @@ class SqliteBackend : public StoreBackend {
   Accounts& accounts() override { return accounts_; }
   Events& events() override { return events_; }
   const IdTokenSigner& signer() const override { return signer_; }
+  std::unique_ptr<FailureLimit> failure_limit(const std::string&, unsigned limit,
+                                              std::chrono::seconds window) override {
+    return std::make_unique<RateLimiter>(limit, window);
+  }
   DataFolder& folder() override { return folder_; }
   void stop() override { writer_.stop(); }
 

@@ -1,8 +1,10 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <memory>
 
 #include "server/auth/accounts.h"
+#include "server/auth/failure_limit.h"
 #include "server/store/data_folder.h"
 #include "server/store/documents.h"
 #include "server/store/events.h"
@@ -26,6 +28,10 @@ class StoreBackend {
   virtual Events& events() = 0;
   // The ID token key of this store's servers.
   virtual const IdTokenSigner& signer() const = 0;
+  // A limit of failed sign-ins over the window, counted where every server
+  // of the store sees it; scope names what it counts by.
+  virtual std::unique_ptr<FailureLimit> failure_limit(const std::string& scope, unsigned limit,
+                                                      std::chrono::seconds window) = 0;
   // This server's own folder (its address, the development issuer's key, the
   // public key for relays on this machine).
   virtual DataFolder& folder() = 0;

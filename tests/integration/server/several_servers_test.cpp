@@ -99,6 +99,26 @@ TEST_F(TwoServersTest, ShortIdsAreCreatedOnceAcrossServers) {
   EXPECT_EQ(refused.load(), 30);
 }
 
+TEST(TwoServers, FailedSignInsAreCountedAcrossBoth) {
+  SharedDatabase database;
+  TempFolder dir;
+  const auto flags = database.Flags({"--signin-max-failures", "3"});
+  ServerProcess a({.data = dir.path() / "a", .flags = flags});
+  ServerProcess b({.data = dir.path() / "b", .flags = flags});
+  HttpClient on_a(a.BaseUrl()), on_b(b.BaseUrl());
+  const Player player = sign_up(on_a, "limited");
+  const nlohmann::json wrong = {{"email", player.email}, {"password", "wrong-pass"}};
+  const nlohmann::json right = {{"email", player.email}, {"password", "secret-pass"}};
+  EXPECT_EQ(on_a.post("/auth/signin", wrong).status, 400);
+  EXPECT_EQ(on_b.post("/auth/signin", wrong).status, 400);
+  EXPECT_EQ(on_a.post("/auth/signin", wrong).status, 400);
+  // Three failures in all, on two servers: both refuse even the right password.
+  EXPECT_EQ(on_b.post("/auth/signin", right).error_message(),
+            "Too many unsuccessful sign-in attempts. Please try again later.");
+  EXPECT_EQ(on_a.post("/auth/signin", right).error_message(),
+            "Too many unsuccessful sign-in attempts. Please try again later.");
+}
+
 // Writes that an admin client sends until told to stop; what was acknowledged,
 // and whether any write was acknowledged while the database was down.
 class WriteLoad {
