@@ -19,6 +19,8 @@
 #include "server/metrics/analytics.h"
 #include "server/metrics/metrics.h"
 #include "server/relay/relay.h"
+#include "server/relay/relay_directory_routes.h"
+#include "server/relay/relay_registry.h"
 #include "server/relay/relay_routes.h"
 #include "server/store/db_handlers.h"
 #include "server/store/store_backend.h"
@@ -87,7 +89,13 @@ int run_server(const ServerConfig& config) {
     if (config.relay) room_relay = start_relay(*config.relay, signer);
 
     Router router;
-    if (room_relay) relay::add_relay_routes(router, *room_relay, false);
+    std::unique_ptr<relay::RelayHeartbeat> heartbeat;
+    if (!config.redis.empty()) {
+      relay::add_relay_directory_routes(router, config.redis);
+      if (room_relay) heartbeat = relay::announce_relay(config.redis, "", 0, *room_relay);
+    } else if (room_relay) {
+      relay::add_relay_routes(router, *room_relay, false);
+    }
     add_observability_routes(router, metrics, events, authenticator);
     add_auth_routes(router, AuthDependencies{accounts, hasher, signer, authenticator, google, dev_google.get(),
                                              *by_account_and_address, *by_account, *by_address, clock,

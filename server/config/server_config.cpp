@@ -96,6 +96,9 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
   std::string relay;
   app.add_option("--relay", relay,
                  "HOST:PORT (IPv4) for the UDP room relay, run on its own thread; GET /relay tells clients where it is");
+  app.add_option("--redis", c.redis,
+                 "Redis (unix:/path/to/socket or HOST:PORT) holding the directory of live relays: GET /relay "
+                 "then names one of them, and the embedded relay registers there too");
   app.add_option("--ads-fill", c.ads_fill, "share of ad requests that get an ad (0 to 1)")
       ->check(CLI::Range(0.0, 1.0))
       ->capture_default_str();

@@ -47,6 +47,7 @@ struct ServerConfig {
   double ads_fail_show = 0.0;           // share of fills that fail to show
   std::string ads_creatives_dir;        // house creatives; empty: the source tree's assets/ads
   std::optional<ListenAddress> relay;   // the room relay on its own thread, when set
+  std::string redis;                    // the relay directory; empty: GET /relay names the embedded relay
 };
 
 // Outcome of reading the command line: a config, or an exit code with the

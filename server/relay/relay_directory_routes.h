@@ -1,0 +1,16 @@
+#pragma once
+// GET /relay answered from the directory of live relays in Redis: a named
+// room (?room=NAME) goes to its rendezvous relay, anything else to the least
+// loaded one.
+
+#include <string>
+
+namespace vorkan::server {
+class Router;
+}
+
+namespace vorkan::relay {
+
+void add_relay_directory_routes(server::Router& router, const std::string& redis_address);
+
+}  // namespace vorkan::relay
