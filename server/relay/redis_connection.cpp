@@ -1,6 +1,9 @@
 #include "server/relay/redis_connection.h"
 
 #include <hiredis/hiredis.h>
+#include <signal.h>
+
+#include <ctime>
 
 namespace vorkan::relay {
 namespace {
@@ -29,6 +32,33 @@ RedisReply converted(const redisReply& reply) {
 timeval as_timeval(std::chrono::milliseconds ms) {
   return timeval{static_cast<time_t>(ms.count() / 1000), static_cast<suseconds_t>(ms.count() % 1000 * 1000)};
 }
+
+// Keeps a write to a Redis that went away from raising SIGPIPE in the
+// process (hiredis writes with plain write()): the signal is blocked on this
+// thread meanwhile and one that came is taken off before it is unblocked.
+class SigpipeBlocked {
+ public:
+  SigpipeBlocked() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+  }
+  ~SigpipeBlocked() {
+    if (!was_pending_) {
+      const timespec none{0, 0};
+      while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+
+ private:
+  sigset_t pipe_{}, previous_{};
+  bool was_pending_ = false;
+};
 
 }  // namespace
 
@@ -63,6 +93,7 @@ bool RedisConnection::connect() {
 }
 
 std::optional<RedisReply> RedisConnection::command(const std::vector<std::string>& args) {
+  const SigpipeBlocked no_sigpipe;
   if (!connect()) return std::nullopt;
   std::vector<const char*> argv;
   std::vector<std::size_t> lengths;
