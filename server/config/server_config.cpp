@@ -5,6 +5,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/files/asset_folder.h"
 #include "vorkan_version.h"
 
 namespace vorkan::server {
@@ -108,7 +109,7 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
   app.add_option("--ads-fail-show", c.ads_fail_show, "share of filled ads that fail to show (0 to 1)")
       ->check(CLI::Range(0.0, 1.0))
       ->capture_default_str();
-  c.ads_creatives_dir = VORKAN_ADS_CREATIVES_DIR;
+  c.ads_creatives_dir = files::AssetFolder("ads", VORKAN_ADS_CREATIVES_DIR).string();
   app.add_option("--ads-creatives", c.ads_creatives_dir, "folder of the house ad creatives and their catalog.json")
       ->capture_default_str();
   try {
