@@ -33,8 +33,9 @@ bool row_is_intact(const PgResult& rows, int column, long long expected, std::st
   return false;
 }
 
-void insert_refresh(PgConnection& db, const RefreshRecord& r) {
-  db.run(kInsertRefresh, {r.digest, r.uid, std::to_string(r.expires_at), std::to_string(refresh_checksum(r))});
+PgCommand insert_refresh(const RefreshRecord& r) {
+  return PgCommand(kInsertRefresh,
+                   {r.digest, r.uid, std::to_string(r.expires_at), std::to_string(refresh_checksum(r))});
 }
 
 }  // namespace
@@ -58,7 +59,7 @@ AccountLookup PgAccountStore::find_by_uid(const std::string& uid) { return find(
 AccountLookup PgAccountStore::find_by_google_subject(const std::string& subject) { return find(kBySubject, subject); }
 
 void PgAccountStore::submit(std::function<bool(PgConnection&)> apply, std::function<void(bool)> done) {
-  PgWriter::Write write{std::move(apply), done};
+  PgWriter::Write write{std::move(apply), done, std::nullopt};
   if (!writer_.submit(std::move(write))) done(false);
 }
 
@@ -77,7 +78,7 @@ void PgAccountStore::create(Account account, RefreshRecord refresh, std::functio
           *status = account.provider == "Google" ? CreateStatus::SubjectTaken : CreateStatus::EmailTaken;
           return false;
         }
-        insert_refresh(db, refresh);
+        db.run(insert_refresh(refresh));
         *status = CreateStatus::Created;
         return true;
       },
@@ -87,12 +88,7 @@ void PgAccountStore::create(Account account, RefreshRecord refresh, std::functio
 }
 
 void PgAccountStore::add_refresh(RefreshRecord refresh, std::function<void(bool)> done) {
-  submit(
-      [refresh = std::move(refresh)](PgConnection& db) {
-        insert_refresh(db, refresh);
-        return true;
-      },
-      std::move(done));
+  if (!writer_.submit(PgWriter::command_write(insert_refresh(refresh), done))) done(false);
 }
 
 void PgAccountStore::rotate_refresh(std::string old_digest, std::int64_t now, RefreshRecord fresh,
@@ -116,7 +112,7 @@ void PgAccountStore::rotate_refresh(std::string old_digest, std::int64_t now, Re
           return false;
         }
         fresh.uid = old.uid;
-        insert_refresh(db, fresh);
+        db.run(insert_refresh(fresh));
         *outcome = {Status::Rotated, fresh.uid};
         return true;
       },
@@ -126,12 +122,7 @@ void PgAccountStore::rotate_refresh(std::string old_digest, std::int64_t now, Re
 }
 
 void PgAccountStore::revoke_all(std::string uid, std::function<void(bool)> done) {
-  submit(
-      [uid = std::move(uid)](PgConnection& db) {
-        db.run(kRevokeAll, {uid});
-        return true;
-      },
-      std::move(done));
+  if (!writer_.submit(PgWriter::command_write(PgCommand(kRevokeAll, {uid}), done))) done(false);
 }
 
 }  // namespace vorkan::server

@@ -98,33 +98,87 @@ void PgConnection::exec(const char* sql) {
   checked(PQexec(conn_.get(), sql));
 }
 
-PgResult PgConnection::run(const PgStatement& statement, std::initializer_list<PgParam> params) {
-  require_healthy();
-  if (!prepared_.count(statement.name)) {
-    checked(PQprepare(conn_.get(), statement.name, statement.sql, 0, nullptr));
-    prepared_.insert(statement.name);
-  }
-  std::vector<const char*> values;
-  std::vector<int> lengths, formats;
+PgCommand::PgCommand(const PgStatement& s, std::initializer_list<PgParam> params) : statement(&s) {
   for (const PgParam& p : params) {
-    values.push_back(p.value ? p.value->data() : nullptr);
-    lengths.push_back(p.value ? static_cast<int>(p.value->size()) : 0);
+    values.push_back(p.value ? std::optional<std::string>(*p.value) : std::nullopt);
     formats.push_back(p.bytes ? 1 : 0);
   }
-  // Text parameters need their terminating zero: libpq reads text-format
-  // values up to it, so each is copied into a terminated string first.
-  std::vector<std::string> terminated;
-  terminated.reserve(values.size());
-  std::size_t i = 0;
-  for (const PgParam& p : params) {
-    if (p.value && !p.bytes) {
-      terminated.emplace_back(*p.value);
-      values[i] = terminated.back().c_str();
+}
+
+void PgConnection::prepare(const PgStatement& statement) {
+  if (prepared_.count(statement.name)) return;
+  checked(PQprepare(conn_.get(), statement.name, statement.sql, 0, nullptr));
+  prepared_.insert(statement.name);
+}
+
+namespace {
+
+// libpq's arrays of a command's parameters (pointing into the command).
+struct ParamArrays {
+  explicit ParamArrays(const PgCommand& c) {
+    for (const auto& v : c.values) {
+      values.push_back(v ? v->c_str() : nullptr);
+      lengths.push_back(v ? static_cast<int>(v->size()) : 0);
     }
-    ++i;
   }
-  return checked(PQexecPrepared(conn_.get(), statement.name, static_cast<int>(values.size()), values.data(),
-                                lengths.data(), formats.data(), 1));
+  int count() const { return static_cast<int>(values.size()); }
+  std::vector<const char*> values;
+  std::vector<int> lengths;
+};
+
+}  // namespace
+
+PgResult PgConnection::run(const PgStatement& statement, std::initializer_list<PgParam> params) {
+  return run(PgCommand(statement, params));
+}
+
+PgResult PgConnection::run(const PgCommand& command) {
+  require_healthy();
+  prepare(*command.statement);
+  const ParamArrays p(command);
+  return checked(PQexecPrepared(conn_.get(), command.statement->name, p.count(), p.values.data(), p.lengths.data(),
+                                command.formats.data(), 1));
+}
+
+void PgConnection::run_pipeline(const std::vector<const PgCommand*>& commands) {
+  require_healthy();
+  for (const PgCommand* c : commands) prepare(*c->statement);
+  PGconn* conn = conn_.get();
+  if (PQenterPipelineMode(conn) != 1) throw PgError("cannot enter pipeline mode: " + trimmed_message(PQerrorMessage(conn)));
+  bool sent = true;
+  for (const PgCommand* c : commands) {
+    const ParamArrays p(*c);
+    sent = sent && PQsendQueryPrepared(conn, c->statement->name, p.count(), p.values.data(), p.lengths.data(),
+                                       c->formats.data(), 1) == 1;
+  }
+  sent = sent && PQpipelineSync(conn) == 1;
+  // Every command's result, then the sync's: the first failure is kept.
+  std::optional<PgError> failure;
+  if (!sent) failure.emplace("cannot send to PostgreSQL: " + trimmed_message(PQerrorMessage(conn)));
+  for (bool synced = !sent; !synced;) {
+    PGresult* result = PQgetResult(conn);
+    if (!result) {
+      if (!healthy()) {
+        if (!failure) failure.emplace("the connection to PostgreSQL is lost");
+        break;
+      }
+      continue;  // the end of one command's results
+    }
+    PgResult held(result);
+    switch (PQresultStatus(result)) {
+      case PGRES_PIPELINE_SYNC: synced = true; break;
+      case PGRES_COMMAND_OK:
+      case PGRES_TUPLES_OK:
+      case PGRES_PIPELINE_ABORTED: break;
+      default:
+        if (!failure) {
+          const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+          failure.emplace(trimmed_message(PQresultErrorMessage(result)), state ? state : "");
+        }
+    }
+  }
+  if (healthy()) PQexitPipelineMode(conn);
+  if (failure) throw *failure;
 }
 
 bool pg_is_retryable(const PgError& error) {

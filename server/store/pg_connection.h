@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorkan::server {
 
@@ -45,6 +46,15 @@ struct PgParam {
   }
 };
 
+// A statement with its parameters, held with their own copies: what a write
+// that is a single statement sends, alone or in a pipeline with others.
+struct PgCommand {
+  PgCommand(const PgStatement& statement, std::initializer_list<PgParam> params);
+  const PgStatement* statement;
+  std::vector<std::optional<std::string>> values;
+  std::vector<int> formats;  // 1 for raw bytes, 0 for text
+};
+
 // The rows of a statement that succeeded, in binary form.
 class PgResult {
  public:
@@ -77,6 +87,11 @@ class PgConnection {
   void exec(const char* sql);
   // Runs a statement with its parameters; the server's error throws PgError.
   PgResult run(const PgStatement& statement, std::initializer_list<PgParam> params = {});
+  PgResult run(const PgCommand& command);
+  // Sends the commands in one pipeline, which the server runs as one
+  // transaction committed at its end: one round trip and one commit. Throws
+  // PgError when any of them fails (then none is kept).
+  void run_pipeline(const std::vector<const PgCommand*>& commands);
   // Whether the connection to the server is up.
   bool healthy() const;
   // Opens the connection again when it is broken; false when that fails.
@@ -85,6 +100,7 @@ class PgConnection {
  private:
   void open();
   void require_healthy() const;
+  void prepare(const PgStatement& statement);
   // Throws PgError for a result that is not a success.
   PgResult checked(PGresult* result);
 

@@ -76,35 +76,28 @@ std::optional<std::string> PgDocumentStore::get_children(const std::string& key,
 }
 
 void PgDocumentStore::put(const std::string& key, std::optional<std::string> value, Done done) {
-  std::optional<long long> checksum;
-  if (value) checksum = document_checksum(*value);
-  auto shared_value = std::make_shared<std::optional<std::string>>(std::move(value));
-  submit(
-      key, false, [shared_value](const std::string*) { return TransformResult{WriteStatus::Ok, true, *shared_value}; },
-      std::move(done), checksum);
+  PgCommand command = value ? PgCommand(kUpsert, {key, PgParam::raw(*value), std::to_string(document_checksum(*value))})
+                            : PgCommand(kRemove, {key});
+  auto write = PgWriter::command_write(std::move(command), [done](bool committed) {
+    done(committed ? WriteStatus::Ok : WriteStatus::Failed);
+  });
+  if (!writer_.submit(std::move(write))) done(WriteStatus::Unavailable);
 }
 
 void PgDocumentStore::transform(const std::string& key, Transform transform, Done done) {
-  submit(key, true, std::move(transform), std::move(done), std::nullopt);
-}
-
-void PgDocumentStore::submit(const std::string& key, bool needs_current, Transform transform, Done done,
-                             std::optional<long long> checksum) {
   auto status = std::make_shared<WriteStatus>(WriteStatus::Failed);
   PgWriter::Write write;
   // The transform may run more than once: a batch that meets another
   // server's transaction in a deadlock runs again whole.
-  write.apply = [key, needs_current, transform = std::move(transform), status, checksum](PgConnection& db) {
+  write.apply = [key, transform = std::move(transform), status](PgConnection& db) {
     *status = WriteStatus::Failed;
     std::optional<std::string> current;
-    if (needs_current) {
-      db.run(kLockPath, {key});
-      PgResult rows = db.run(kSelectLocked, {key});
-      if (rows.rows() > 0) {
-        current = verified_body(rows, 0, 0, key);
-        // A damaged document is not merged into: the write fails.
-        if (!current) return false;
-      }
+    db.run(kLockPath, {key});
+    PgResult rows = db.run(kSelectLocked, {key});
+    if (rows.rows() > 0) {
+      current = verified_body(rows, 0, 0, key);
+      // A damaged document is not merged into: the write fails.
+      if (!current) return false;
     }
     TransformResult result = transform(current ? &*current : nullptr);
     if (result.status != WriteStatus::Ok) {
@@ -112,7 +105,7 @@ void PgDocumentStore::submit(const std::string& key, bool needs_current, Transfo
       return false;
     }
     if (result.write && result.value) {
-      const std::string sum = std::to_string(checksum ? *checksum : document_checksum(*result.value));
+      const std::string sum = std::to_string(document_checksum(*result.value));
       db.run(kUpsert, {key, PgParam::raw(*result.value), sum});
     } else if (result.write) {
       db.run(kRemove, {key});

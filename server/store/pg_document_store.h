@@ -21,10 +21,6 @@ class PgDocumentStore : public Documents {
   void transform(const std::string& key, Transform transform, Done done) override;
 
  private:
-  // checksum: of the value to be written, when known before the transform runs.
-  void submit(const std::string& key, bool needs_current, Transform transform, Done done,
-              std::optional<long long> checksum);
-
   PgPool& readers_;
   PgWriter& writer_;
 };

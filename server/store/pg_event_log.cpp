@@ -10,12 +10,8 @@ constexpr PgStatement kInsert{"event_insert",
 
 void PgEventLog::record(Event event, std::function<void(Outcome)> done) {
   const std::string at = std::to_string(clock_.now_seconds());
-  PgWriter::Write write;
-  write.apply = [event = std::move(event), at](PgConnection& db) {
-    db.run(kInsert, {event.uid, event.name, event.params, at});
-    return true;
-  };
-  write.finish = [done](bool committed) { done(committed ? Outcome::Stored : Outcome::Failed); };
+  auto write = PgWriter::command_write(PgCommand(kInsert, {event.uid, event.name, event.params, at}),
+                                      [done](bool committed) { done(committed ? Outcome::Stored : Outcome::Failed); });
   if (!writer_.submit(std::move(write))) done(Outcome::Busy);
 }
 

@@ -40,6 +40,32 @@ void PgWriter::writer_loop() {
   }
 }
 
+PgWriter::Write PgWriter::command_write(PgCommand command, std::function<void(bool committed)> finish) {
+  Write write;
+  write.apply = [command](PgConnection& db) {
+    db.run(command);
+    return true;
+  };
+  write.finish = std::move(finish);
+  write.command = std::move(command);
+  return write;
+}
+
+bool PgWriter::run_pipeline(std::deque<Write>& batch) {
+  std::vector<const PgCommand*> commands;
+  for (const auto& write : batch) {
+    if (!write.command) return false;
+    commands.push_back(&*write.command);
+  }
+  try {
+    db_.run_pipeline(commands);
+    return true;
+  } catch (const PgError& e) {
+    if (!db_.healthy() || pg_is_retryable(e)) throw;
+    return false;  // one of them failed on its own: the savepoints find which
+  }
+}
+
 std::vector<bool> PgWriter::run_transaction(std::deque<Write>& batch) {
   std::vector<bool> applied;
   applied.reserve(batch.size());
@@ -72,7 +98,7 @@ void PgWriter::run_batch(std::deque<Write>& batch) {
       break;
     }
     try {
-      applied = run_transaction(batch);
+      applied = run_pipeline(batch) ? std::vector<bool>(batch.size(), true) : run_transaction(batch);
     } catch (const PgError& e) {
       problem = e.what();
       if (db_.healthy()) {

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -12,8 +13,11 @@
 namespace vorkan::server {
 
 // The PostgreSQL store's writer: every write queued meanwhile is taken in one
-// batch and run in one transaction (each write inside its own savepoint),
-// committed with synchronous_commit on, and only then told its outcome. A
+// batch and run in one transaction, committed with synchronous_commit on, and
+// only then told its outcome. A batch of single statements goes in one
+// pipeline (one round trip, one commit); a batch with a write that reads
+// first, or a pipeline that failed, runs with each write in its own
+// savepoint, so that a write that fails fails alone. A
 // batch that meets a deadlock or a serialization failure with another
 // server's writes is run again whole; a lost connection fails the batch and
 // is opened again for the next one.
@@ -27,7 +31,12 @@ class PgWriter {
   struct Write {
     std::function<bool(PgConnection& db)> apply;
     std::function<void(bool committed)> finish;
+    // The one statement the write is, when it is one that needs no reading
+    // (then `apply` runs just it): such writes share pipelines.
+    std::optional<PgCommand> command;
   };
+  // The write that is `command` alone.
+  static Write command_write(PgCommand command, std::function<void(bool committed)> finish);
 
   // Connects (throws PgError when it cannot). max_batch: most writes
   // committed together (0: no limit).
@@ -49,6 +58,10 @@ class PgWriter {
   void run_batch(std::deque<Write>& batch);
   // Runs the batch in one transaction; which writes applied, or throws.
   std::vector<bool> run_transaction(std::deque<Write>& batch);
+  // Runs a batch of commands in one pipeline; false when the batch is not
+  // all commands or the pipeline failed on a write's own error (throws when
+  // the connection is lost or another transaction is in the way).
+  bool run_pipeline(std::deque<Write>& batch);
 
   std::size_t max_batch_;
   CommitObserver observer_;
