@@ -1,6 +1,8 @@
 #include "server/store/pg_writer.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "server/log/log.h"
 
@@ -57,6 +59,15 @@ bool PgWriter::run_pipeline(std::deque<Write>& batch) {
     if (!write.command) return false;
     commands.push_back(&*write.command);
   }
+  // Rows are locked in one order on every server (by statement, then first
+  // parameter: the path or key), so that two servers' batches over the same
+  // rows wait for each other instead of deadlocking. The sort is stable:
+  // writes to one row keep their order, and the batch commits whole anyway.
+  std::stable_sort(commands.begin(), commands.end(), [](const PgCommand* a, const PgCommand* b) {
+    const int by_statement = std::strcmp(a->statement->name, b->statement->name);
+    if (by_statement != 0) return by_statement < 0;
+    return !a->values.empty() && !b->values.empty() && a->values[0] < b->values[0];
+  });
   try {
     db_.run_pipeline(commands);
     return true;
