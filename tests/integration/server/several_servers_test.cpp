@@ -199,6 +199,40 @@ TEST(DatabaseOutage, WritesFailWhileItIsDownAndTheServerReconnectsByItself) {
   }
 }
 
+TEST(DamagedRows, AreRefusedWith500AndNamedInTheLogAsOnSqlite) {
+  SharedDatabase database;
+  TempFolder dir;
+  AdminKeyFile key;
+  const std::string admin = "Admin " + key.Key();
+  ServerProcess server({.data = dir.path() / "data", .flags = database.Flags(key.Flags()), .keep_errors = true});
+  ASSERT_FALSE(server.BaseUrl().empty()) << server.Problem();
+  HttpClient http(server.BaseUrl());
+  const Player a = sign_up(http, "damaged"), b = sign_up(http, "damaged"), intact = sign_up(http, "intact");
+  ASSERT_EQ(http.put("/db/Damaged/doc", R"({"n":1})", admin).status, 200);
+  ASSERT_EQ(http.put("/db/Damaged/other", R"({"n":2})", admin).status, 200);
+  auto& pg = database.postgres;
+  pg.Sql(database.name, "UPDATE docs SET body = '\\x7b226e223a397d' WHERE path = 'Damaged/doc'");
+  pg.Sql(database.name, "UPDATE accounts SET password_hash = password_hash || 'x' WHERE uid = '" + a.uid + "'");
+  pg.Sql(database.name, "UPDATE refresh_tokens SET expires_at = expires_at + 1 WHERE uid = '" + b.uid + "'");
+
+  const HttpReply doc = http.get("/db/Damaged/doc", admin);
+  const HttpReply children = http.get("/db/Damaged", admin);
+  const HttpReply signin = http.post("/auth/signin", {{"email", a.email}, {"password", "secret-pass"}});
+  const HttpReply refresh = http.post("/auth/refresh", {{"refreshToken", b.refresh_token}});
+  for (const HttpReply* reply : {&doc, &children, &signin, &refresh}) {
+    EXPECT_EQ(reply->status, 500) << reply->body;
+    EXPECT_EQ(reply->error_message(), "An internal error has occurred.");
+  }
+  EXPECT_EQ(http.get("/db/Damaged/other", admin).body, R"({"n":2})");
+  EXPECT_EQ(http.post("/auth/signin", {{"email", intact.email}, {"password", "secret-pass"}}).status, 200);
+  server.Stop();
+  const std::string errors = server.Errors();
+  for (const std::string& logged : {std::string("event=document_damaged path=\"Damaged/doc\""),
+                                    "event=row_damaged table=\"accounts\" uid=\"" + a.uid + "\"",
+                                    "event=row_damaged table=\"refresh_tokens\" uid=\"" + b.uid + "\""})
+    EXPECT_NE(errors.find(logged), std::string::npos) << logged << "\n" << errors;
+}
+
 // Starts the server on `store` and expects it to exit at once with a message
 // that contains `expected` (never to hang or crash).
 void ExpectRefusedStart(const std::string& store, const std::string& expected) {
