@@ -7,20 +7,26 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <thread>
 
 #include "server/relay/relay_registry.h"
+#include "server/tokens/id_token.h"
 #include "tests/integration/support/http_client.h"
 #include "tests/integration/support/server_process.h"
 #include "tests/server/relay/child_process.h"
+#include "tests/server/relay/relay_peer.h"
 
 namespace integration_test {
 namespace {
 
 using vorkan::relay_test::AppPath;
 using vorkan::relay_test::ChildProcess;
+using vorkan::relay_test::PeerGroup;
+using vorkan::relay_test::RelayPeer;
+namespace wire = ::net::wire;
 
 constexpr const char* kRedisServer = "/usr/bin/redis-server";
 
@@ -46,7 +52,7 @@ class RedisServer {
 };
 
 class RelayDirectoryTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     if (::access(kRedisServer, X_OK) != 0)
       GTEST_SKIP() << "redis-server is not installed (scripts/setup installs it): the relay directory is not tested";
@@ -65,6 +71,9 @@ class RelayDirectoryTest : public ::testing::Test {
   static HttpReply Ask(ServerProcess& server, const std::string& room) {
     HttpClient http(server.BaseUrl());
     return http.get(room.empty() ? "/relay" : "/relay?room=" + room);
+  }
+  static std::string AddressOfRoom(ServerProcess& server, const std::string& room) {
+    return AddressOf(Ask(server, room));
   }
   static std::string AddressOf(const HttpReply& reply) {
     const auto json = reply.json();
@@ -114,6 +123,62 @@ TEST_F(RelayDirectoryTest, NamedRoomsMeetOnOneRelayAndADeadRelayLeavesWithinItsT
     if (relay != dead) {
       EXPECT_EQ(now, relay) << room;
     }
+  }
+}
+
+// An invitation: the inviter and the invitee each ask their own server for
+// the room's relay and meet in the room there; the relay's address, or "".
+std::string Meet(const vorkan::server::IdTokenSigner& signer, ServerProcess& inviter_server,
+                 ServerProcess& invitee_server, const std::string& room) {
+  const std::string inviter_relay = RelayDirectoryTest::AddressOfRoom(inviter_server, room);
+  EXPECT_EQ(RelayDirectoryTest::AddressOfRoom(invitee_server, room), inviter_relay) << room;
+  const auto colon = inviter_relay.rfind(':');
+  if (colon == std::string::npos) return "";
+  PeerGroup group({inviter_relay.substr(0, colon), static_cast<std::uint16_t>(std::stoi(inviter_relay.substr(colon + 1)))});
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  auto hello = [&](const std::string& uid) {
+    return wire::Hello{signer.sign({uid, uid + "@example.com", "Vorkan", now, now + 600}), "vorkan", "1.0"};
+  };
+  RelayPeer& inviter = group.Add();
+  RelayPeer& invitee = group.Add();
+  if (!inviter.Connect(hello(room + "-a")) || !inviter.Await<wire::Welcome>()) return "";
+  inviter.Send(wire::JoinOrCreate{room, {2, true, false, true}});
+  if (!inviter.Await<wire::Joined>()) return "";
+  if (!invitee.Connect(hello(room + "-b")) || !invitee.Await<wire::Welcome>()) return "";
+  invitee.Send(wire::JoinRoom{room});
+  const auto joined = invitee.Await<wire::Joined>();
+  if (!joined || joined->players.size() != 2) return "";
+  return inviter_relay;
+}
+
+TEST_F(RelayDirectoryTest, AHundredInvitationPairsMeetAndThoseOfAKilledRelayMeetAgainElsewhere) {
+  const auto signer = vorkan::server::IdTokenSigner::load((dir.path() / "keys" / "id-token-signing.key").string());
+  ServerProcess a({.data = dir.path() / "a", .flags = {"--redis", redis.Address()}});
+  ServerProcess b({.data = dir.path() / "b", .flags = {"--redis", redis.Address()}});
+  const auto started = std::chrono::steady_clock::now();
+  std::map<std::string, std::string> met;
+  for (int pair = 0; pair < 100; ++pair) {
+    const std::string room = "invite-" + std::to_string(pair);
+    met[room] = Meet(signer, a, b, room);
+    EXPECT_FALSE(met[room].empty()) << room << " did not meet";
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(120));
+  std::set<std::string> used;
+  for (const auto& [room, relay] : met) used.insert(relay);
+  EXPECT_EQ(used.size(), 3u);
+
+  relays[1]->KillNow();
+  const std::string dead = addresses[1];
+  const auto deadline = std::chrono::steady_clock::now() + vorkan::relay::kRelayKeyTtl + std::chrono::seconds(10);
+  for (const auto& [room, relay] : met) {
+    if (relay != dead) continue;
+    while (AddressOfRoom(a, room) == dead && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string again = Meet(signer, a, b, room);
+    EXPECT_FALSE(again.empty()) << room << " did not meet again";
+    EXPECT_NE(again, dead) << room;
   }
 }
 
