@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 
 #include "server/log/log.h"
 
@@ -59,15 +58,16 @@ bool PgWriter::run_pipeline(std::deque<Write>& batch) {
     if (!write.command) return false;
     commands.push_back(&*write.command);
   }
-  // Rows are locked in one order on every server (by statement, then first
-  // parameter: the path or key), so that two servers' batches over the same
-  // rows wait for each other instead of deadlocking. The sort is stable:
-  // writes to one row keep their order, and the batch commits whole anyway.
-  std::stable_sort(commands.begin(), commands.end(), [](const PgCommand* a, const PgCommand* b) {
-    const int by_statement = std::strcmp(a->statement->name, b->statement->name);
-    if (by_statement != 0) return by_statement < 0;
-    return !a->values.empty() && !b->values.empty() && a->values[0] < b->values[0];
-  });
+  // Rows are locked in one order on every server (by the first parameter:
+  // the path or key), so that two servers' batches over the same rows wait
+  // for each other instead of deadlocking. The sort is stable: writes with
+  // the same key (a PUT, then a delete of the same path) keep their order.
+  static const std::optional<std::string> kNoKey;
+  auto key = [](const PgCommand* c) -> const std::optional<std::string>& {
+    return c->values.empty() ? kNoKey : c->values[0];
+  };
+  std::stable_sort(commands.begin(), commands.end(),
+                   [&key](const PgCommand* a, const PgCommand* b) { return key(a) < key(b); });
   try {
     db_.run_pipeline(commands);
     return true;

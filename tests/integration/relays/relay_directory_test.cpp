@@ -186,7 +186,12 @@ TEST_F(RelayDirectoryTest, WithRedisStoppedNewMatchesFailWithAClearMessage) {
   ServerProcess a({.data = dir.path() / "a", .flags = {"--redis", redis.Address()}});
   ASSERT_EQ(Ask(a, "").status, 200);
   redis.KillNow();
-  const HttpReply reply = Ask(a, "room-1");
+  // A read of the directory from just before may still answer for a moment.
+  HttpReply reply = Ask(a, "room-1");
+  for (int i = 0; i < 50 && reply.status == 200; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    reply = Ask(a, "room-1");
+  }
   EXPECT_EQ(reply.status, 503);
   EXPECT_EQ(reply.error_message(), "The relay directory cannot be reached. Try again later.");
   // The server itself and its other services go on.
