@@ -109,6 +109,7 @@ int run_server(const ServerConfig& config) {
     AdService ads({config.ads_fill, config.ads_latency_ms, config.ads_fail_show, config.ads_creatives_dir},
                   AdCatalog::load(config.ads_creatives_dir, &creative_problems));
     for (const auto& problem : creative_problems) log_failure("ad_creative_skipped", {{"reason", problem}});
+    ads.counts().share_with(store->shared_ad_counts());
     metrics.add_section([&ads] { return ads.counts().render_metrics(); });
     add_ad_routes(router, ads, authenticator);
 

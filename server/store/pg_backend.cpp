@@ -1,3 +1,4 @@
+#include "server/ads/pg_ad_counts.h"
 #include "server/auth/pg_account_store.h"
 #include "server/auth/pg_failure_limit.h"
 #include "server/config/server_config.h"
@@ -46,7 +47,8 @@ class PgBackend : public StoreBackend {
                 config.max_batch_writes),
         events_(writer_, clock),
         documents_(readers_, writer_),
-        accounts_(readers_, writer_, clock) {}
+        accounts_(readers_, writer_, clock),
+        ad_counts_(readers_, writer_) {}
 
   Documents& documents() override { return documents_; }
   Accounts& accounts() override { return accounts_; }
@@ -56,6 +58,7 @@ class PgBackend : public StoreBackend {
                                               std::chrono::seconds window) override {
     return std::make_unique<PgFailureLimit>(readers_, scope, limit, window);
   }
+  SharedAdCounts* shared_ad_counts() override { return &ad_counts_; }
   DataFolder& folder() override { return folder_; }
   void stop() override { writer_.stop(); }
 
@@ -69,6 +72,7 @@ class PgBackend : public StoreBackend {
   PgEventLog events_;
   PgDocumentStore documents_;
   PgAccountStore accounts_;
+  PgAdCounts ad_counts_;
 };
 
 }  // namespace

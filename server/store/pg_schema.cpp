@@ -27,6 +27,8 @@ CREATE TABLE IF NOT EXISTS analytics_events(id bigserial PRIMARY KEY, uid text N
 CREATE TABLE IF NOT EXISTS signing_key(id integer PRIMARY KEY CHECK (id = 1), secret bytea NOT NULL);
 CREATE TABLE IF NOT EXISTS signin_failures(key text NOT NULL, at bigint NOT NULL);
 CREATE INDEX IF NOT EXISTS signin_failures_by_key ON signin_failures(key, at);
+CREATE TABLE IF NOT EXISTS ad_counts(unit text NOT NULL, format text NOT NULL, event text NOT NULL,
+  count bigint NOT NULL, reward_amount double precision NOT NULL, PRIMARY KEY (unit, format, event));
 )sql";
 
 constexpr PgStatement kVersion{"schema_version", "SELECT version FROM vorkan_schema"};

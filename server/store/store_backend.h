@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "server/ads/ad_counts.h"
 #include "server/auth/accounts.h"
 #include "server/auth/failure_limit.h"
 #include "server/store/data_folder.h"
@@ -32,6 +33,9 @@ class StoreBackend {
   // of the store sees it; scope names what it counts by.
   virtual std::unique_ptr<FailureLimit> failure_limit(const std::string& scope, unsigned limit,
                                                       std::chrono::seconds window) = 0;
+  // The ad counts every server of the store adds to; null when each server
+  // keeps its own only.
+  virtual SharedAdCounts* shared_ad_counts() { return nullptr; }
   // This server's own folder (its address, the development issuer's key, the
   // public key for relays on this machine).
   virtual DataFolder& folder() = 0;

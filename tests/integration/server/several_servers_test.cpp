@@ -99,6 +99,30 @@ TEST_F(TwoServersTest, ShortIdsAreCreatedOnceAcrossServers) {
   EXPECT_EQ(refused.load(), 30);
 }
 
+TEST_F(TwoServersTest, AdCountsAreTheSumOfBothServers) {
+  ASSERT_FALSE(a.BaseUrl().empty()) << a.Problem();
+  ASSERT_FALSE(b.BaseUrl().empty()) << b.Problem();
+  const nlohmann::json request = {{"format", "rewarded"}, {"unit", "shop-reward"}, {"user", "u1"}};
+  const nlohmann::json reward = {
+      {"format", "rewarded"}, {"unit", "shop-reward"}, {"ad", "river-fish"}, {"event", "reward"}, {"amount", 2.5}};
+  for (HttpClient* http : {&on_a, &on_b, &on_b}) {
+    ASSERT_EQ(http->post("/ads/request", request).status, 200);
+    ASSERT_EQ(http->post("/ads/event", reward).status, 200);
+  }
+  // Counts are written with the next batch: the totals have them once it commits.
+  nlohmann::json unit = nlohmann::json::object();
+  for (int i = 0; i < 100 && unit.value("request", 0) < 3; ++i) {
+    auto stats = on_a.get("/ads/stats", "Admin " + key.Key()).json();
+    ASSERT_TRUE(stats.contains("units")) << stats;
+    for (const auto& u : stats["units"])
+      if (u["unit"] == "shop-reward") unit = u;
+    if (unit.value("request", 0) < 3) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(unit.value("request", 0), 3) << unit;
+  EXPECT_EQ(unit.value("reward", 0), 3) << unit;
+  EXPECT_DOUBLE_EQ(unit.value("reward_amount", 0.0), 7.5) << unit;
+}
+
 TEST(TwoServers, FailedSignInsAreCountedAcrossBoth) {
   SharedDatabase database;
   TempFolder dir;
