@@ -15,6 +15,7 @@
 #include "server/relay/relay_registry.h"
 #include "server/tokens/id_token.h"
 #include "tests/integration/support/http_client.h"
+#include "tests/integration/support/process.h"
 #include "tests/integration/support/server_process.h"
 #include "tests/server/relay/child_process.h"
 #include "tests/server/relay/relay_peer.h"
@@ -126,15 +127,12 @@ TEST_F(RelayDirectoryTest, NamedRoomsMeetOnOneRelayAndADeadRelayLeavesWithinItsT
   }
 }
 
-// An invitation: the inviter and the invitee each ask their own server for
-// the room's relay and meet in the room there; the relay's address, or "".
-std::string Meet(const vorkan::server::IdTokenSigner& signer, ServerProcess& inviter_server,
-                 ServerProcess& invitee_server, const std::string& room) {
-  const std::string inviter_relay = RelayDirectoryTest::AddressOfRoom(inviter_server, room);
-  EXPECT_EQ(RelayDirectoryTest::AddressOfRoom(invitee_server, room), inviter_relay) << room;
-  const auto colon = inviter_relay.rfind(':');
-  if (colon == std::string::npos) return "";
-  PeerGroup group({inviter_relay.substr(0, colon), static_cast<std::uint16_t>(std::stoi(inviter_relay.substr(colon + 1)))});
+// Two players meet in `room` on the relay at HOST:PORT `relay`: true when
+// both got in.
+bool MeetOn(const vorkan::server::IdTokenSigner& signer, const std::string& relay, const std::string& room) {
+  const auto colon = relay.rfind(':');
+  if (colon == std::string::npos) return false;
+  PeerGroup group({relay.substr(0, colon), static_cast<std::uint16_t>(std::stoi(relay.substr(colon + 1)))});
   const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                        std::chrono::system_clock::now().time_since_epoch())
                        .count();
@@ -143,14 +141,22 @@ std::string Meet(const vorkan::server::IdTokenSigner& signer, ServerProcess& inv
   };
   RelayPeer& inviter = group.Add();
   RelayPeer& invitee = group.Add();
-  if (!inviter.Connect(hello(room + "-a")) || !inviter.Await<wire::Welcome>()) return "";
+  if (!inviter.Connect(hello(room + "-a")) || !inviter.Await<wire::Welcome>()) return false;
   inviter.Send(wire::JoinOrCreate{room, {2, true, false, true}});
-  if (!inviter.Await<wire::Joined>()) return "";
-  if (!invitee.Connect(hello(room + "-b")) || !invitee.Await<wire::Welcome>()) return "";
+  if (!inviter.Await<wire::Joined>()) return false;
+  if (!invitee.Connect(hello(room + "-b")) || !invitee.Await<wire::Welcome>()) return false;
   invitee.Send(wire::JoinRoom{room});
   const auto joined = invitee.Await<wire::Joined>();
-  if (!joined || joined->players.size() != 2) return "";
-  return inviter_relay;
+  return joined && joined->players.size() == 2;
+}
+
+// An invitation: the inviter and the invitee each ask their own server for
+// the room's relay and meet in the room there; the relay's address, or "".
+std::string Meet(const vorkan::server::IdTokenSigner& signer, ServerProcess& inviter_server,
+                 ServerProcess& invitee_server, const std::string& room) {
+  const std::string relay = RelayDirectoryTest::AddressOfRoom(inviter_server, room);
+  EXPECT_EQ(RelayDirectoryTest::AddressOfRoom(invitee_server, room), relay) << room;
+  return MeetOn(signer, relay, room) ? relay : "";
 }
 
 TEST_F(RelayDirectoryTest, AHundredInvitationPairsMeetAndThoseOfAKilledRelayMeetAgainElsewhere) {
@@ -194,9 +200,36 @@ TEST_F(RelayDirectoryTest, WithRedisStoppedNewMatchesFailWithAClearMessage) {
   }
   EXPECT_EQ(reply.status, 503);
   EXPECT_EQ(reply.error_message(), "The relay directory cannot be reached. Try again later.");
-  // The server itself and its other services go on.
+  // The server itself and its other services go on, and so do the relays,
+  // whose heartbeats now fail.
   HttpClient http(a.BaseUrl());
   EXPECT_EQ(http.get("/healthz").status, 200);
+  std::this_thread::sleep_for(2 * vorkan::relay::kHeartbeatInterval);
+  const auto signer = vorkan::server::IdTokenSigner::load((dir.path() / "keys" / "id-token-signing.key").string());
+  for (const std::string& relay : addresses) EXPECT_TRUE(MeetOn(signer, relay, "after-redis")) << relay;
+}
+
+TEST_F(RelayDirectoryTest, ARelayOnAWildcardAddressRegistersItsAnnouncedAddressOrRefusesToStart) {
+  const std::string key = (dir.path() / "keys" / "id-token-public.key").string();
+  const ProcessResult refused =
+      RunProcess(AppPath("vorkan-relay"),
+                 {"--listen", "0.0.0.0:0", "--id-token-public-key", key, "--redis", redis.Address()}, {},
+                 std::chrono::seconds(30));
+  EXPECT_NE(refused.exit_code, 0);
+  EXPECT_NE((refused.out + refused.err).find("--announce"), std::string::npos) << refused.err;
+
+  ChildProcess announced(AppPath("vorkan-relay"),
+                         {"--listen", "0.0.0.0:0", "--id-token-public-key", key, "--redis", redis.Address(),
+                          "--announce", "127.0.0.1:47999"});
+  ASSERT_FALSE(announced.LineAfter("listening on ").empty());
+  vorkan::relay::RedisConnection directory(redis.Address());
+  const auto live = vorkan::relay::live_relays(directory);
+  ASSERT_TRUE(live) << directory.problem();
+  std::set<std::string> registered;
+  for (const auto& relay : *live) registered.insert(relay.address());
+  EXPECT_EQ(registered.count("127.0.0.1:47999"), 1u);
+  EXPECT_EQ(registered.count("0.0.0.0:0"), 0u);
+  EXPECT_EQ(registered.size(), 4u);
 }
 
 }  // namespace
