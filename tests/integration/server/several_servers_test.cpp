@@ -13,6 +13,7 @@
 #include "tests/integration/support/postgres_server.h"
 #include "tests/integration/support/process.h"
 #include "tests/integration/support/server_process.h"
+#include "tests/support/read_text.h"
 
 namespace integration_test {
 namespace {
@@ -141,6 +142,23 @@ TEST(TwoServers, FailedSignInsAreCountedAcrossBoth) {
             "Too many unsuccessful sign-in attempts. Please try again later.");
   EXPECT_EQ(on_a.post("/auth/signin", right).error_message(),
             "Too many unsuccessful sign-in attempts. Please try again later.");
+}
+
+TEST(SigningKeyFile, ServersWithTheSameKeyFileTakeEachOthersTokensAndItComesBeforeTheDatabasesKey) {
+  SharedDatabase database;
+  TempFolder dir;
+  // A key file as a data folder keeps it.
+  { ServerProcess maker({.data = dir.path() / "maker", .flags = {"--store", "sqlite:" + (dir.path() / "maker").string()}}); }
+  const std::string key_file = (dir.path() / "maker" / "id-token-signing.key").string();
+  ServerProcess a({.data = dir.path() / "a", .flags = database.Flags({"--signing-key-file", key_file})});
+  ServerProcess b({.data = dir.path() / "b", .flags = database.Flags({"--signing-key-file", key_file})});
+  ServerProcess c({.data = dir.path() / "c", .flags = database.Flags()});
+  HttpClient on_a(a.BaseUrl()), on_b(b.BaseUrl()), on_c(c.BaseUrl());
+  const Player player = sign_up(on_a, "keyed");
+  EXPECT_EQ(on_b.get("/auth/me", bearer(player.id_token)).status, 200);
+  EXPECT_EQ(on_c.get("/auth/me", bearer(player.id_token)).status, 401) << "C signs with the database's key";
+  EXPECT_EQ(test_support::ReadText(dir.path() / "a" / "id-token-public.key"),
+            test_support::ReadText(dir.path() / "maker" / "id-token-public.key"));
 }
 
 // Writes that an admin client sends until told to stop; what was acknowledged,
