@@ -74,7 +74,11 @@ void add_relay_directory_routes(server::Router& router, const std::string& redis
     const std::optional<std::vector<RelayEntry>> relays = directory->relays();
     if (!relays) return server::error_response(503, kDirectoryDown);
     const auto room = server::query_value(request.query, "room");
-    const RelayEntry* chosen = room && !room->empty() ? relay_for_room(*relays, *room) : least_loaded_relay(*relays);
+    const RelayEntry* chosen =
+        room && !room->empty()
+            ? relay_for_room(*relays, *room)
+            : relay_for_match(*relays, server::query_value(request.query, "app").value_or("vorkan"),
+                              server::query_value(request.query, "version").value_or(""));
     if (!chosen) return server::error_response(503, kNoRelay);
     return server::json_response(relay_address_json(chosen->host, chosen->port));
   });

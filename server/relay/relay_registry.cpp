@@ -22,6 +22,8 @@ std::optional<RelayEntry> parsed_entry(const std::string& text) {
   try {
     RelayEntry entry{json.at("host").get<std::string>(), json.at("port").get<unsigned>(),
                      json.value("rooms", 0LL), json.value("peers", 0LL)};
+    if (json.contains("waiting"))
+      entry.waiting = json["waiting"].get<std::vector<std::pair<std::string, std::string>>>();
     if (entry.host.empty() || entry.port == 0 || entry.port > 65535) return std::nullopt;
     return entry;
   } catch (const nlohmann::json::exception&) {
@@ -71,7 +73,9 @@ RelayHeartbeat::~RelayHeartbeat() {
 void RelayHeartbeat::beat() {
   const RelayLoad load = load_();
   const std::string value =
-      nlohmann::json{{"host", self_.host}, {"port", self_.port}, {"rooms", load.rooms}, {"peers", load.peers}}.dump();
+      nlohmann::json{
+          {"host", self_.host}, {"port", self_.port}, {"rooms", load.rooms}, {"peers", load.peers}, {"waiting", load.waiting}}
+          .dump();
   const auto ttl_ms = std::to_string(std::chrono::milliseconds(kRelayKeyTtl).count());
   const bool ok = redis_.command({"SET", std::string(kRelayKeyPrefix) + self_.address(), value, "PX", ttl_ms})
                       .has_value();
@@ -117,11 +121,20 @@ const RelayEntry* relay_for_room(const std::vector<RelayEntry>& relays, std::str
   return best;
 }
 
-const RelayEntry* least_loaded_relay(const std::vector<RelayEntry>& relays) {
-  auto it = std::min_element(relays.begin(), relays.end(), [](const RelayEntry& a, const RelayEntry& b) {
-    return std::tie(a.peers, a.rooms) < std::tie(b.peers, b.rooms);
-  });
-  return it == relays.end() ? nullptr : &*it;
+const RelayEntry* relay_for_match(const std::vector<RelayEntry>& relays, const std::string& app_id,
+                                  const std::string& game_version) {
+  const std::pair<std::string, std::string> wanted{app_id, game_version};
+  const RelayEntry* best = nullptr;
+  bool best_waits = false;
+  for (const auto& relay : relays) {
+    const bool waits = std::find(relay.waiting.begin(), relay.waiting.end(), wanted) != relay.waiting.end();
+    if (!best || (waits && !best_waits) ||
+        (waits == best_waits && std::tie(relay.peers, relay.rooms) < std::tie(best->peers, best->rooms))) {
+      best = &relay;
+      best_waits = waits;
+    }
+  }
+  return best;
 }
 
 }  // namespace vorkan::relay
@@ -135,8 +148,9 @@ std::unique_ptr<RelayHeartbeat> announce_relay(const std::string& redis_address,
   if (self.host == "0.0.0.0" || self.host.empty())
     throw std::invalid_argument("a relay listening on a wildcard address needs --announce HOST:PORT for the directory");
   RelayMetrics& metrics = relay.metrics();
-  return std::make_unique<RelayHeartbeat>(redis_address, self,
-                                          [&metrics] { return RelayLoad{metrics.rooms(), metrics.peers()}; });
+  return std::make_unique<RelayHeartbeat>(redis_address, self, [&metrics, &relay] {
+    return RelayLoad{metrics.rooms(), metrics.peers(), relay.waiting_partitions()};
+  });
 }
 
 }  // namespace vorkan::relay

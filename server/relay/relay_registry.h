@@ -31,6 +31,8 @@ struct RelayEntry {
   unsigned port = 0;
   long long rooms = 0;
   long long peers = 0;
+  // The (app id, game version) pairs with a room waiting for a random player.
+  std::vector<std::pair<std::string, std::string>> waiting{};
   std::string address() const { return host + ":" + std::to_string(port); }
 };
 
@@ -38,6 +40,7 @@ struct RelayEntry {
 struct RelayLoad {
   long long rooms = 0;
   long long peers = 0;
+  std::vector<std::pair<std::string, std::string>> waiting{};
 };
 
 // A relay's heartbeat, sent from a thread of its own until destruction (which
@@ -70,8 +73,11 @@ std::optional<std::vector<RelayEntry>> live_relays(RedisConnection& redis);
 // and a change of the set moves only the rooms of the relay that changed.
 // Null when none is live.
 const RelayEntry* relay_for_room(const std::vector<RelayEntry>& relays, std::string_view room);
-// The live relay with the fewest peers (then rooms); null when none is live.
-const RelayEntry* least_loaded_relay(const std::vector<RelayEntry>& relays);
+// The relay of a random match for (app id, game version): the least loaded
+// of those with a room of that app and version waiting for a player, else
+// the least loaded of all (by peers, then rooms); null when none is live.
+const RelayEntry* relay_for_match(const std::vector<RelayEntry>& relays, const std::string& app_id,
+                                  const std::string& game_version);
 
 }  // namespace vorkan::relay
 

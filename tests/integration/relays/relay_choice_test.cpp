@@ -45,11 +45,16 @@ TEST(RelayForRoom, SpreadsRoomsAndMovesOnlyTheRoomsOfARelayThatLeaves) {
   }
 }
 
-TEST(RelayChoice, NoLiveRelayGivesNoneAndTheLeastLoadedIsByPeersThenRooms) {
+TEST(RelayChoice, ARandomMatchGoesWhereARoomOfItsVersionWaitsElseToTheLeastLoaded) {
   EXPECT_EQ(relay_for_room({}, "room"), nullptr);
-  EXPECT_EQ(least_loaded_relay({}), nullptr);
-  std::vector<RelayEntry> relays = {{"a", 1, 3, 10}, {"b", 1, 5, 4}, {"c", 1, 2, 4}};
-  EXPECT_EQ(least_loaded_relay(relays)->host, "c");
+  EXPECT_EQ(relay_for_match({}, "vorkan", "1.0"), nullptr);
+  std::vector<RelayEntry> relays = {{"a", 1, 3, 10, {}}, {"b", 1, 5, 4, {{"vorkan", "0.9"}}}, {"c", 1, 2, 4, {}}};
+  EXPECT_EQ(relay_for_match(relays, "vorkan", "1.0")->host, "c") << "fewest peers, then fewest rooms";
+  relays[0].waiting = {{"other-app", "1.0"}, {"vorkan", "1.0"}};
+  EXPECT_EQ(relay_for_match(relays, "vorkan", "1.0")->host, "a") << "the busiest, but a room waits there";
+  EXPECT_EQ(relay_for_match(relays, "vorkan", "0.9")->host, "b");
+  relays[2].waiting = {{"vorkan", "1.0"}};
+  EXPECT_EQ(relay_for_match(relays, "vorkan", "1.0")->host, "c") << "of two with a waiting room, the less loaded";
 }
 
 }  // namespace

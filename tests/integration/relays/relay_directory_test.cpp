@@ -188,6 +188,42 @@ TEST_F(RelayDirectoryTest, AHundredInvitationPairsMeetAndThoseOfAKilledRelayMeet
   }
 }
 
+TEST_F(RelayDirectoryTest, ARandomMatchGoesToTheRelayWhereARoomOfItsVersionWaits) {
+  const auto signer = vorkan::server::IdTokenSigner::load((dir.path() / "keys" / "id-token-signing.key").string());
+  ServerProcess a({.data = dir.path() / "a", .flags = {"--redis", redis.Address()}});
+  // A player waits in an open room on the third relay, which is not the
+  // least loaded: it holds that player.
+  const std::string relay = addresses[2];
+  const auto colon = relay.rfind(':');
+  PeerGroup group({relay.substr(0, colon), static_cast<std::uint16_t>(std::stoi(relay.substr(colon + 1)))});
+  const auto now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  RelayPeer& waiting = group.Add();
+  ASSERT_TRUE(waiting.Connect(
+      wire::Hello{signer.sign({"waiting", "w@example.com", "Vorkan", now, now + 600}), "vorkan", "2.0"}));
+  ASSERT_TRUE(waiting.Await<wire::Welcome>());
+  waiting.Send(wire::CreateRoom{"", {2, true, true, true}});
+  ASSERT_TRUE(waiting.Await<wire::Joined>());
+  // Within a heartbeat the directory tells of the waiting room and the peer.
+  vorkan::relay::RedisConnection directory(redis.Address());
+  const std::pair<std::string, std::string> version_2{"vorkan", "2.0"};
+  bool told = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!told && std::chrono::steady_clock::now() < deadline) {
+    group.PumpAll(50);
+    for (const auto& entry : vorkan::relay::live_relays(directory).value_or(std::vector<vorkan::relay::RelayEntry>{}))
+      told = told || (entry.address() == relay && entry.peers == 1 &&
+                      std::find(entry.waiting.begin(), entry.waiting.end(), version_2) != entry.waiting.end());
+  }
+  ASSERT_TRUE(told);
+  // Once the server has read that (it reads at most every 250 ms), a random
+  // match of that version goes there, another version to a less loaded relay.
+  group.Settle(std::chrono::milliseconds(400));
+  HttpClient http(a.BaseUrl());
+  EXPECT_EQ(AddressOf(http.get("/relay?app=vorkan&version=2.0")), relay);
+  EXPECT_NE(AddressOf(http.get("/relay?app=vorkan&version=1.0")), relay);
+}
+
 TEST_F(RelayDirectoryTest, WithRedisStoppedNewMatchesFailWithAClearMessage) {
   ServerProcess a({.data = dir.path() / "a", .flags = {"--redis", redis.Address()}});
   ASSERT_EQ(Ask(a, "").status, 200);
