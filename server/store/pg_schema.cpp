@@ -31,24 +31,43 @@ CREATE TABLE IF NOT EXISTS ad_counts(unit text NOT NULL, format text NOT NULL, e
   count bigint NOT NULL, reward_amount double precision NOT NULL, PRIMARY KEY (unit, format, event));
 )sql";
 
-constexpr PgStatement kVersion{"schema_version", "SELECT version FROM vorkan_schema"};
+constexpr PgStatement kVersion{"schema_version", "SELECT max(version) FROM vorkan_schema HAVING count(*) > 0"};
+constexpr std::string_view kPgUndefinedTable = "42P01";
 constexpr PgStatement kRecordVersion{"schema_record_version", "INSERT INTO vorkan_schema(version) VALUES($1)"};
+
+}  // namespace
+
+namespace {
+
+// The recorded version; 0 when the database has no schema yet.
+int recorded_version(PgConnection& db) {
+  try {
+    PgResult found = db.run(kVersion);
+    return found.rows() > 0 ? static_cast<int>(found.integer(0, 0)) : 0;
+  } catch (const PgError& e) {
+    if (e.sqlstate() == kPgUndefinedTable) return 0;
+    throw;
+  }
+}
 
 }  // namespace
 
 void prepare_pg_schema(PgConnection& db) {
   db.exec(kLockSql);
   try {
-    db.exec("CREATE TABLE IF NOT EXISTS vorkan_schema(version integer NOT NULL)");
-    PgResult found = db.run(kVersion);
-    const int version = found.rows() > 0 ? static_cast<int>(found.integer(0, 0)) : 0;
+    const int version = recorded_version(db);
     if (version > kPgSchemaVersion)
       throw PgError("the database's schema is version " + std::to_string(version) + ", newer than this server's (" +
                     std::to_string(kPgSchemaVersion) + "): run a vorkan-server that knows it");
-    db.exec("BEGIN");
-    db.exec(kTables);
-    if (found.rows() == 0) db.run(kRecordVersion, {std::to_string(kPgSchemaVersion)});
-    db.exec("COMMIT");
+    // A database already at this version needs no DDL, so that the servers
+    // may run as a role that may not create tables.
+    if (version < kPgSchemaVersion) {
+      db.exec("BEGIN");
+      db.exec(kTables);
+      db.exec("DELETE FROM vorkan_schema");
+      db.run(kRecordVersion, {std::to_string(kPgSchemaVersion)});
+      db.exec("COMMIT");
+    }
   } catch (const PgError&) {
     if (db.healthy()) {
       db.exec("ROLLBACK");

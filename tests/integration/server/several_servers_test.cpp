@@ -310,5 +310,28 @@ TEST(StoreRefused, BadConnectionStringsRefusingDatabasesAndNewerSchemas) {
   ExpectRefusedStart(postgres.ConnectionUrl(database.name), "schema is version 99, newer than this server's");
 }
 
+TEST(StoreRoles, ARoleThatMayNotCreateTablesServesADatabaseSetUpBefore) {
+  SharedDatabase database;
+  TempFolder dir;
+  {
+    ServerProcess owner({.data = dir.path() / "owner", .flags = database.Flags()});
+    ASSERT_FALSE(owner.BaseUrl().empty()) << owner.Problem();
+  }
+  auto& pg = database.postgres;
+  const std::string role = "app_" + database.name;
+  pg.Sql(database.name, "CREATE ROLE " + role + " LOGIN");
+  pg.Sql(database.name, "REVOKE CREATE ON SCHEMA public FROM PUBLIC");
+  pg.Sql(database.name, "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + role);
+  pg.Sql(database.name, "GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO " + role);
+  std::string url = pg.ConnectionUrl(database.name);
+  url = url.substr(0, url.find("&user=")) + "&user=" + role;
+  ServerProcess app({.data = dir.path() / "app", .flags = {"--store", url}});
+  ASSERT_FALSE(app.BaseUrl().empty()) << app.Problem();
+  HttpClient http(app.BaseUrl());
+  const Player player = sign_up(http, "restricted");
+  EXPECT_EQ(http.put("/db/User/" + player.uid, R"({"ID":")" + player.uid + R"("})", bearer(player.id_token)).status,
+            200);
+}
+
 }  // namespace
 }  // namespace integration_test
