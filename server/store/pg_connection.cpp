@@ -152,30 +152,35 @@ void PgConnection::run_pipeline(const std::vector<const PgCommand*>& commands) {
                                        c->formats.data(), 1) == 1;
   }
   sent = sent && PQpipelineSync(conn) == 1;
-  // Every command's result, then the sync's: the first failure is kept.
+  // Each command's results (ended by a null), then the sync's: the first
+  // failure is kept. A command without any result means the connection
+  // broke under the pipeline, whatever its status says: it is closed, and
+  // the batch counts as not committed.
   std::optional<PgError> failure;
   if (!sent) failure.emplace("cannot send to PostgreSQL: " + trimmed_message(PQerrorMessage(conn)));
-  for (bool synced = !sent; !synced;) {
+  auto keep = [&failure](PGresult* result) {
+    const ExecStatusType status = PQresultStatus(result);
+    if (failure || status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_PIPELINE_ABORTED) return;
+    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    failure.emplace(trimmed_message(PQresultErrorMessage(result)), state ? state : "");
+  };
+  bool lost = !sent;
+  for (std::size_t i = 0; i < commands.size() && !lost; ++i) {
     PGresult* result = PQgetResult(conn);
-    if (!result) {
-      if (!healthy()) {
-        if (!failure) failure.emplace("the connection to PostgreSQL is lost");
-        break;
-      }
-      continue;  // the end of one command's results
+    if (!result) lost = true;
+    // A statement that is no COPY has one result; a few more are tolerated.
+    for (int taken = 0; result; result = ++taken < 8 ? PQgetResult(conn) : nullptr) {
+      PgResult held(result);
+      keep(result);
     }
-    PgResult held(result);
-    switch (PQresultStatus(result)) {
-      case PGRES_PIPELINE_SYNC: synced = true; break;
-      case PGRES_COMMAND_OK:
-      case PGRES_TUPLES_OK:
-      case PGRES_PIPELINE_ABORTED: break;
-      default:
-        if (!failure) {
-          const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-          failure.emplace(trimmed_message(PQresultErrorMessage(result)), state ? state : "");
-        }
-    }
+  }
+  if (!lost) {
+    PgResult sync(PQgetResult(conn));
+    lost = PQresultStatus(sync.raw()) != PGRES_PIPELINE_SYNC;
+  }
+  if (lost) {
+    conn_.reset();
+    throw failure && !sent ? *failure : PgError("the connection to PostgreSQL was lost during a commit");
   }
   if (healthy()) PQexitPipelineMode(conn);
   if (failure) throw *failure;

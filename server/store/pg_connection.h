@@ -67,6 +67,7 @@ class PgResult {
   std::int64_t integer(int row, int column) const;
   // The number of rows a command changed.
   long long changed() const;
+  PGresult* raw() const { return result_.get(); }
 
  private:
   std::shared_ptr<PGresult> result_;

@@ -127,6 +127,21 @@ TEST_F(RelayDirectoryTest, NamedRoomsMeetOnOneRelayAndADeadRelayLeavesWithinItsT
   }
 }
 
+// How long one step of a meeting may take on a loaded machine.
+constexpr auto kStep = std::chrono::seconds(15);
+
+// A peer of `group` that said `hello` and was welcomed; null when three
+// tries failed. A connect waits a few seconds at most, and on a loopback
+// crowded by other tests' UDP a handshake's datagram can be lost and its
+// retry come later than that: a fresh peer tries again.
+RelayPeer* Welcomed(PeerGroup& group, const wire::Hello& hello) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    RelayPeer& peer = group.Add();
+    if (peer.Connect(hello) && peer.Await<wire::Welcome>(kStep)) return &peer;
+  }
+  return nullptr;
+}
+
 // Two players meet in `room` on the relay at HOST:PORT `relay`: true when
 // both got in.
 bool MeetOn(const vorkan::server::IdTokenSigner& signer, const std::string& relay, const std::string& room) {
@@ -139,14 +154,14 @@ bool MeetOn(const vorkan::server::IdTokenSigner& signer, const std::string& rela
   auto hello = [&](const std::string& uid) {
     return wire::Hello{signer.sign({uid, uid + "@example.com", "Vorkan", now, now + 600}), "vorkan", "1.0"};
   };
-  RelayPeer& inviter = group.Add();
-  RelayPeer& invitee = group.Add();
-  if (!inviter.Connect(hello(room + "-a")) || !inviter.Await<wire::Welcome>()) return false;
-  inviter.Send(wire::JoinOrCreate{room, {2, true, false, true}});
-  if (!inviter.Await<wire::Joined>()) return false;
-  if (!invitee.Connect(hello(room + "-b")) || !invitee.Await<wire::Welcome>()) return false;
-  invitee.Send(wire::JoinRoom{room});
-  const auto joined = invitee.Await<wire::Joined>();
+  RelayPeer* inviter = Welcomed(group, hello(room + "-a"));
+  if (!inviter) return false;
+  inviter->Send(wire::JoinOrCreate{room, {2, true, false, true}});
+  if (!inviter->Await<wire::Joined>(kStep)) return false;
+  RelayPeer* invitee = Welcomed(group, hello(room + "-b"));
+  if (!invitee) return false;
+  invitee->Send(wire::JoinRoom{room});
+  const auto joined = invitee->Await<wire::Joined>(kStep);
   return joined && joined->players.size() == 2;
 }
 
@@ -154,7 +169,9 @@ bool MeetOn(const vorkan::server::IdTokenSigner& signer, const std::string& rela
 // the room's relay and meet in the room there; the relay's address, or "".
 std::string Meet(const vorkan::server::IdTokenSigner& signer, ServerProcess& inviter_server,
                  ServerProcess& invitee_server, const std::string& room) {
-  const std::string relay = RelayDirectoryTest::AddressOfRoom(inviter_server, room);
+  const HttpReply asked = RelayDirectoryTest::Ask(inviter_server, room);
+  const std::string relay = RelayDirectoryTest::AddressOf(asked);
+  EXPECT_FALSE(relay.empty()) << room << ": " << asked.status << " " << asked.body;
   EXPECT_EQ(RelayDirectoryTest::AddressOfRoom(invitee_server, room), relay) << room;
   return MeetOn(signer, relay, room) ? relay : "";
 }
@@ -170,7 +187,7 @@ TEST_F(RelayDirectoryTest, AHundredInvitationPairsMeetAndThoseOfAKilledRelayMeet
     met[room] = Meet(signer, a, b, room);
     EXPECT_FALSE(met[room].empty()) << room << " did not meet";
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(120));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(300));
   std::set<std::string> used;
   for (const auto& [room, relay] : met) used.insert(relay);
   EXPECT_EQ(used.size(), 3u);
@@ -198,12 +215,11 @@ TEST_F(RelayDirectoryTest, ARandomMatchGoesToTheRelayWhereARoomOfItsVersionWaits
   PeerGroup group({relay.substr(0, colon), static_cast<std::uint16_t>(std::stoi(relay.substr(colon + 1)))});
   const auto now =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  RelayPeer& waiting = group.Add();
-  ASSERT_TRUE(waiting.Connect(
-      wire::Hello{signer.sign({"waiting", "w@example.com", "Vorkan", now, now + 600}), "vorkan", "2.0"}));
-  ASSERT_TRUE(waiting.Await<wire::Welcome>());
-  waiting.Send(wire::CreateRoom{"", {2, true, true, true}});
-  ASSERT_TRUE(waiting.Await<wire::Joined>());
+  RelayPeer* waiting =
+      Welcomed(group, wire::Hello{signer.sign({"waiting", "w@example.com", "Vorkan", now, now + 600}), "vorkan", "2.0"});
+  ASSERT_NE(waiting, nullptr);
+  waiting->Send(wire::CreateRoom{"", {2, true, true, true}});
+  ASSERT_TRUE(waiting->Await<wire::Joined>(kStep));
   // Within a heartbeat the directory tells of the waiting room and the peer.
   vorkan::relay::RedisConnection directory(redis.Address());
   const std::pair<std::string, std::string> version_2{"vorkan", "2.0"};

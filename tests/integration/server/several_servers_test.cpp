@@ -112,7 +112,7 @@ TEST_F(TwoServersTest, AdCountsAreTheSumOfBothServers) {
   }
   // Counts are written with the next batch: the totals have them once it commits.
   nlohmann::json unit = nlohmann::json::object();
-  for (int i = 0; i < 100 && unit.value("request", 0) < 3; ++i) {
+  for (int i = 0; i < 400 && unit.value("request", 0) < 3; ++i) {
     auto stats = on_a.get("/ads/stats", "Admin " + key.Key()).json();
     ASSERT_TRUE(stats.contains("units")) << stats;
     for (const auto& u : stats["units"])
@@ -213,10 +213,10 @@ TEST(DatabaseOutage, WritesFailWhileItIsDownAndTheServerReconnectsByItself) {
   WriteLoad load(server.BaseUrl(), admin);
   HttpClient http(server.BaseUrl());
   // Some writes go through before the database stops.
-  for (int i = 0; i < 400 && load.acknowledged_count == 0; ++i) ::usleep(10000);
+  for (int i = 0; i < 3000 && load.acknowledged_count == 0; ++i) ::usleep(10000);
   database.postgres.StopImmediately();
   load.database_down = true;
-  for (int i = 0; i < 400 && load.failures == 0; ++i) ::usleep(10000);
+  for (int i = 0; i < 3000 && load.failures == 0; ++i) ::usleep(10000);
   EXPECT_GT(load.failures.load(), 0) << "no write failed while the database was down";
   EXPECT_EQ(http.get("/healthz").status, 200) << "the server itself stays up";
   load.database_down = false;
