@@ -76,6 +76,28 @@ function(vorkan_integration_test name)
   target_compile_definitions(${name} PRIVATE VORKAN_BIN_DIR="${PROJECT_BINARY_DIR}/apps")
 endfunction()
 
+# vorkan_sharded_integration_test(NAME SHARDS n SOURCES... LIBS ... [SKIP_WHEN text]):
+# an integration-test executable that ctest runs whole, split into n shards
+# that run side by side, for tests that share a costly fixture per process
+# (a database server). A shard whose output says SKIP_WHEN counts as skipped.
+function(vorkan_sharded_integration_test name)
+  cmake_parse_arguments(T "" "SHARDS;SKIP_WHEN" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE $<TARGET_NAME_IF_EXISTS:vorkan_test_support>)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE VORKAN_BIN_DIR="${PROJECT_BINARY_DIR}/apps")
+  math(EXPR last "${T_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}.shard${shard} COMMAND ${name})
+    set_tests_properties(${name}.shard${shard} PROPERTIES LABELS integration
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    if(T_SKIP_WHEN)
+      set_tests_properties(${name}.shard${shard} PROPERTIES SKIP_REGULAR_EXPRESSION "${T_SKIP_WHEN}")
+    endif()
+  endforeach()
+endfunction()
+
 # vorkan_library(NAME [FOLDERS sub...] LIBS ...): a static library of every
 # .cpp file in the current folder and in the listed subfolders (an empty one
 # while there is none yet).

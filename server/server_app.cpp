@@ -8,12 +8,10 @@
 #include <iostream>
 
 #include "server/ads/ad_handlers.h"
-#include "server/auth/account_store.h"
 #include "server/auth/auth_handlers.h"
 #include "server/auth/dev_google.h"
 #include "server/auth/google_verifier.h"
 #include "server/auth/password_hasher.h"
-#include "server/auth/rate_limiter.h"
 #include "server/clock/wall_clock.h"
 #include "server/http/http_server.h"
 #include "server/log/log.h"
@@ -21,13 +19,11 @@
 #include "server/metrics/analytics.h"
 #include "server/metrics/metrics.h"
 #include "server/relay/relay.h"
+#include "server/relay/relay_directory_routes.h"
+#include "server/relay/relay_registry.h"
 #include "server/relay/relay_routes.h"
-#include "server/store/data_folder.h"
-#include "server/store/database_file.h"
 #include "server/store/db_handlers.h"
-#include "server/store/document_store.h"
-#include "server/store/event_log.h"
-#include "server/store/group_commit_writer.h"
+#include "server/store/store_backend.h"
 #include "server/time/time_handler.h"
 #include "server/time/zone_name.h"
 #include "server/tokens/authenticator.h"
@@ -61,23 +57,15 @@ int run_server(const ServerConfig& config) {
     return 1;
   }
   try {
-    DataFolder folder(config.data_dir);
-    std::string database = open_database_file(
-        folder, DatabaseStartOptions{config.start_empty, config.allow_damaged_database});
     std::string admin_key = config.admin_key_file.empty() ? std::string() : read_admin_key_file(config.admin_key_file);
     const WallClock clock;
     Metrics metrics;
-    GroupCommitWriter writer(database, config.write_queue_limit,
-                             CommitObserver{[&metrics](std::size_t writes, double seconds) {
-                                              metrics.record_commit(writes, seconds);
-                                            },
-                                            [&metrics] { metrics.record_commit_failure(); }},
-                             config.max_batch_writes);
-    EventLog events(database, writer, clock);
-    DocumentStore documents(database, writer, config.cache_entries);
-    AccountStore accounts(database, writer, clock);
-    IdTokenSigner signer = IdTokenSigner::load_or_create(config.data_dir);
-    folder.mark_store();
+    std::unique_ptr<StoreBackend> store = open_store_backend(config, clock, metrics);
+    Events& events = store->events();
+    Documents& documents = store->documents();
+    Accounts& accounts = store->accounts();
+    const IdTokenSigner& signer = store->signer();
+    DataFolder& folder = store->folder();
     Authenticator authenticator(signer, admin_key, clock);
     std::string audience = config.google_client_id;
     if (audience.empty() && config.dev_google) audience = kDevAudience;
@@ -94,19 +82,27 @@ int run_server(const ServerConfig& config) {
     }
     PasswordHasher hasher(config.hash_threads);
     const std::chrono::seconds signin_window(config.signin_window_seconds);
-    RateLimiter by_account_and_address(config.signin_max_failures, signin_window);
-    RateLimiter by_account(config.signin_max_failures_per_account, signin_window);
-    RateLimiter by_address(config.signin_max_failures_per_address, signin_window);
+    auto by_account_and_address = store->failure_limit("account-address", config.signin_max_failures, signin_window);
+    auto by_account = store->failure_limit("account", config.signin_max_failures_per_account, signin_window);
+    auto by_address = store->failure_limit("address", config.signin_max_failures_per_address, signin_window);
     ZoneLibrary zones;
 
     std::unique_ptr<relay::Relay> room_relay;
     if (config.relay) room_relay = start_relay(config, signer);
 
     Router router;
-    if (room_relay) relay::add_relay_routes(router, *room_relay, false, config.relay_announce);
+    std::unique_ptr<relay::RelayHeartbeat> heartbeat;
+    if (!config.redis.empty()) {
+      relay::add_relay_directory_routes(router, config.redis);
+      if (room_relay)  // under the announced address when one is given
+        heartbeat = relay::announce_relay(config.redis, config.relay_announce ? config.relay_announce->host : "",
+                                          config.relay_announce ? config.relay_announce->port : 0u, *room_relay);
+    } else if (room_relay) {
+      relay::add_relay_routes(router, *room_relay, false, config.relay_announce);
+    }
     add_observability_routes(router, metrics, events, authenticator);
     add_auth_routes(router, AuthDependencies{accounts, hasher, signer, authenticator, google, dev_google.get(),
-                                             by_account_and_address, by_account, by_address, clock,
+                                             *by_account_and_address, *by_account, *by_address, clock,
                                              config.token_lifetime_seconds,
                                              static_cast<std::int64_t>(config.refresh_lifetime_days) * 86400});
     ForeignWriteLimits foreign;
@@ -117,6 +113,7 @@ int run_server(const ServerConfig& config) {
     AdService ads({config.ads_fill, config.ads_latency_ms, config.ads_fail_show, config.ads_creatives_dir},
                   AdCatalog::load(config.ads_creatives_dir, &creative_problems));
     for (const auto& problem : creative_problems) log_failure("ad_creative_skipped", {{"reason", problem}});
+    ads.counts().share_with(store->shared_ad_counts());
     metrics.add_section([&ads] { return ads.counts().render_metrics(); });
     add_ad_routes(router, ads, authenticator);
 
@@ -128,7 +125,7 @@ int run_server(const ServerConfig& config) {
     http.run();
     // Let work in flight finish while the I/O loops still exist to take the replies.
     hasher.stop();
-    writer.stop();
+    store->stop();
     ads.delay().stop();
     return 0;
   } catch (const std::exception& e) {

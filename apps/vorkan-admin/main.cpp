@@ -20,6 +20,7 @@
 #include <CLI/CLI.hpp>
 
 #include "apps/vorkan-admin/admin_tool.h"
+#include "apps/vorkan-admin/migrate_command.h"
 #include "vorkan_version.h"
 #include "platform/cloud/config.h"
 
@@ -205,17 +206,25 @@ int main(int argc, char** argv) {
       ads->add_subcommand("stats", "prints the ad service's counts per ad unit and format (one line each)");
   ad_stats->fallthrough();
 
+  std::string migrate_from, migrate_to;
+  CLI::App* migrate = cli.add_subcommand(
+      "migrate", "copies a SQLite store into PostgreSQL and verifies it (the server stopped; run again to go on)");
+  migrate->fallthrough();
+  migrate->add_option("--from", migrate_from, "sqlite:DIR, the server's data folder")->required();
+  migrate->add_option("--to", migrate_to, "postgresql://... connection string of the target database")->required();
+
   // --help lists every command's flags, not only the commands.
-  cli.footer([put, exporter, stats, ad_stats] {
+  cli.footer([put, exporter, stats, ad_stats, migrate] {
     return "\nCommands and their flags:\n\n" + put->help("vorkan-admin gift") + "\n" + exporter->help("vorkan-admin") +
-           "\n" + stats->help("vorkan-admin") + "\n" + ad_stats->help("vorkan-admin ads");
+           "\n" + stats->help("vorkan-admin") + "\n" + ad_stats->help("vorkan-admin ads") + "\n" +
+           migrate->help("vorkan-admin");
   });
 
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     if (auto unknown = UnknownCommand(cli, argc, argv)) {
-      std::fprintf(stderr, "vorkan-admin: unknown command \"%s\" (commands: gift put, export, stats)\n",
+      std::fprintf(stderr, "vorkan-admin: unknown command \"%s\" (commands: gift put, export, stats, ads stats, migrate)\n",
                    unknown->c_str());
       return 2;
     }
@@ -226,5 +235,6 @@ int main(int argc, char** argv) {
   if (exporter->parsed()) return Export(o);
   if (stats->parsed()) return Stats(o);
   if (ad_stats->parsed()) return AdsStats(o);
+  if (migrate->parsed()) return admin::Migrate(migrate_from, migrate_to);
   return Fail("no command given; see --help");
 }

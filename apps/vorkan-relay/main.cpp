@@ -10,6 +10,7 @@
 #include "server/http/router.h"
 #include "server/metrics/metrics.h"
 #include "server/relay/relay.h"
+#include "server/relay/relay_registry.h"
 #include "apps/vorkan-relay/relay_options.h"
 #include "server/relay/relay_routes.h"
 
@@ -38,6 +39,10 @@ int main(int argc, char** argv) {
                                   options.relay.token_issuer, options.relay.app_ids);
     relay::Relay relay(options.relay, std::move(verifier));
     std::uint16_t port = relay.bind();
+    std::unique_ptr<relay::RelayHeartbeat> heartbeat;
+    if (!options.redis.empty())
+      heartbeat = relay::announce_relay(options.redis, options.announce ? options.announce->host : "",
+                                        options.announce ? options.announce->port : 0, relay);
     std::cout << "listening on " << server::format_listen_address(options.relay.host, port) << std::endl;
     if (!options.http) {
       sigset_t set;

@@ -49,6 +49,12 @@ std::variant<RelayOptions, int> parse_relay_options(int argc, char** argv) {
   app.add_option("--unreliable-burst", c.limits.unreliable_burst, "burst of transform states and voice frames")
       ->capture_default_str();
   app.add_option("--http", http, "HOST:PORT for GET /healthz, /metrics and /relay (port 0: a free port, printed as 'http on HOST:PORT')");
+  app.add_option("--redis", o.redis,
+                 "Redis (unix:/path/to/socket or HOST:PORT) of the relay directory: the relay registers its address "
+                 "and load there with a heartbeat");
+  std::string announce;
+  app.add_option("--announce", announce,
+                 "HOST:PORT that clients send to, registered in the directory (needed when --listen is a wildcard)");
   // A word that names no flag is told first, before any flag it may have
   // kept from being given (such as the required key file).
   app.allow_extras();
@@ -69,6 +75,10 @@ std::variant<RelayOptions, int> parse_relay_options(int argc, char** argv) {
   if (!http.empty()) {
     o.http = server::parse_listen_option("--http", http);
     if (!o.http) return 2;
+  }
+  if (!announce.empty()) {
+    o.announce = server::parse_listen_option("--announce", announce);
+    if (!o.announce) return 2;
   }
   if (c.threads == 0) c.threads = 1;
   c.rejoin_window_ms = rejoin_window_seconds * 1000;

@@ -14,6 +14,8 @@ struct RelayOptions {
   RelayConfig relay;
   std::string public_key_file;
   std::optional<server::ListenAddress> http;  // health and metrics
+  std::string redis;                          // the relay directory to register in
+  std::optional<server::ListenAddress> announce;  // the public address registered there
 };
 
 // The options, or an exit code with help or errors already printed.

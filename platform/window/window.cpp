@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/engine/widgets.h"
+#include "platform/files/asset_folder.h"
 #include "platform/media/png_codec.h"
 #include "platform/window/audio_output.h"
 #include "platform/window/fonts.h"
@@ -231,7 +232,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
                     options.arabic_font.empty() ? FirstExisting(ArabicFontPaths()) : options.arabic_font);
   impl->audio = std::make_unique<AudioOutput>(log);
   if (options.sound)
-    impl->audio->Open(options.audio_folder.empty() ? std::filesystem::path(VORKAN_AUDIO_DIR) : options.audio_folder);
+    impl->audio->Open(options.audio_folder.empty() ? files::AssetFolder("audio", VORKAN_AUDIO_DIR) : options.audio_folder);
   SDL_StartTextInput();
   return std::unique_ptr<Window>(new Window(std::move(impl)));
 }

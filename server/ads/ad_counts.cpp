@@ -53,6 +53,7 @@ void AdCounts::add(std::string_view unit, std::string_view format, AdCount count
   }
   ++it->second.counts[static_cast<std::size_t>(count)];
   it->second.reward_amount += reward_amount;
+  if (shared_) shared_->add(it->first.first, it->first.second, count, reward_amount);
 }
 
 std::string AdCounts::render_metrics() const {
@@ -76,9 +77,13 @@ std::string AdCounts::render_metrics() const {
 }
 
 std::string AdCounts::render_stats() const {
-  nlohmann::json units = nlohmann::json::array();
   std::lock_guard lock(mutex_);
-  for (const auto& [key, row] : rows_) {
+  return render_ad_stats(rows_);
+}
+
+std::string render_ad_stats(const AdCountTable& rows) {
+  nlohmann::json units = nlohmann::json::array();
+  for (const auto& [key, row] : rows) {
     nlohmann::json u = {{"unit", key.first}, {"format", key.second}};
     for (std::size_t i = 0; i < kAdCountKinds; ++i) u[std::string(kNames[i])] = row.counts[i];
     u["reward_amount"] = row.reward_amount;

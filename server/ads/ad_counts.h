@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,26 @@ std::string_view ad_count_name(AdCount count);
 // The count an event name reports ("impression", "click", "close", "reward"); false for others.
 bool ad_event_count(std::string_view event, AdCount* count);
 
+// The counts of one unit and format.
+struct AdCountRow {
+  std::array<std::uint64_t, kAdCountKinds> counts{};
+  double reward_amount = 0;
+};
+using AdCountTable = std::map<std::pair<std::string, std::string>, AdCountRow>;
+
+// {"units":[{"unit","format","request","fill","no_fill","impression","click","close","reward","reward_amount"}]}
+std::string render_ad_stats(const AdCountTable& rows);
+
+// Counts kept for every server of a shared store, which each server's
+// AdCounts adds to.
+class SharedAdCounts {
+ public:
+  virtual ~SharedAdCounts() = default;
+  virtual void add(const std::string& unit, const std::string& format, AdCount count, double reward_amount) = 0;
+  // Every server's counts; nullopt when they cannot be read (logged).
+  virtual std::optional<AdCountTable> totals() = 0;
+};
+
 class AdCounts {
  public:
   // Distinct unit and format pairs kept apart; further pairs are pooled under the unit "other".
@@ -34,13 +55,15 @@ class AdCounts {
   // {"units":[{"unit","format","request","fill","no_fill","impression","click","close","reward","reward_amount"}]}
   std::string render_stats() const;
 
+  // Also adds every count to `shared` from now on (the metrics stay this
+  // server's own); null: none.
+  void share_with(SharedAdCounts* shared) { shared_ = shared; }
+  SharedAdCounts* shared() const { return shared_; }
+
  private:
-  struct Row {
-    std::array<std::uint64_t, kAdCountKinds> counts{};
-    double reward_amount = 0;
-  };
   mutable std::mutex mutex_;
-  std::map<std::pair<std::string, std::string>, Row> rows_;
+  AdCountTable rows_;
+  SharedAdCounts* shared_ = nullptr;
 };
 
 }  // namespace vorkan::server

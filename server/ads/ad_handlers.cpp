@@ -161,6 +161,10 @@ void add_ad_routes(Router& router, AdService& ads, const Authenticator& authenti
 
   router.add("GET", "/ads/stats", [&ads, &authenticator](const Request& request) {
     if (authenticator.identify(request.authorization).kind != Identity::Admin) return error_response(403, kForbidden);
+    if (SharedAdCounts* shared = ads.counts().shared()) {
+      const auto totals = shared->totals();
+      return totals ? json_response(render_ad_stats(*totals)) : error_response(500, kInternalError);
+    }
     return json_response(ads.counts().render_stats());
   });
 }

@@ -1,19 +1,11 @@
 #include "server/auth/account_store.h"
 
+#include "server/auth/account_checksums.h"
 #include "server/log/log.h"
-#include "server/store/checksum.h"
 #include "server/store/checksum_column.h"
 
 namespace vorkan::server {
 namespace {
-
-long long account_checksum(const Account& a, std::int64_t created_at) {
-  return row_checksum({a.uid, a.email, a.provider, a.password_hash, a.google_subject, std::to_string(created_at)});
-}
-
-long long refresh_checksum(const RefreshRecord& r) {
-  return row_checksum({r.digest, r.uid, std::to_string(r.expires_at)});
-}
 
 // Whether the sum column `column` of the current row is `expected`; a row
 // without one (or with another) is logged as damaged, by its table and its

@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/auth/account_store.h"
+#include "server/auth/accounts.h"
 #include "server/auth/dev_google.h"
 #include "server/auth/email.h"
 #include "server/auth/google_verifier.h"
 #include "server/auth/password_hasher.h"
-#include "server/auth/rate_limiter.h"
+#include "server/auth/failure_limit.h"
 #include "server/clock/wall_clock.h"
 #include "server/http/router.h"
 #include "server/store/json_check.h"
@@ -74,9 +74,9 @@ class AuthEndpoints {
     if (!hash) co_return error_response(500, kInternalError);
     const Account account{random_uid(), c.email, "Vorkan", *hash, {}};
     const NewRefresh refresh = new_refresh(account.uid);
-    const AccountStore::CreateStatus status = co_await created(account, refresh.record);
-    if (status == AccountStore::CreateStatus::Created) co_return session(account, refresh.token, std::nullopt);
-    if (status == AccountStore::CreateStatus::EmailTaken) co_return error_response(400, kEmailTaken);
+    const Accounts::CreateStatus status = co_await created(account, refresh.record);
+    if (status == Accounts::CreateStatus::Created) co_return session(account, refresh.token, std::nullopt);
+    if (status == Accounts::CreateStatus::EmailTaken) co_return error_response(400, kEmailTaken);
     co_return error_response(500, kInternalError);
   }
 
@@ -121,10 +121,10 @@ class AuthEndpoints {
     if (known.account) co_return co_await start_session(*known.account, false);
     const Account account{random_uid(), normalize_email(identity->email), "Google", {}, identity->subject};
     const NewRefresh refresh = new_refresh(account.uid);
-    const AccountStore::CreateStatus status = co_await created(account, refresh.record);
-    if (status == AccountStore::CreateStatus::Created) co_return session(account, refresh.token, true);
+    const Accounts::CreateStatus status = co_await created(account, refresh.record);
+    if (status == Accounts::CreateStatus::Created) co_return session(account, refresh.token, true);
     // Another sign-in created the account first: continue with that one.
-    const AccountLookup first = status == AccountStore::CreateStatus::SubjectTaken
+    const AccountLookup first = status == Accounts::CreateStatus::SubjectTaken
                                     ? d_.accounts.find_by_google_subject(account.google_subject)
                                     : AccountLookup{};
     if (first.account) co_return co_await start_session(*first.account, false);
@@ -195,8 +195,8 @@ class AuthEndpoints {
       d_.hasher.verify(std::move(hash), std::move(password), done);
     });
   }
-  Task<AccountStore::CreateStatus> created(const Account& account, const RefreshRecord& refresh) const {
-    return callback_result<AccountStore::CreateStatus>(
+  Task<Accounts::CreateStatus> created(const Account& account, const RefreshRecord& refresh) const {
+    return callback_result<Accounts::CreateStatus>(
         [this, account, refresh](auto done) { d_.accounts.create(account, refresh, done); });
   }
   Task<bool> refresh_added(const RefreshRecord& refresh) const {

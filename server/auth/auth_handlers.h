@@ -8,13 +8,13 @@
 namespace vorkan::server {
 
 class Router;
-class AccountStore;
+class Accounts;
 class PasswordHasher;
 class IdTokenSigner;
 class Authenticator;
 class GoogleVerifier;
 class DevGoogleIssuer;
-class RateLimiter;
+class FailureLimit;
 class WallClock;
 struct Account;
 
@@ -26,7 +26,7 @@ inline constexpr std::string_view kBadGoogleToken = "The Google ID token is inva
 
 // Everything the account endpoints work with.
 struct AuthDependencies {
-  AccountStore& accounts;
+  Accounts& accounts;
   PasswordHasher& hasher;
   const IdTokenSigner& signer;
   const Authenticator& authenticator;
@@ -34,11 +34,11 @@ struct AuthDependencies {
   const DevGoogleIssuer* dev_google;  // null unless --dev-google
   // Failed sign-ins per (account, client address): the limit that keeps one
   // guesser out without keeping the owner out from elsewhere.
-  RateLimiter& failures_by_account_and_address;
+  FailureLimit& failures_by_account_and_address;
   // Failed sign-ins per account from every address, a far higher bound on
   // guessing from many addresses.
-  RateLimiter& failures_by_account;
-  RateLimiter& failures_by_address;
+  FailureLimit& failures_by_account;
+  FailureLimit& failures_by_address;
   const WallClock& clock;
   std::int64_t token_lifetime_seconds;
   std::int64_t refresh_lifetime_seconds;

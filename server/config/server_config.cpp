@@ -1,11 +1,32 @@
 #include "server/config/server_config.h"
 
 #include <CLI/CLI.hpp>
+#include <iostream>
+#include <string_view>
 #include <thread>
 
+#include "platform/files/asset_folder.h"
 #include "vorkan_version.h"
 
 namespace vorkan::server {
+namespace {
+
+// Takes --store: sqlite:DIR or a postgresql:// (postgres://) URL.
+bool apply_store_option(const std::string& store, ServerConfig& c) {
+  constexpr std::string_view kSqlite = "sqlite:";
+  if (store.rfind(kSqlite, 0) == 0 && store.size() > kSqlite.size()) {
+    c.data_dir = store.substr(kSqlite.size());
+    return true;
+  }
+  if (store.rfind("postgresql://", 0) == 0 || store.rfind("postgres://", 0) == 0) {
+    c.postgres_conninfo = store;
+    return true;
+  }
+  std::cerr << "--store: expected sqlite:DIR or postgresql://..., got '" << store.substr(0, store.find(':')) << "...'\n";
+  return false;
+}
+
+}  // namespace
 
 ConfigOrExit parse_server_config(int argc, char** argv) {
   ServerConfig c;
@@ -15,6 +36,13 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
   app.add_option("--listen", listen, "HOST:PORT to listen on; port 0 picks a free port (printed as 'listening on HOST:PORT')")
       ->capture_default_str();
   app.add_option("--data", c.data_dir, "data folder (SQLite database in WAL mode, token keys)")->capture_default_str();
+  std::string store;
+  app.add_option("--store", store,
+                 "where documents and accounts live: sqlite:DIR (as --data DIR) or postgresql://... (a libpq "
+                 "connection string; several servers may share the database, each with its own --data folder)");
+  app.add_option("--signing-key-file", c.signing_key_file,
+                 "file holding the ID token key (as the data folder's id-token-signing.key); without it the key is "
+                 "the store's own");
   app.add_flag("--start-empty", c.start_empty,
                "start on a missing or empty database although the data folder held a store (its data is gone)");
   app.add_flag("--allow-damaged-database", c.allow_damaged_database,
@@ -76,6 +104,9 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
                  "seconds the relay keeps the seat and objects of a player whose link was lost (0: it leaves at once)")
       ->check(CLI::Range(0u, 600u))
       ->capture_default_str();
+  app.add_option("--redis", c.redis,
+                 "Redis (unix:/path/to/socket or HOST:PORT) holding the directory of live relays: GET /relay "
+                 "then names one of them, and the embedded relay registers there too");
   app.add_option("--ads-fill", c.ads_fill, "share of ad requests that get an ad (0 to 1)")
       ->check(CLI::Range(0.0, 1.0))
       ->capture_default_str();
@@ -85,7 +116,7 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
   app.add_option("--ads-fail-show", c.ads_fail_show, "share of filled ads that fail to show (0 to 1)")
       ->check(CLI::Range(0.0, 1.0))
       ->capture_default_str();
-  c.ads_creatives_dir = VORKAN_ADS_CREATIVES_DIR;
+  c.ads_creatives_dir = files::AssetFolder("ads", VORKAN_ADS_CREATIVES_DIR).string();
   app.add_option("--ads-creatives", c.ads_creatives_dir, "folder of the house ad creatives and their catalog.json")
       ->capture_default_str();
   try {
@@ -96,6 +127,7 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
   auto address = parse_listen_option("--listen", listen);
   if (!address) return 2;
   c.listen = *address;
+  if (!store.empty() && !apply_store_option(store, c)) return 2;
   if (!relay.empty()) {
     c.relay = parse_listen_option("--relay", relay);
     if (!c.relay) return 2;

@@ -13,6 +13,10 @@ namespace vorkan::server {
 struct ServerConfig {
   ListenAddress listen{"127.0.0.1", 47400};
   std::string data_dir = "./vorkan-data";
+  // A libpq connection string: documents and accounts live in that PostgreSQL
+  // database, shared with every server over it; empty: SQLite in data_dir.
+  std::string postgres_conninfo;
+  std::string signing_key_file;          // the ID token key; empty: the store's own
   bool start_empty = false;             // start on an empty database although the folder held a store
   bool allow_damaged_database = false;  // start although the integrity check found damage
   std::string admin_key_file;
@@ -46,6 +50,7 @@ struct ServerConfig {
   // The address GET /relay names instead of the relay's own (a proxy in front of it).
   std::optional<ListenAddress> relay_announce;
   unsigned relay_rejoin_window_seconds = 10;  // a lost link's seat is kept this long
+  std::string redis;                    // the relay directory; empty: GET /relay names the embedded relay
 };
 
 // Outcome of reading the command line: a config, or an exit code with the

@@ -4,7 +4,7 @@
 
 #include "server/http/router.h"
 #include "server/metrics/metrics.h"
-#include "server/store/event_log.h"
+#include "server/store/events.h"
 #include "server/store/json_check.h"
 #include "server/tokens/authenticator.h"
 
@@ -20,12 +20,12 @@ bool is_valid_event_name(std::string_view name) {
 namespace {
 
 // The outcome of storing an event, awaited on the store's threads.
-Task<EventLog::Outcome> recorded(EventLog& events, EventLog::Event event) {
-  return callback_result<EventLog::Outcome>(
+Task<Events::Outcome> recorded(Events& events, Events::Event event) {
+  return callback_result<Events::Outcome>(
       [&events, event = std::move(event)](auto done) mutable { events.record(std::move(event), done); });
 }
 
-Task<Response> post_event(const Request& request, Metrics& metrics, EventLog& events,
+Task<Response> post_event(const Request& request, Metrics& metrics, Events& events,
                           const Authenticator& authenticator) {
   const Identity id = authenticator.identify(request.authorization);
   if (id.kind != Identity::Player) co_return error_response(401, kUnauthorized);
@@ -37,22 +37,22 @@ Task<Response> post_event(const Request& request, Metrics& metrics, EventLog& ev
   auto params = body->find("params");
   if (params != body->end() && !params->is_object())
     co_return error_response(400, "The event parameters must be an object.");
-  EventLog::Event event{id.claims.uid, name->get<std::string>(), params == body->end() ? "{}" : params->dump()};
+  Events::Event event{id.claims.uid, name->get<std::string>(), params == body->end() ? "{}" : params->dump()};
   const std::string counted = event.name;
-  const EventLog::Outcome outcome = co_await recorded(events, std::move(event));
+  const Events::Outcome outcome = co_await recorded(events, std::move(event));
   switch (outcome) {
-    case EventLog::Outcome::Stored:
+    case Events::Outcome::Stored:
       metrics.record_event(counted);
       co_return json_response("{}");
-    case EventLog::Outcome::Busy: co_return error_response(503, "The server is busy. Try again later.");
-    case EventLog::Outcome::Failed: break;
+    case Events::Outcome::Busy: co_return error_response(503, "The server is busy. Try again later.");
+    case Events::Outcome::Failed: break;
   }
   co_return error_response(500, kInternalError);
 }
 
 }  // namespace
 
-void add_observability_routes(Router& router, Metrics& metrics, EventLog& events, const Authenticator& authenticator) {
+void add_observability_routes(Router& router, Metrics& metrics, Events& events, const Authenticator& authenticator) {
   router.add("GET", "/healthz", [](const Request&) { return health_response(); });
   router.add("GET", "/metrics", [&metrics](const Request&) { return metrics_response(metrics.render()); });
   router.add("POST", "/analytics/event", [&metrics, &events, &authenticator](Request& request) {

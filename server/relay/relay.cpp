@@ -634,4 +634,8 @@ void Relay::stop() {
   for (auto& w : workers_) w->stop();
 }
 
+std::vector<std::pair<std::string, std::string>> Relay::waiting_partitions() const {
+  return directory_->waiting_partitions();
+}
+
 }  // namespace vorkan::relay

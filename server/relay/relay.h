@@ -89,6 +89,8 @@ class Relay {
   const RelayConfig& config() const { return config_; }
   RelayMetrics& metrics() { return *metrics_; }
   std::size_t host_count() const { return host_count_; }
+  // The (app id, game version) pairs with a room waiting for a random player.
+  std::vector<std::pair<std::string, std::string>> waiting_partitions() const;
 
   class Worker;
 

@@ -82,6 +82,14 @@ std::size_t RoomDirectory::room_count() const {
   return rooms_;
 }
 
+std::vector<std::pair<std::string, std::string>> RoomDirectory::waiting_partitions() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [key, partition] : partitions_)
+    if (!partition->waiting.empty()) out.push_back(key);
+  return out;
+}
+
 Partition& RoomDirectory::partition_of(const Seat& seat) {
   auto& p = partitions_[PartitionKey(seat.app_id, seat.game_version)];
   if (!p) p = std::make_unique<Partition>();

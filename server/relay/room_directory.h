@@ -92,6 +92,8 @@ class RoomDirectory {
   std::optional<Drop> voice(Seat& seat, const net::wire::Voice& frame, Outbox& out);
 
   std::size_t room_count() const;
+  // The (app id, game version) partitions with a room open to random joins.
+  std::vector<std::pair<std::string, std::string>> waiting_partitions() const;
 
  private:
   using PartitionKey = std::pair<std::string, std::string>;

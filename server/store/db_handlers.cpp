@@ -3,7 +3,7 @@
 #include "server/http/router.h"
 #include "server/store/access_rules.h"
 #include "server/store/doc_path.h"
-#include "server/store/document_store.h"
+#include "server/store/documents.h"
 #include "server/store/json_check.h"
 #include "server/tokens/authenticator.h"
 
@@ -39,7 +39,7 @@ std::variant<Caller, Response> caller_of(const Request& request, const Authentic
   }
 }
 
-Response handle_get(const Request& request, DocumentStore& store, const Authenticator& authenticator) {
+Response handle_get(const Request& request, Documents& store, const Authenticator& authenticator) {
   auto caller = caller_of(request, authenticator);
   if (auto* refused = std::get_if<Response>(&caller)) return std::move(*refused);
   auto path = parse_doc_path(std::string_view(request.path).substr(kPrefix.size()));
@@ -58,7 +58,7 @@ Response handle_get(const Request& request, DocumentStore& store, const Authenti
 }
 
 // The transform of a short-ID entry: stored only when nothing is stored yet.
-DocumentStore::Transform create_once(std::string body) {
+Documents::Transform create_once(std::string body) {
   return [body = std::move(body)](const std::string* current) mutable {
     if (current) return TransformResult{WriteStatus::Conflict, false, {}};
     return TransformResult{WriteStatus::Ok, true, std::move(body)};
@@ -67,7 +67,7 @@ DocumentStore::Transform create_once(std::string body) {
 
 // The transform of another player's profile write: only the writer's own
 // changes to the social fields, within the limits.
-DocumentStore::Transform foreign_merge(nlohmann::ordered_json body, std::string uid, ForeignWriteLimits limits) {
+Documents::Transform foreign_merge(nlohmann::ordered_json body, std::string uid, ForeignWriteLimits limits) {
   return [body = std::move(body), uid = std::move(uid), limits](const std::string* current) {
     if (!current) return TransformResult{WriteStatus::Forbidden, false, {}};
     MergeResult merged = merge_parsed_foreign_write(*current, body, uid, limits);
@@ -81,12 +81,12 @@ DocumentStore::Transform foreign_merge(nlohmann::ordered_json body, std::string 
 }
 
 // The durable writes, awaited on the store's threads.
-Task<WriteStatus> stored(DocumentStore& store, std::string key, std::optional<std::string> value) {
+Task<WriteStatus> stored(Documents& store, std::string key, std::optional<std::string> value) {
   return callback_result<WriteStatus>([&store, key = std::move(key), value = std::move(value)](auto done) mutable {
     store.put(key, std::move(value), done);
   });
 }
-Task<WriteStatus> transformed(DocumentStore& store, std::string key, DocumentStore::Transform transform) {
+Task<WriteStatus> transformed(Documents& store, std::string key, Documents::Transform transform) {
   return callback_result<WriteStatus>(
       [&store, key = std::move(key), transform = std::move(transform)](auto done) mutable {
         store.transform(key, std::move(transform), done);
@@ -94,7 +94,7 @@ Task<WriteStatus> transformed(DocumentStore& store, std::string key, DocumentSto
 }
 
 // Takes the request's body into the write.
-Task<Response> handle_put(Request& request, DocumentStore& store, const Authenticator& authenticator,
+Task<Response> handle_put(Request& request, Documents& store, const Authenticator& authenticator,
                           ForeignWriteLimits foreign) {
   auto caller_or_refusal = caller_of(request, authenticator);
   if (auto* refused = std::get_if<Response>(&caller_or_refusal)) co_return std::move(*refused);
@@ -122,7 +122,7 @@ Task<Response> handle_put(Request& request, DocumentStore& store, const Authenti
     if (!is_null) value = std::move(request.body);
     status = co_await stored(store, std::move(key), std::move(value));
   } else {
-    DocumentStore::Transform transform = rule == WriteRule::CreateOnce
+    Documents::Transform transform = rule == WriteRule::CreateOnce
                                              ? create_once(std::move(request.body))
                                              : foreign_merge(std::move(*parsed), caller.uid, foreign);
     status = co_await transformed(store, std::move(key), std::move(transform));
@@ -132,7 +132,7 @@ Task<Response> handle_put(Request& request, DocumentStore& store, const Authenti
 
 }  // namespace
 
-void add_db_routes(Router& router, DocumentStore& store, const Authenticator& authenticator,
+void add_db_routes(Router& router, Documents& store, const Authenticator& authenticator,
                    const ForeignWriteLimits& foreign) {
   router.add_prefix("GET", std::string(kPrefix),
                     [&store, &authenticator](const Request& r) { return handle_get(r, store, authenticator); });

@@ -7,45 +7,32 @@
 #include <vector>
 
 #include "server/store/document_cache.h"
+#include "server/store/documents.h"
 #include "server/store/group_commit_writer.h"
 #include "server/store/sqlite_db.h"
 
 namespace vorkan::server {
 
-// Outcome of a document write.
-enum class WriteStatus { Ok, Conflict, Forbidden, Unavailable, Failed };
-
-// What a transform decides from the stored text: its status, and when it is
-// Ok whether to write and what (nullopt deletes).
-struct TransformResult {
-  WriteStatus status = WriteStatus::Ok;
-  bool write = false;
-  std::optional<std::string> value;
-};
-
 // JSON documents by path key: reads from the cache (database on a miss),
 // writes through the group-commit writer; a write is reported only once it is
 // durable and visible to every later read.
-class DocumentStore {
+class DocumentStore : public Documents {
  public:
-  using Done = std::function<void(WriteStatus)>;
-  using Transform = std::function<TransformResult(const std::string* current)>;
-
   // Creates the table when missing; file must be the writer's database.
   DocumentStore(const std::string& file, GroupCommitWriter& writer, std::size_t cache_entries);
-  ~DocumentStore();
+  ~DocumentStore() override;
 
   // The stored text at key; nullptr when nothing is stored. A database read
   // failure (logged) also gives nullptr and sets *failed when given.
-  std::shared_ptr<const std::string> get(const std::string& key, bool* failed = nullptr);
+  std::shared_ptr<const std::string> get(const std::string& key, bool* failed = nullptr) override;
   // The documents directly below key as one JSON object {child: document, ...};
   // nullopt when none, or on a read failure (logged; sets *failed when given).
-  std::optional<std::string> get_children(const std::string& key, bool* failed = nullptr);
+  std::optional<std::string> get_children(const std::string& key, bool* failed = nullptr) override;
   // Replaces (or with nullopt deletes) the document at key.
-  void put(const std::string& key, std::optional<std::string> value, Done done);
+  void put(const std::string& key, std::optional<std::string> value, Done done) override;
   // Reads the stored text and writes what transform decides, atomically with
   // respect to every other write.
-  void transform(const std::string& key, Transform transform, Done done);
+  void transform(const std::string& key, Transform transform, Done done) override;
 
  private:
   struct ReadConnection;

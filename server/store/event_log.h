@@ -3,29 +3,23 @@
 #include <memory>
 #include <string>
 
+#include "server/store/events.h"
+
 namespace vorkan::server {
 
 class GroupCommitWriter;
 class Statement;
 class WallClock;
 
-// The analytics events players send, kept durably in the database.
-class EventLog {
+// The analytics events players send, kept durably in the SQLite database.
+class EventLog : public Events {
  public:
   // Creates the events table when missing; file must be the writer's database.
   EventLog(const std::string& file, GroupCommitWriter& writer, const WallClock& clock);
-  ~EventLog();
-
-  struct Event {
-    std::string uid;
-    std::string name;
-    std::string params;  // a JSON object's text
-  };
-  // Outcome of record(): stored durably, failed, or refused because the writer is full.
-  enum class Outcome { Stored, Failed, Busy };
+  ~EventLog() override;
 
   // Stores the event with the current time; done is called once with the outcome.
-  void record(Event event, std::function<void(Outcome)> done);
+  void record(Event event, std::function<void(Outcome)> done) override;
 
  private:
   GroupCommitWriter& writer_;

@@ -39,19 +39,36 @@ IdTokenSigner IdTokenSigner::load_or_create(const std::string& data_dir) {
   auto secret_file = dir / "id-token-signing.key";
   std::optional<IdTokenSigner> signer;
   if (std::filesystem::exists(secret_file)) {
-    auto decoded = base64url_decode(read_file(secret_file));
-    if (!decoded || decoded->size() != crypto_sign_SECRETKEYBYTES)
-      throw std::runtime_error("the ID token key file is damaged: " + secret_file.string());
-    std::array<unsigned char, crypto_sign_SECRETKEYBYTES> key{};
-    std::copy(decoded->begin(), decoded->end(), key.begin());
-    signer.emplace(key);
+    signer = load(secret_file.string());
   } else {
     signer.emplace();
-    write_private_file(secret_file, base64url_encode(std::string_view(
-                                        reinterpret_cast<const char*>(signer->secret_.data()), signer->secret_.size())));
+    write_private_file(secret_file, signer->secret_text());
   }
-  std::ofstream(dir / "id-token-public.key", std::ios::trunc) << signer->public_key_base64url() << "\n";
+  signer->write_public_key(data_dir);
   return *signer;
+}
+
+IdTokenSigner IdTokenSigner::load(const std::string& key_file) {
+  auto signer = from_secret_text(read_file(key_file));
+  if (!signer) throw std::runtime_error("the ID token key file is missing or damaged: " + key_file);
+  return *signer;
+}
+
+std::optional<IdTokenSigner> IdTokenSigner::from_secret_text(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  auto decoded = base64url_decode(text);
+  if (!decoded || decoded->size() != crypto_sign_SECRETKEYBYTES) return std::nullopt;
+  std::array<unsigned char, crypto_sign_SECRETKEYBYTES> key{};
+  std::copy(decoded->begin(), decoded->end(), key.begin());
+  return IdTokenSigner(key);
+}
+
+std::string IdTokenSigner::secret_text() const {
+  return base64url_encode(std::string_view(reinterpret_cast<const char*>(secret_.data()), secret_.size()));
+}
+
+void IdTokenSigner::write_public_key(const std::string& dir) const {
+  std::ofstream(std::filesystem::path(dir) / "id-token-public.key", std::ios::trunc) << public_key_base64url() << "\n";
 }
 
 std::string IdTokenSigner::sign(const TokenClaims& claims) const {

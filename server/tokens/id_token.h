@@ -30,6 +30,16 @@ class IdTokenSigner {
   // Loads the key from data_dir/id-token-signing.key, creating it when missing,
   // and writes the public key (base64url, one line) to data_dir/id-token-public.key.
   static IdTokenSigner load_or_create(const std::string& data_dir);
+  // Loads the key from a file of the same form; throws when it is missing or damaged.
+  static IdTokenSigner load(const std::string& key_file);
+  // The signer of a secret key as secret_text() gives it; nullopt when damaged.
+  static std::optional<IdTokenSigner> from_secret_text(std::string_view text);
+
+  // The secret key as URL-safe base64 (the key file's content).
+  std::string secret_text() const;
+  // Writes the public key (base64url, one line) to dir/id-token-public.key,
+  // where relays and tools on this machine read it.
+  void write_public_key(const std::string& dir) const;
 
   // The signed token for these claims.
   std::string sign(const TokenClaims& claims) const;

@@ -24,6 +24,8 @@ constexpr std::size_t kKeptOutput = 2048;
 constexpr std::size_t kMaxStartOutput = 1 << 20;
 const std::string kListening = "listening on ";
 
+StoreFlags store_flags;
+
 // Waits for `pid` to end, up to `timeout`; its wait status when it was reaped.
 std::optional<int> Reap(pid_t pid, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -50,6 +52,8 @@ std::string Tail(const std::string& text) {
 
 }  // namespace
 
+void SetStoreFlags(StoreFlags flags) { store_flags = std::move(flags); }
+
 std::string ServerProcess::BinaryPath() {
   if (const char* path = std::getenv("VORKAN_SERVER_BIN"); path && *path) return path;
   return std::string(VORKAN_BIN_DIR) + "/vorkan-server/vorkan-server";
@@ -65,6 +69,11 @@ ServerProcess::ServerProcess(ServerOptions options) : options_(std::move(options
   const std::string binary = options_.binary.empty() ? BinaryPath() : options_.binary;
   std::vector<std::string> args = {binary, "--listen", "127.0.0.1:0", "--data", data_.string()};
   if (options_.dev_google) args.push_back("--dev-google");
+  const bool own_store = std::find(options_.flags.begin(), options_.flags.end(), "--store") != options_.flags.end();
+  if (store_flags && !own_store) {
+    const std::vector<std::string> flags = store_flags(data_);
+    args.insert(args.end(), flags.begin(), flags.end());
+  }
   const bool own_threads = std::any_of(options_.flags.begin(), options_.flags.end(), [](const std::string& flag) {
     return flag == "--threads" || flag.rfind("--threads=", 0) == 0;
   });

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -34,6 +35,12 @@ struct ServerOptions {
   // it to the test's own.
   bool keep_errors = false;
 };
+
+// Flags that every server started from then on gets for its data folder,
+// unless its own flags name a --store: how a test binary runs its servers on
+// another store (the PostgreSQL one).
+using StoreFlags = std::function<std::vector<std::string>(const std::filesystem::path& data)>;
+void SetStoreFlags(StoreFlags flags);
 
 class ServerProcess {
  public:

@@ -1,0 +1,54 @@
+# Helpers of the server benchmarks (sourced): free ports, wrk and pgbench
+# runs into $WORK/<name>.runs as "rate p99_ms errors", medians and ratios.
+# Expects WORK, CLIENT_CORES, DURATION and (for pgbench) PGPORT.
+
+as_pg() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+# wrk output -> "requests_per_second p99_ms non2xx"
+wrk_figures() {
+  python3 - "$1" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+rps = float(re.search(r"Requests/sec:\s+([\d.]+)", text).group(1))
+m = re.search(r"^\s+99%\s+([\d.]+)(us|ms|s)\s*$", text, re.M)
+scale = {"us": 0.001, "ms": 1.0, "s": 1000.0}[m.group(2)]
+errors = re.search(r"Non-2xx or 3xx responses: (\d+)", text)
+print(f"{rps:.0f} {float(m.group(1)) * scale:.3f} {errors.group(1) if errors else 0}")
+PY
+}
+
+# name, wrk arguments... ; appends "rps p99 errors" to $WORK/<name>.runs
+run_wrk() {
+  local name=$1; shift
+  taskset -c "$CLIENT_CORES" wrk --latency "$@" > "$WORK/$name.txt" 2>&1
+  wrk_figures "$WORK/$name.txt" >> "$WORK/$name.runs"
+}
+
+# pgbench with CLIENTS clients; appends "tps p99 0" to $WORK/pg-CLIENTS.runs
+run_pgbench() {
+  local clients=$1
+  rm -rf "$WORK/pglog"; mkdir -p "$WORK/pglog"
+  ( cd "$WORK/pglog" && taskset -c "$CLIENT_CORES" pgbench -n -c "$clients" -j $((clients < 4 ? clients : 4)) \
+      -T "$DURATION" -l -f "$WORK/upsert.sql" -h 127.0.0.1 -p "$PGPORT" -U postgres postgres > "$WORK/pgbench.txt" 2>&1 )
+  python3 - "$WORK/pgbench.txt" "$WORK/pglog" >> "$WORK/pg-$clients.runs" <<'PY'
+import glob, re, sys
+tps = float(re.search(r"tps = ([\d.]+)", open(sys.argv[1]).read()).group(1))
+lat = sorted(int(line.split()[2]) for f in glob.glob(sys.argv[2] + "/pgbench_log.*") for line in open(f))
+print(f"{tps:.0f} {lat[int(len(lat) * 0.99)] / 1000:.3f} 0")
+PY
+}
+
+# name -> "median_rps median_p99 total_errors"
+median() {
+  python3 - "$WORK/$1.runs" <<'PY'
+import statistics, sys
+rows = [line.split() for line in open(sys.argv[1]) if line.strip()]
+rps = statistics.median(float(r[0]) for r in rows)
+p99 = statistics.median(float(r[1]) for r in rows)
+print(f"{rps:.0f} {p99:.3f} {sum(int(r[2]) for r in rows)}")
+PY
+}
+
+ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
