@@ -206,7 +206,7 @@ TEST(PlayScript, TheReadmesExamplesWorkAsWrittenInTheOrderPrinted) {
       EXPECT_TRUE(r.LastLine().rfind("ok ", 0) == 0 || r.LastLine().rfind("run: ", 0) == 0 ||
                   r.LastLine().rfind("race: result=", 0) == 0 ||
                   r.LastLine().rfind("watch-ad: kind=", 0) == 0)
-          << r.out;
+          << r.out << r.err;
     }
     // A run plays in the game's data folder: credited once an account is signed in there.
     signed_up = signed_up || command.find("--bot signup") != std::string::npos;
