@@ -33,7 +33,7 @@ std::shared_ptr<engine::Sprite> Paint(const std::string& name, const Painter& pa
         a += c.a;
       }
     }
-    const auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    const auto byte = ChannelByte;
     // Colours are kept unpremultiplied: the mean of the covered samples.
     p[0] = byte(a > 0 ? r / a : 0);
     p[1] = byte(a > 0 ? g / a : 0);

@@ -20,6 +20,9 @@
 #include "platform/window/texture_cache.h"
 #include "platform/window/ui_renderer.h"
 
+#ifndef VORKAN_MODELS_DIR
+#define VORKAN_MODELS_DIR "assets/models"
+#endif
 #ifndef VORKAN_AUDIO_DIR
 #define VORKAN_AUDIO_DIR "assets/audio"
 #endif
@@ -220,11 +223,13 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   impl->Log("window: " + std::to_string(options.width) + "x" + std::to_string(options.height) + " on " +
             impl->context_name);
 
-  std::string shader_error;
-  if (!impl->scene->Init(&shader_error) || !impl->ui->Init(&shader_error))
-    return fail("the window's shaders do not build: " + shader_error);
   Impl* raw = impl.get();
   auto log = [raw](const std::string& line) { raw->Log(line); };
+  std::string shader_error;
+  const std::filesystem::path models =
+      options.models_folder.empty() ? std::filesystem::path(VORKAN_MODELS_DIR) : options.models_folder;
+  if (!impl->scene->Init(&shader_error, models, log) || !impl->ui->Init(&shader_error))
+    return fail("the window's shaders do not build: " + shader_error);
   impl->textures = std::make_unique<TextureCache>(log);
   impl->fonts = std::make_unique<Fonts>(log);
   impl->fonts->Open(options.latin_font.empty() ? FirstExisting(LatinFontPaths()) : options.latin_font,
