@@ -1,38 +1,12 @@
 #include "game/appearance/FullCharacterSkinning.h"
 #include "game/scenes/appearance/appearance_parts.h"
+#include "game/scenes/show_when_uncovered.h"
 #include "game/scenes/single_player.h"
 #include "game/scenes/ui_builder.h"
 
 namespace scenes {
 
 namespace {
-
-// Keeps a small always-there button out of the way of the menu's windows:
-// the button is hidden while an input-taking widget made before it (a window
-// opened over the menu) covers its centre, and shown again once none does.
-class ShowWhenUncovered : public engine::Component {
- public:
-  engine::Obj button;
-
-  void OnLateFrame() override {
-    if (!button) return;
-    auto* own = button.GetComponent<engine::Widget>().Get();
-    if (!own) return;
-    engine::World& world = GetWorld();
-    const engine::Vec2 centre = own->Center();
-    const std::uint64_t order = world.ObjectOrder(button.Id());
-    bool covered = false;
-    for (const engine::Ref<engine::Widget>& w : world.FindComponents<engine::Widget>()) {
-      const engine::Widget* widget = w.Get();
-      if (!widget || widget == own || !widget->raycast_target || !widget->Contains(centre)) continue;
-      const engine::Obj o = widget->Object();
-      if (world.ObjectOrder(o.Id()) >= order || world.IsAncestor(o.Id(), button.Id())) continue;
-      covered = true;
-      break;
-    }
-    button.SetShown(!covered);
-  }
-};
 
 // The menu's appearance choices: gender (for players not signed in), skin and
 // mustache, in a window of their own. Widgets take taps in the order they are
@@ -58,7 +32,7 @@ void BuildAppearanceChoices(engine::World& world, engine::Obj parent, engine::Re
   window.Hide();
 
   engine::Obj open = ui::Button(world, parent, "LookButton", "Look", {50, 960}, [window] { window.Show(); }, 80, 100);
-  world.CreateObject("LookButtonGate", parent).AddComponent<ShowWhenUncovered>([&](ShowWhenUncovered& g) { g.button = open; });
+  ShowWhileUncovered(world, parent, open);
 }
 
 }  // namespace

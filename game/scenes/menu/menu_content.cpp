@@ -26,9 +26,11 @@ void BuildTopBar(engine::World& world, MenuParts& parts) {
   engine::Obj up_image = ui::Button(world, parts.menu, "UpImage", "", {120, 120}, {}, 170, 170);
   engine::Obj notification = ui::Panel(world, parts.menu, "Notification", {200, 60}, 40, 40, {1, 0, 0, 1}, false);
   notification.Hide();
-  engine::Obj shop = ui::Button(world, parts.menu, "ShopButton", "Store", {200, 1750});
-  engine::Obj bag = ui::Button(world, parts.menu, "BagButton", "Bag", {540, 1750});
-  engine::Obj masseges = ui::Button(world, parts.menu, "MassegesButton", "Friends", {880, 1750});
+  // The secondary actions in two rows above Start (the gift card and settings
+  // buttons make the upper row).
+  engine::Obj shop = ui::Button(world, parts.menu, "ShopButton", "Store", {200, kMenuLowerRow});
+  engine::Obj bag = ui::Button(world, parts.menu, "BagButton", "Bag", {540, kMenuLowerRow});
+  engine::Obj masseges = ui::Button(world, parts.menu, "MassegesButton", "Friends", {880, kMenuLowerRow});
   masseges.Require<engine::Button>().interactable = false;  // until the profile is loaded
 
   auto database = parts.database;

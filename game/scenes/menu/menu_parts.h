@@ -10,6 +10,10 @@ class Database;
 
 namespace scenes {
 
+// The heights of the menu's two rows of secondary buttons, above the run's
+// Start button at the bottom centre.
+inline constexpr float kMenuUpperRow = 1400, kMenuLowerRow = 1540;
+
 struct MenuParts {
   engine::Obj menu;              // the main menu's root
   engine::Ref<VorkanAuth> auth;  // the authentication controller

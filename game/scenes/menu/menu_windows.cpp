@@ -109,7 +109,7 @@ void BuildSettingsWindow(engine::World& world, SinglePlayerScene& scene, MenuPar
   for (const auto& [button, mode] : modes) {
     chooser->Keep(button.Require<engine::Button>().on_click.AddListener([chooser, mode = mode] { chooser->SetMode(mode); }));
   }
-  ui::Button(world, parts.menu, "SettingsButton", "Settings", {880, 1600}, [window, chooser] {
+  ui::Button(world, parts.menu, "SettingsButton", "Settings", {880, kMenuUpperRow}, [window, chooser] {
     window.Show();
     if (ChooseGameMode* c = chooser.Get()) c->ShowMode();
   });
@@ -137,7 +137,7 @@ void BuildGiftWindow(engine::World& world, SinglePlayerScene& scene, MenuParts& 
   db.Keep(redeem.Require<engine::Button>().on_click.AddListener([database] { database->CheckGift(); }));
   Obj close = ui::Button(world, window, "CloseGifts", "Back", {540, 1250});
   closer->Keep(close.Require<engine::Button>().on_click.AddListener([closer] { closer->Hide(); }));
-  ui::Button(world, parts.menu, "GiftButton", "Gift card", {200, 1600}, [window, animator] {
+  ui::Button(world, parts.menu, "GiftButton", "Gift card", {200, kMenuUpperRow}, [window, animator] {
     if (animator) animator->SetBool("Hide", false);
     window.Show();
   });

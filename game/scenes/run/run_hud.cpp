@@ -70,7 +70,8 @@ RunHud BuildRunHud(World& world, Obj canvas) {
   hud.right_button = Arrow(world, hud.arrows, kRightButton, {860, 1640});
   hud.left_button = Arrow(world, hud.arrows, kLeftButton, {220, 1640});
   hud.arrows.Hide();
-  hud.start_button = ui::Button(world, hud.root, kStartButton, "Start", {540, 1500}, {}, 520, 170);
+  // The main action: the largest button, alone at the bottom centre under the menu's rows.
+  hud.start_button = ui::Button(world, hud.root, kStartButton, "Start", {540, 1745}, {}, 600, 170);
   // Shown when the run starts: "Go!" goes for good after a moment, the steering hint hides a little later.
   hud.go_banner = ui::Text(world, hud.root, kGoBanner, "Go!", {540, 700}, 96, 400, 140);
   hud.go_banner.AddComponent<delete_after>([](delete_after& d) { d.Delete_After_ = 1.5f; });

@@ -24,6 +24,8 @@ namespace cfg = scenes::run_config;
 
 namespace {
 
+constexpr float kWaterBehind = 10;  // metres of water before a segment's start
+
 void Looks(Obj o, engine::ShapeKind kind, Vec3 size, engine::Color color) {
   o.AddComponent<engine::Shape>([&](engine::Shape& s) {
     s.kind = kind;
@@ -62,8 +64,11 @@ void RiverBase(World& world, Obj segment) {
   const float back = -cfg::kSegmentOverlap;
   const float length = cfg::kSegmentLength - back;
   const float middle = back + length / 2;
-  Looks(Piece(world, segment, "Water", {0, -0.05f, middle}), engine::ShapeKind::Plane,
-        {cfg::kRiverHalfWidth * 2, 0.1f, length}, palette::kWater);
+  // The water reaches further back than the segment, under the camera behind
+  // the boat, so the bottom of the screen never shows the sky under it.
+  const float water_back = back - kWaterBehind;
+  Looks(Piece(world, segment, "Water", {0, -0.05f, (water_back + cfg::kSegmentLength) / 2}), engine::ShapeKind::Plane,
+        {cfg::kRiverHalfWidth * 2, 0.1f, cfg::kSegmentLength - water_back}, palette::kWater);
   for (float side : {-1.0f, 1.0f}) {
     Obj bank = Piece(world, segment, side < 0 ? "LeftBank" : "RightBank",
                      {side * (cfg::kRiverHalfWidth + 0.6f), 0.5f, middle}, "side");
