@@ -152,6 +152,8 @@ struct Sprite {
   std::string name;
   Color color{};
   std::shared_ptr<Texture> texture;
+  // A picture of this model of the game (drawn by the window, tinted by `color`) instead of a texture.
+  std::string model;
 };
 
 enum class ShapeKind { Box, Sphere, Cylinder, Capsule, Plane, Cone };

@@ -100,8 +100,16 @@ bool SceneRenderer::Init(std::string* error, const std::filesystem::path& models
   for (int k = 0; k < kShapeKinds; ++k) Upload(MakeMesh(static_cast<engine::ShapeKind>(k)));
   if (!models_folder.empty()) {
     for (auto& [name, model] : LoadModels(models_folder, log_)) {
-      LoadedModel loaded{std::move(model), -1, {}};
+      LoadedModel loaded{std::move(model), -1, {}, {}, {}};
       loaded.mesh = Upload(loaded.model.mesh);
+      const auto& corners = loaded.model.mesh.vertices;
+      loaded.low = loaded.high = {corners[0].position[0], corners[0].position[1], corners[0].position[2]};
+      for (const MeshVertex& v : corners) {
+        loaded.low = {std::min(loaded.low.x, v.position[0]), std::min(loaded.low.y, v.position[1]),
+                      std::min(loaded.low.z, v.position[2])};
+        loaded.high = {std::max(loaded.high.x, v.position[0]), std::max(loaded.high.y, v.position[1]),
+                       std::max(loaded.high.z, v.position[2])};
+      }
       models_.emplace(name, std::move(loaded));
     }
     log_("models: " + std::to_string(models_.size()) + " loaded from " + models_folder.string());
@@ -229,19 +237,36 @@ int SceneRenderer::Draw(engine::World& world, Viewport viewport, TextureCache& t
   std::stable_sort(transparent_.begin(), transparent_.end(),
                    [](const Item& a, const Item& b) { return a.distance > b.distance; });
 
+  BeginPass(view_proj.m.data(), eye.position, world.GetRender(), world.GetTime().time);
+  BeginOpaque();
+  int calls = DrawItems(opaque_, 0, opaque_.size());
+  if (!transparent_.empty()) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    calls += DrawItems(transparent_, 0, transparent_.size());
+    glDepthMask(GL_TRUE);
+  }
+  EndPass();
+  return calls;
+}
+
+void SceneRenderer::BeginPass(const float* view_proj, engine::Vec3 eye, const engine::RenderSettings& fog,
+                              double time) {
   glUseProgram(program_);
-  glUniformMatrix4fv(u_view_proj_, 1, GL_FALSE, view_proj.m.data());
-  glUniform3f(u_camera_, eye.position.x, eye.position.y, eye.position.z);
+  glUniformMatrix4fv(u_view_proj_, 1, GL_FALSE, view_proj);
+  glUniform3f(u_camera_, eye.x, eye.y, eye.z);
   engine::Vec3 sun = look::kSunDirection.Normalized();
   glUniform3f(u_sun_, sun.x, sun.y, sun.z);
   glUniform2f(u_light_, look::kAmbient, look::kSun);
-  const engine::RenderSettings& fog = world.GetRender();
   glUniform4f(u_fog_color_, fog.fog_color.r, fog.fog_color.g, fog.fog_color.b, 1);
   glUniform1f(u_fog_density_, fog.fog ? std::max(fog.fog_density, 0.0f) : 0.0f);
-  glUniform1f(u_time_, static_cast<float>(std::fmod(world.GetTime().time, 10000.0)));
+  glUniform1f(u_time_, static_cast<float>(std::fmod(time, 10000.0)));
   glUniform3f(u_ripple_, look::kRippleStrength, look::kRippleDensity, look::kRippleSpeed);
   glActiveTexture(GL_TEXTURE0);
+}
 
+void SceneRenderer::BeginOpaque() {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   // Faces turned away are not drawn. The meshes wind counter-clockwise seen
@@ -252,18 +277,45 @@ int SceneRenderer::Draw(engine::World& world, Viewport viewport, TextureCache& t
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  int calls = DrawItems(opaque_, 0, opaque_.size());
-  if (!transparent_.empty()) {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    calls += DrawItems(transparent_, 0, transparent_.size());
-    glDepthMask(GL_TRUE);
-  }
+}
+
+void SceneRenderer::EndPass() {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(0);
-  return calls;
+}
+
+bool SceneRenderer::DrawPicture(const std::string& name, Viewport viewport) {
+  auto it = models_.find(name);
+  if (it == models_.end()) return false;
+  const LoadedModel& loaded = it->second;
+  const engine::Vec3 centre = (loaded.low + loaded.high) / 2.0f;
+  const float radius = std::max(engine::Distance(loaded.low, loaded.high) / 2, 0.01f);
+  constexpr float kFov = 30;
+  const engine::Vec3 towards = engine::Vec3{0.55f, 0.45f, 1.0f}.Normalized();
+  const float distance = radius / std::sin(kFov * 3.14159265f / 360) * 1.02f;
+  const engine::Vec3 eye = centre + towards * distance;
+  const engine::Quat facing = engine::Quat::LookRotation(-towards);
+  const Mat4 view_proj = Mat4::Perspective(kFov, 1, distance * 0.1f, distance * 3) * Mat4::View(eye, facing);
+
+  glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  engine::RenderSettings no_fog;
+  no_fog.fog = false;
+  BeginPass(view_proj.m.data(), eye, no_fog, 0);
+  BeginOpaque();
+  std::vector<Item> one(1);
+  one[0].mesh = loaded.mesh;
+  Mat4 model = Mat4::Pose({0, 0, 0}, engine::Quat::Identity(), {1, 1, 1});
+  std::memcpy(one[0].instance.model, model.m.data(), sizeof one[0].instance.model);
+  for (float& c : one[0].instance.color) c = 1;
+  DrawItems(one, 0, 1);
+  EndPass();
+  return true;
 }
 
 int SceneRenderer::DrawItems(std::vector<Item>& items, std::size_t begin, std::size_t end) {

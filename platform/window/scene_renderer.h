@@ -35,6 +35,10 @@ class SceneRenderer {
             const std::function<void(const std::string&)>& log = {});
   // The names of the models loaded.
   std::vector<std::string> ModelNames() const;
+  // Draws the model `name` alone into `viewport` of the bound framebuffer,
+  // seen from in front, a little above and to the right, filling the view,
+  // on a transparent background; false when there is no such model.
+  bool DrawPicture(const std::string& name, Viewport viewport);
   ~SceneRenderer();
 
   // Draws the world's shapes into `viewport`; returns the draw calls made.
@@ -53,6 +57,11 @@ class SceneRenderer {
     Instance instance;
   };
   int DrawItems(std::vector<Item>& items, std::size_t begin, std::size_t end);
+  // Sets up the program, light and fog for a pass seen through `view_proj` from `eye`.
+  void BeginPass(const float* view_proj, engine::Vec3 eye, const engine::RenderSettings& fog, double time);
+  // The pass's depth and face state before opaque items are drawn, and after the pass.
+  void BeginOpaque();
+  void EndPass();
   // A GPU mesh made from `data`; returns its index in meshes_.
   int Upload(const MeshData& data);
   // The mesh a shape is drawn with.
@@ -66,6 +75,7 @@ class SceneRenderer {
     Model model;
     int mesh = -1;                                   // with no morph blended in
     std::map<std::vector<float>, int> morphed;       // by the shown weights
+    engine::Vec3 low{}, high{};                      // the corners' bounds
   };
   GLuint program_ = 0;
   std::vector<GpuMesh> meshes_;  // the shape kinds first, then the models

@@ -252,7 +252,7 @@ void UiRenderer::Joystick(const input::Joystick& stick, const engine::Widget& wi
 }
 
 int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas, Fonts& fonts,
-                     TextureCache& textures) {
+                     TextureCache& textures, const ModelPictures* pictures) {
   calls_ = 0;
   fonts_ = &fonts;
   scale_ = std::max(box.Scale(), 0.01f);
@@ -299,6 +299,11 @@ int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas
       if (upright) Quad(x0, y0, x1, y1, c, tex, tex ? kImage : 0, 0, 0, 1, 1, r);
       else TurnedQuad({cx, cy}, w / 2, h / 2, x_axis, c, tex, tex ? kImage : 0, r);
     };
+    // A model's picture keeps the shape of its square cell, centred in the image.
+    auto picture_quad = [&](engine::Color c, const ModelPictures::Picture& p) {
+      const float half = std::min(w, h) / 2;
+      Quad(cx - half, cy - half, cx + half, cy + half, c, p.texture, kImage, p.u0, p.v0, p.u1, p.v1);
+    };
     float tint = 1;
     if (auto button = o.GetComponent<engine::Button>(); button && button->IsPressed()) tint = look::kPressedTint;
     if (auto image = o.GetComponent<engine::Image>(); image && image->IsRunning()) {
@@ -309,8 +314,15 @@ int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas
         tex = textures.Get(image->sprite->texture);
       }
       c = {c.r * tint, c.g * tint, c.b * tint, c.a};
-      image_quad(c, tex);
-      if (!tex && c.a >= 0.5f && upright) panels_.push_back({x0, y0, x1, y1, c});
+      const ModelPictures::Picture picture =
+          image->sprite && !image->sprite->model.empty() && pictures ? pictures->Find(image->sprite->model)
+                                                                     : ModelPictures::Picture{};
+      if (picture.texture) {
+        picture_quad(c, picture);
+      } else {
+        image_quad(c, tex);
+        if (!tex && c.a >= 0.5f && upright) panels_.push_back({x0, y0, x1, y1, c});
+      }
     }
     if (auto raw = o.GetComponent<engine::RawImage>(); raw && raw->IsRunning()) {
       GLuint tex = textures.Get(raw->texture);

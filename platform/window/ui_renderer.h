@@ -17,6 +17,7 @@
 #include "platform/window/canvas.h"
 #include "platform/window/fonts.h"
 #include "platform/window/frame_cache.h"
+#include "platform/window/model_pictures.h"
 #include "platform/window/scene_renderer.h"
 #include "platform/window/text_layout.h"
 #include "platform/window/texture_cache.h"
@@ -29,7 +30,9 @@ class UiRenderer {
   ~UiRenderer();
 
   // Draws the world's widgets on the canvas of `box`; returns the draw calls.
-  int Draw(engine::World& world, const Letterbox& box, Viewport canvas, Fonts& fonts, TextureCache& textures);
+  // Images showing a model's picture take it from `pictures` (prepared already).
+  int Draw(engine::World& world, const Letterbox& box, Viewport canvas, Fonts& fonts, TextureCache& textures,
+           const ModelPictures* pictures = nullptr);
 
  private:
   struct Vertex {

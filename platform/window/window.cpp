@@ -16,6 +16,7 @@
 #include "platform/window/fonts.h"
 #include "platform/window/input_bridge.h"
 #include "platform/window/look.h"
+#include "platform/window/model_pictures.h"
 #include "platform/window/scene_renderer.h"
 #include "platform/window/texture_cache.h"
 #include "platform/window/ui_renderer.h"
@@ -49,6 +50,7 @@ struct Window::Impl {
   std::unique_ptr<Fonts> fonts;
   std::unique_ptr<SceneRenderer> scene = std::make_unique<SceneRenderer>();
   std::unique_ptr<UiRenderer> ui = std::make_unique<UiRenderer>();
+  std::unique_ptr<ModelPictures> pictures = std::make_unique<ModelPictures>(*scene);
   std::unique_ptr<AudioOutput> audio;
   InputBridge input;
   FrameStats stats;
@@ -64,6 +66,7 @@ struct Window::Impl {
   ~Impl() {
     audio.reset();
     // GL objects go while their context is current.
+    pictures.reset();
     scene.reset();
     ui.reset();
     fonts.reset();
@@ -109,8 +112,9 @@ struct Window::Impl {
     glClearColor(look::kBars.r, look::kBars.g, look::kBars.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Viewport canvas = CanvasViewport(box);
+    pictures->Prepare(w);
     int calls = scene->Draw(w, canvas, *textures);
-    calls += ui->Draw(w, box, canvas, *fonts, *textures);
+    calls += ui->Draw(w, box, canvas, *fonts, *textures, pictures.get());
     textures->Sweep();
     stats.draw_calls = calls;
     stats.cpu_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

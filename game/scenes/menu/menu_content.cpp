@@ -46,6 +46,19 @@ void BuildTopBar(engine::World& world, MenuParts& parts) {
   database->masseges = masseges;
 }
 
+// The offers to watch an ad for fish or diamonds, under the counters they add
+// to, each with its badge; made with the menu so that its windows lie over them.
+void BuildAdOffers(engine::World& world, SinglePlayerScene& scene, MenuParts& parts) {
+  auto offer = [&](const char* name, const char* caption, engine::Vec2 at) {
+    engine::Obj button = ui::Button(world, parts.menu, name, caption, at, {}, 360, 90);
+    ui::Animated(button);
+    ui::Panel(world, button, "Badge", {at.x + 170, at.y - 40}, 30, 30, {1, 0, 0, 1}, false);
+    return button;
+  };
+  scene.ad_fish_offer = offer("WatchAdFish", "Watch: +fish", {260, 310});
+  scene.ad_diamond_offer = offer("WatchAdDiamonds", "Watch: +diamonds", {800, 310});
+}
+
 }  // namespace
 
 void BuildMenuContent(engine::World& world, SinglePlayerScene& scene) {
@@ -66,6 +79,7 @@ void BuildMenuContent(engine::World& world, SinglePlayerScene& scene) {
   parts.auth->error_box = scene.error_box;
 
   BuildTopBar(world, parts);
+  BuildAdOffers(world, scene, parts);
   scene.shop_button = scene.database->shop;
   scene.bag_button = scene.database->bag;
   BuildSettingsWindow(world, scene, parts);
