@@ -65,6 +65,8 @@ constexpr Pair kArabic[] = {
     {"Boats", "القوارب"},
     {"Clothes", "الملابس"},
     {"free", "مجانا"},
+    {"owned", "مملوك"},
+    {"worn", "ترتديه"},
     {"fish", "سمك"},
     {"diamonds", "ألماس"},
     {"Reed boat", "قارب القصب"},

@@ -1,10 +1,12 @@
 #include "game/scenes/appearance/appearance_parts.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
 
 #include "game/scenes/painted_sprite.h"
+#include "game/shell/item_numbers.h"
 #include "game/scenes/palette.h"
 
 namespace scenes {
@@ -114,17 +116,32 @@ std::vector<std::shared_ptr<engine::Texture>> SkinTextures() {
           ClothTexture("Skin 2 Brown", palette::kSkinBrown), ClothTexture("Skin 3 Dark", palette::kSkinDark)};
 }
 
-// Cloth 0 is a new player's robe; cloth 7 goes with the alternative body.
-std::vector<std::shared_ptr<engine::Texture>> ClothTextures() {
+// The cloths: cloth 0 is a new player's robe; cloth 7 goes with the alternative body.
+struct ClothLook {
+  const char* name;
+  engine::Color base, band;
+  int period;  // texels between bands, 0 for a plain cloth
+  bool upright;
+};
+const std::array<ClothLook, 8>& Cloths() {
   using namespace palette;
-  return {ClothTexture("Cloth 0 Plain", kCanvas),
-          ClothTexture("Cloth 1 Blue", kPaintBlue),
-          ClothTexture("Cloth 2 Sand", kSand, kWhite, 8),
-          ClothTexture("Cloth 3 Striped", kWhite, kPaintRed, 4, true),
-          ClothTexture("Cloth 4 Olive", kOlive),
-          ClothTexture("Cloth 5 Grey", kGrey, kWhite, 16),
-          ClothTexture("Cloth 6 Night", kNight, kPaintYellow, 8, true),
-          ClothTexture("Cloth 7 Festival", kGold, kPurple, 4)};
+  static const std::array<ClothLook, 8> cloths{{
+      {"Cloth 0 Plain", kCanvas, kCanvas, 0, false},
+      {"Cloth 1 Blue", kPaintBlue, kPaintBlue, 0, false},
+      {"Cloth 2 Sand", kSand, kWhite, 8, false},
+      {"Cloth 3 Striped", kWhite, kPaintRed, 4, true},
+      {"Cloth 4 Olive", kOlive, kOlive, 0, false},
+      {"Cloth 5 Grey", kGrey, kWhite, 16, false},
+      {"Cloth 6 Night", kNight, kPaintYellow, 8, true},
+      {"Cloth 7 Festival", kGold, kPurple, 4, false},
+  }};
+  return cloths;
+}
+
+std::vector<std::shared_ptr<engine::Texture>> ClothTextures() {
+  std::vector<std::shared_ptr<engine::Texture>> textures;
+  for (const ClothLook& c : Cloths()) textures.push_back(ClothTexture(c.name, c.base, c.band, c.period, c.upright));
+  return textures;
 }
 
 engine::Ref<Character1_Skinning> BuildBody(engine::World& world, Obj parent, bool online) {
@@ -162,6 +179,28 @@ engine::Ref<Character1_Skinning> BuildBody(engine::World& world, Obj parent, boo
 }
 
 }  // namespace
+
+std::shared_ptr<engine::Sprite> ItemPicture(int item, const std::string& name) {
+  auto sprite = std::make_shared<engine::Sprite>();
+  sprite->name = name;
+  sprite->color = palette::kModelTint;
+  const ItemEffect effect = ItemEffectOf(item);
+  const auto index = static_cast<std::size_t>(std::max(effect.index, 0));
+  auto model_of = [&](const auto& list) { return index < list.size() ? std::string(list[index].model) : std::string(); };
+  switch (effect.category) {
+    case ItemCategory::Boat: sprite->model = model_of(kBoats); break;
+    case ItemCategory::HeadCloth: sprite->model = model_of(kHeadCloths); break;
+    case ItemCategory::Rosaries: sprite->model = model_of(kRosaries); break;
+    case ItemCategory::Glasses: sprite->model = model_of(kGlasses); break;
+    case ItemCategory::Cloth:
+      // A robe is the body in the cloth's colour; the festival dress is its own body.
+      sprite->model = index == 7 ? "body2" : "body";
+      if (index < Cloths().size() && index != 7) sprite->color = Cloths()[index].base;
+      break;
+    case ItemCategory::None: break;
+  }
+  return sprite;
+}
 
 engine::Ref<FullCharacterSkinning> BuildCharacterLook(engine::World& world, Obj parent, bool online) {
   Obj look = world.CreateObject("Look", parent);

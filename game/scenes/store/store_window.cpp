@@ -2,36 +2,20 @@
 
 #include "game/appearance/Product_Item.h"
 #include "game/appearance/ShopScript.h"
-#include "game/scenes/captions.h"
+#include "game/scenes/store/item_cards.h"
 #include "game/scenes/store/store_catalog.h"
 #include "game/scenes/ui_builder.h"
-#include "platform/text/shaper.h"
 
 namespace scenes {
 
 namespace {
 
-constexpr float kFirstRow = 520, kRowStep = 150;
-constexpr float kLeftColumn = 290, kRightColumn = 790;
+// Cards in four columns under the tabs.
+constexpr float kFirstRow = 600;
+constexpr float kFirstColumn = 540 - 1.5f * kCardStep;
 
-// The buy button's caption: the title and the price, in the interface's language.
-std::string Caption(const engine::World& world, const CatalogEntry& e) {
-  const bool arabic = ArabicInterface(world);
-  auto word = [arabic](std::string_view english) {
-    return std::string(arabic ? ui::ArabicCaption(english).value_or(english) : english);
-  };
-  std::string text = word(e.title) + "  ";
-  if (e.fish == 0 && e.diamonds == 0) {
-    text += word("free");
-  } else {
-    text += std::to_string(e.fish) + " " + word("fish");
-    if (e.diamonds > 0) text += "  " + std::to_string(e.diamonds) + " " + word("diamonds");
-  }
-  return arabic ? text::Shape(text, true, false) : text;
-}
-
-// One page of buy buttons for the catalog entries of page `page`, each
-// recorded as an offer of the scene.
+// One page of cards for the catalog entries of page `page`, each a buy
+// button recorded as an offer of the scene.
 engine::Obj BuildPage(engine::World& world, engine::Obj window, int page, const std::string& name,
                       std::vector<StoreOffer>& offers) {
   engine::Obj root = world.CreateObject(name, window);
@@ -39,13 +23,15 @@ engine::Obj BuildPage(engine::World& world, engine::Obj window, int page, const 
   for (const CatalogEntry& entry : StoreCatalog()) {
     if (entry.page != page) continue;
     const std::string product = ProductText(entry);
-    const engine::Vec2 at{slot % 2 == 0 ? kLeftColumn : kRightColumn, kFirstRow + kRowStep * (slot / 2)};
+    const engine::Vec2 at{kFirstColumn + kCardStep * static_cast<float>(slot % 4),
+                          kFirstRow + kCardRowStep * static_cast<float>(slot / 4)};
     engine::Obj button =
-        ui::Button(world, root, "Buy " + std::to_string(entry.item), Caption(world, entry), at, {}, 460, 120);
+        ui::Button(world, root, "Buy " + std::to_string(entry.item), "", at, {}, kCardWidth, kCardHeight);
     auto item = button.AddComponent<Product_Item>([&](Product_Item& p) {
       p._button = button.GetComponent<engine::Button>();
       p._number = entry.item;
     });
+    BuildItemCardFace(world, button, at, entry.item, entry.fish, entry.diamonds, true);
     offers.push_back({item, product});
     ++slot;
   }
