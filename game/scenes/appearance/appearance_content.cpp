@@ -1,8 +1,10 @@
 #include "game/appearance/FullCharacterSkinning.h"
 #include "game/scenes/appearance/appearance_parts.h"
 #include "game/scenes/show_when_uncovered.h"
+#include "game/scenes/state_look.h"
 #include "game/scenes/single_player.h"
 #include "game/scenes/ui_builder.h"
+#include "game/shell/setting_keys.h"
 
 namespace scenes {
 
@@ -17,8 +19,13 @@ void BuildAppearanceChoices(engine::World& world, engine::Obj parent, engine::Re
   engine::Obj window = ui::Panel(world, parent, "LookWindow", {540, 960}, 1080, 1920, {0.12f, 0.18f, 0.22f, 0.97f});
   ui::Text(world, window, "LookTitle", "Look", {540, 300}, 56);
   engine::Obj gender = world.CreateObject("ChangeSex", window);
-  ui::Button(world, gender, "Male", "Male", {380, 600}, [full] { full->ChangeGender(0); }, 260, 110);
-  ui::Button(world, gender, "Female", "Female", {700, 600}, [full] { full->ChangeGender(1); }, 260, 110);
+  for (int g = 0; g < 2; ++g) {
+    const char* caption = g == 0 ? "Male" : "Female";
+    engine::Obj button = ui::Button(world, gender, caption, caption, {g == 0 ? 380.0f : 700.0f, 600},
+                                    [full, g] { full->ChangeGender(g); }, 260, 110);
+    ShowState(world, button,
+              [g](engine::World& w) { return w.GetSettings().GetInt(setting_keys::kGender) == g; });
+  }
   full->ChangeSexButton = gender;
 
   for (int skin = 0; skin < 4; ++skin)

@@ -31,6 +31,8 @@ void BuildTopBar(engine::World& world, MenuParts& parts) {
   engine::Obj shop = ui::Button(world, parts.menu, "ShopButton", "Store", {200, kMenuLowerRow});
   engine::Obj bag = ui::Button(world, parts.menu, "BagButton", "Bag", {540, kMenuLowerRow});
   engine::Obj masseges = ui::Button(world, parts.menu, "MassegesButton", "Friends", {880, kMenuLowerRow});
+  parts.gift_button = ui::Button(world, parts.menu, "GiftButton", "Gift card", {200, kMenuUpperRow});
+  parts.settings_button = ui::Button(world, parts.menu, "SettingsButton", "Settings", {880, kMenuUpperRow});
   masseges.Require<engine::Button>().interactable = false;  // until the profile is loaded
 
   auto database = parts.database;

@@ -18,6 +18,9 @@ struct MenuParts {
   engine::Obj menu;              // the main menu's root
   engine::Ref<VorkanAuth> auth;  // the authentication controller
   engine::Ref<Database> database;
+  // The menu's buttons that open its windows, made before every window so
+  // that an open window lies over them; each window's builder wires its own.
+  engine::Obj settings_button, gift_button;
 };
 
 // The error box "ErrorBox" with its 17 panels (hidden until an error is raised).

@@ -13,6 +13,8 @@
 #include "game/appearance/CardGrid.h"
 #include "game/scenes/menu/menu_catalogs.h"
 #include "game/scenes/menu/menu_parts.h"
+#include "game/scenes/icons.h"
+#include "game/scenes/state_look.h"
 #include "game/scenes/ui_builder.h"
 #include "platform/media/pictures_folder.h"
 
@@ -55,6 +57,10 @@ engine::Ref<Gender> GenderSwitch(engine::World& world, Obj parent, const std::st
   auto animator = ui::Animated(button);
   auto sex = button.AddComponent<Gender>([&](Gender& g) { g.an = animator; });
   sex->Keep(button.Require<engine::Button>().on_click.AddListener([sex] { sex->Change(); }));
+  ShowStateInWords(world, button, [sex] {
+    const Gender* g = sex.Get();
+    return std::string(g && g->GenderType == 1 ? "Female" : "Male");
+  });
   return sex;
 }
 
@@ -205,13 +211,14 @@ void BuildSignInForms(engine::World& world, SinglePlayerScene& scene, MenuParts&
   auth.infoText = ui::Text(world, sign_in_window, "InfoText", "", {540, 1400}, 28, 900, 200);
   ui::Button(world, sign_in_window, "CloseSignIn", "Back", {540, 1635}, [sign_in_window] { sign_in_window.Hide(); });
 
-  // The sign-up window: the terms, then one of the two ways to sign up.
+  // The sign-up window: the terms, then one of the two ways to sign up. The
+  // sign-in window's button that opens it is made first, so that it lies under it.
+  Obj open_sign_up = ui::Button(world, sign_in_window, "OpenSignUp", "Create an account", {540, 1000});
   Obj sign_up_window = Window(world, menu, "SignUpWindow");
-  ui::Button(world, sign_in_window, "OpenSignUp", "Create an account", {540, 1000},
-             [sign_up_window] { sign_up_window.Show(); });
+  open_sign_up.Require<engine::Button>().on_click.AddListener([sign_up_window] { sign_up_window.Show(); });
   Obj terms = ui::Button(world, sign_up_window, "TermsToggle", "I accept the terms", {540, 400}, {}, 700);
   OnTap(terms, ref, [](VorkanAuth& a) { a.ChangeCheck(); });
-  auth.Check = ui::Panel(world, sign_up_window, "TermsCheckMark", {150, 400}, 60, 60, {0, 1, 0, 1}, false);
+  auth.Check = ui::Icon(world, sign_up_window, "TermsCheckMark", {150, 400}, 60, ui::TickIcon());
   auth.Check.Hide();
   Obj with_email = ui::Button(world, sign_up_window, "SignUpWithEmail", "E-mail", {540, 600});
   OnTap(with_email, ref, [](VorkanAuth& a) { a.VorkanSignUpPress(); });

@@ -97,6 +97,28 @@ std::vector<std::string> LayoutFaults(engine::World& world) {
         faults.push_back("\"" + a.Name() + "\" and \"" + b.Name() + "\" overlap");
     }
   }
+  // No button lies over an open window it is not part of (a tap there
+  // would reach the menu through the window).
+  std::vector<engine::Obj> windows;
+  for (const engine::Ref<engine::Widget>& w : world.FindComponents<engine::Widget>()) {
+    const engine::Obj o = w->Object();
+    const Rect r = RectOf(*w);
+    if (o.IsShownInHierarchy() && w->raycast_target && !o.GetComponent<engine::Button>() &&
+        r.Area() >= screen.Area() / 5)
+      windows.push_back(o);
+  }
+  for (const engine::Obj& button : tappable)
+    for (const engine::Obj& window : windows) {
+      if (IsOrUnder(world, button, window)) continue;
+      // A button of a window opened over this one lies over it with its window.
+      const bool own_window_above = std::any_of(windows.begin(), windows.end(), [&](const engine::Obj& own) {
+        return IsOrUnder(world, button, own) && world.StackingOrder(own.Id()) > world.StackingOrder(window.Id());
+      });
+      if (own_window_above) continue;
+      if (Overlap(RectOf(button.Require<engine::Widget>()), RectOf(window.Require<engine::Widget>())).Area() < 1) continue;
+      if (world.StackingOrder(button.Id()) > world.StackingOrder(window.Id()))
+        faults.push_back("\"" + button.Name() + "\" lies over the window \"" + window.Name() + "\"");
+    }
   // A caption stays inside the button or field it belongs to.
   for (const engine::Ref<engine::Label>& label : world.FindComponents<engine::Label>()) {
     const engine::Obj o = label->Object();
