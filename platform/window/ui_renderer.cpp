@@ -214,7 +214,7 @@ void UiRenderer::Text(const std::string& utf8, float cx, float cy, float w, floa
       const Glyph& g = fonts.Get(cp, px);
       if (g.width > 0 && g.height > 0) {
         float gx = x + g.left / scale_, gy = baseline - g.top / scale_;
-        Quad(gx, gy, gx + g.width / scale_, gy + g.height / scale_, color, fonts.Atlas(), kGlyph, g.u0, g.v0, g.u1,
+        Quad(gx, gy, gx + g.width / scale_, gy + g.height / scale_, color, g.texture, kGlyph, g.u0, g.v0, g.u1,
              g.v1);
       }
       x += g.advance / scale_;

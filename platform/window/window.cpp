@@ -113,6 +113,7 @@ struct Window::Impl {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Viewport canvas = CanvasViewport(box);
     pictures->Prepare(w);
+    fonts->BeginFrame();
     int calls = scene->Draw(w, canvas, *textures);
     calls += ui->Draw(w, box, canvas, *fonts, *textures, pictures.get());
     textures->Sweep();
