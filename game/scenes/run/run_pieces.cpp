@@ -60,21 +60,50 @@ engine::Ref<engine::BoxVolume> Box(Obj o, Vec3 size, Vec3 center, bool moving) {
   });
 }
 
+namespace {
+
+// The water from z0 to z1.
+void Water(World& world, Obj parent, float z0, float z1) {
+  Looks(Piece(world, parent, "Water", {0, -0.05f, (z0 + z1) / 2}), engine::ShapeKind::Plane,
+        {cfg::kRiverHalfWidth * 2, 0.1f, z1 - z0}, palette::kWater);
+}
+
+// A bank from z0 to z1 on `side` (-1 left, 1 right), tagged `tag` when one is given.
+Obj Bank(World& world, Obj parent, float side, float z0, float z1, const std::string& tag = {}) {
+  Obj bank = Piece(world, parent, side < 0 ? "LeftBank" : "RightBank",
+                   {side * (cfg::kRiverHalfWidth + 0.6f), 0.5f, (z0 + z1) / 2}, tag);
+  Model(bank, "bank", {1.2f, 1, z1 - z0});
+  return bank;
+}
+
+// Palms and low trees in turn on the banks' tops, `step` apart from z0, a bush between them.
+void Trees(World& world, Obj parent, float z0, int count, float step) {
+  for (int i = 0; i < count; ++i) {
+    float z = z0 + i * step;
+    float x = (i % 2 ? 1 : -1) * (cfg::kRiverHalfWidth + 2);
+    Obj tree = Piece(world, parent, "Tree", {x, 0, z});
+    Model(tree, i % 2 ? "palm" : "tree");
+    Obj bush = Piece(world, parent, "Bush", {-x * 1.05f, 0, z + step / 2});
+    Model(bush, "bush");
+  }
+}
+
+}  // namespace
+
+void RiverView(World& world, Obj parent, float z0, float z1) {
+  Water(world, parent, z0, z1);
+  for (float side : {-1.0f, 1.0f}) Bank(world, parent, side, z0, z1);
+  Obj plants = Piece(world, parent, "plants", {0, 1, 0});
+  Trees(world, plants, z0 + 2, static_cast<int>((z1 - z0) / 6), 6);
+}
+
 void RiverBase(World& world, Obj segment) {
   const float back = -cfg::kSegmentOverlap;
   const float length = cfg::kSegmentLength - back;
-  const float middle = back + length / 2;
   // The water reaches further back than the segment, under the camera behind
   // the boat, so the bottom of the screen never shows the sky under it.
-  const float water_back = back - kWaterBehind;
-  Looks(Piece(world, segment, "Water", {0, -0.05f, (water_back + cfg::kSegmentLength) / 2}), engine::ShapeKind::Plane,
-        {cfg::kRiverHalfWidth * 2, 0.1f, cfg::kSegmentLength - water_back}, palette::kWater);
-  for (float side : {-1.0f, 1.0f}) {
-    Obj bank = Piece(world, segment, side < 0 ? "LeftBank" : "RightBank",
-                     {side * (cfg::kRiverHalfWidth + 0.6f), 0.5f, middle}, "side");
-    Box(bank, {1.2f, 3, length});
-    Model(bank, "bank", {1.2f, 1, length});
-  }
+  Water(world, segment, back - kWaterBehind, cfg::kSegmentLength);
+  for (float side : {-1.0f, 1.0f}) Box(Bank(world, segment, side, back, cfg::kSegmentLength, "side"), {1.2f, 3, length});
   Obj trigger = Piece(world, segment, "SegmentTrigger", {0, 0.5f, cfg::kTriggerZ});
   Box(trigger, {cfg::kRiverHalfWidth * 2, 3, 0.4f});
   trigger.AddComponent<CreateSecne>();
@@ -83,15 +112,7 @@ void RiverBase(World& world, Obj segment) {
   Obj holder = Piece(world, segment, "Plants", {0, 1, cfg::kSegmentLength / 2}, "Plants");
   Box(holder, {cfg::kRiverHalfWidth * 2 + 6, 4, cfg::kSegmentLength - 1});
   Obj plants = Piece(world, holder, "plants", {});
-  // Palms and low trees in turn on the banks' tops, a bush between them.
-  for (int i = 0; i < 4; ++i) {
-    float z = -12 + i * 8.0f;
-    float x = (i % 2 ? 1 : -1) * (cfg::kRiverHalfWidth + 2);
-    Obj tree = Piece(world, plants, "Tree", {x, 0, z});
-    Model(tree, i % 2 ? "palm" : "tree");
-    Obj bush = Piece(world, plants, "Bush", {-x * 1.05f, 0, z + 4});
-    Model(bush, "bush");
-  }
+  Trees(world, plants, -12, 4, 8);
   Obj reeds = Piece(world, plants, "Reeds", {cfg::kRiverHalfWidth + 0.2f, -1, 4});
   Model(reeds, "reeds");
   reeds.AddComponent<engine::Animator>();
