@@ -61,6 +61,9 @@ constexpr Pair kArabic[] = {
     {"Watch an ad", "شاهد إعلانا"},
     {"No thanks", "لا، شكرا"},
     {"Resume", "استئناف"},
+    {"Last run", "الجولة الأخيرة"},
+    {"m", "م"},
+    {"Watch a short ad to go on from here.", "شاهد إعلانا قصيرا لتكمل من هنا."},
     // The store.
     {"Boats", "القوارب"},
     {"Clothes", "الملابس"},

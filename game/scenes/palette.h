@@ -15,6 +15,12 @@ inline constexpr Color kFish{0.953f, 0.612f, 0.071f, 1};  // #F39C12
 inline constexpr Color kDiamond{0.365f, 0.678f, 0.886f, 1};  // #5DADE2
 inline constexpr Color kDiamondMarker{1, 1, 1, 0.6f};
 
+// The interface: the primary (main action) and secondary buttons, and the
+// text on a secondary one.
+inline constexpr Color kPrimary{0.961f, 0.718f, 0, 1};     // #F5B700
+inline constexpr Color kSecondary{0.18f, 0.56f, 0.72f, 1};  // #2E8FB8
+inline constexpr Color kOnSecondary{1, 1, 1, 1};
+
 // Models carry their own colours (assets/models); a shape showing one is
 // tinted by white, which leaves them as they are.
 inline constexpr Color kModelTint{1, 1, 1, 1};

@@ -2,13 +2,13 @@
 
 #include "game/scenes/captions.h"
 #include "game/scenes/icons.h"
+#include "game/scenes/palette.h"
 #include "game/scenes/ui_builder.h"
 
 namespace scenes {
 
 namespace {
 
-constexpr engine::Color kOnColour{0.961f, 0.718f, 0, 1};     // the primary #F5B700
 constexpr engine::Color kOffColour{0.89f, 0.92f, 0.94f, 1};  // pale: the choice not taken
 constexpr float kTickSize = 46;
 
@@ -34,7 +34,7 @@ engine::Ref<ShowsState> AddShowsState(engine::World& world, engine::Obj button, 
 
 void ShowsState::OnLateFrame() {
   const bool now = on ? on(GetWorld()) : true;
-  if (engine::Image* i = image.Get()) i->color = now ? kOnColour : kOffColour;
+  if (engine::Image* i = image.Get()) i->color = now ? palette::kPrimary : kOffColour;
   if (tick) tick.SetShown(now);
   if (caption_of)
     if (engine::Label* label = caption.Get()) {

@@ -305,7 +305,9 @@ int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas
       Quad(cx - half, cy - half, cx + half, cy + half, c, p.texture, kImage, p.u0, p.v0, p.u1, p.v1);
     };
     float tint = 1;
-    if (auto button = o.GetComponent<engine::Button>(); button && button->IsPressed()) tint = look::kPressedTint;
+    auto button = o.GetComponent<engine::Button>();
+    const bool pressed = button && button->IsPressed();
+    if (pressed) tint = look::kPressedTint;
     if (auto image = o.GetComponent<engine::Image>(); image && image->IsRunning()) {
       engine::Color c = image->color;
       GLuint tex = 0;
@@ -319,6 +321,15 @@ int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas
                                                                      : ModelPictures::Picture{};
       if (picture.texture) {
         picture_quad(c, picture);
+      } else if (button && !tex && upright && c.a >= 0.5f) {
+        // A plain button stands on a darker edge; held down, its face sinks onto it.
+        const float edge = look::kButtonEdge;
+        const engine::Color under{c.r * look::kButtonEdgeShade, c.g * look::kButtonEdgeShade,
+                                  c.b * look::kButtonEdgeShade, c.a};
+        Quad(x0, y0 + edge, x1, y1 + edge, under, 0, 0, 0, 0, 1, 1, radius);
+        const float sink = pressed ? edge / 2 : 0;
+        Quad(x0, y0 + sink, x1, y1 + sink, c, 0, 0, 0, 0, 1, 1, radius);
+        panels_.push_back({x0, y0, x1, y1, c});
       } else {
         image_quad(c, tex);
         if (!tex && c.a >= 0.5f && upright) panels_.push_back({x0, y0, x1, y1, c});

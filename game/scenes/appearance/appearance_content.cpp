@@ -35,10 +35,11 @@ void BuildAppearanceChoices(engine::World& world, engine::Obj parent, engine::Re
     ui::Button(world, window, "Mostoch " + std::to_string(mustache), "", {240.0f + 200.0f * mustache, 1200},
                [full, mustache] { full->body->SetMostoch(mustache); }, 160, 120);
   ui::Button(world, window, "No Mostoch", "None", {840, 1200}, [full] { full->body->SetMostoch(401); }, 160, 120);
-  ui::Button(world, window, "CloseLook", "Back", {540, 1680}, [window] { window.Hide(); });
+  ui::Secondary(ui::Button(world, window, "CloseLook", "Back", {540, 1680}, [window] { window.Hide(); }));
   window.Hide();
 
-  engine::Obj open = ui::Button(world, parent, "LookButton", "Look", {50, 960}, [window] { window.Show(); }, 80, 100);
+  engine::Obj open =
+      ui::Secondary(ui::Button(world, parent, "LookButton", "Look", {50, 960}, [window] { window.Show(); }, 80, 100));
   ShowWhileUncovered(world, parent, open);
 }
 

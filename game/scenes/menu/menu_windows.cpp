@@ -122,12 +122,12 @@ void BuildSettingsWindow(engine::World& world, SinglePlayerScene& scene, MenuPar
     if (ChooseGameMode* c = chooser.Get()) c->ShowMode();
   });
   auto auth = parts.auth;
-  Obj sign_out = ui::Button(world, window, "SignOutButton", "Sign out", {540, 1000});
+  Obj sign_out = ui::Secondary(ui::Button(world, window, "SignOutButton", "Sign out", {540, 1000}));
   auth->Keep(sign_out.Require<engine::Button>().on_click.AddListener([auth] {
     auth->SignOut();
     auth->Reload();
   }));
-  ui::Button(world, window, "CloseSettings", "Back", {540, 1400}, [window] { window.Hide(); });
+  ui::Secondary(ui::Button(world, window, "CloseSettings", "Back", {540, 1400}, [window] { window.Hide(); }));
 }
 
 void BuildGiftWindow(engine::World& world, SinglePlayerScene& scene, MenuParts& parts) {
@@ -143,7 +143,7 @@ void BuildGiftWindow(engine::World& world, SinglePlayerScene& scene, MenuParts& 
   Obj redeem = ui::Button(world, window, "RedeemGift", "Redeem", {540, 1080});
   auto database = parts.database;
   db.Keep(redeem.Require<engine::Button>().on_click.AddListener([database] { database->CheckGift(); }));
-  Obj close = ui::Button(world, window, "CloseGifts", "Back", {540, 1250});
+  Obj close = ui::Secondary(ui::Button(world, window, "CloseGifts", "Back", {540, 1250}));
   closer->Keep(close.Require<engine::Button>().on_click.AddListener([closer] { closer->Hide(); }));
   parts.gift_button.Require<engine::Button>().on_click.AddListener([window, animator] {
     if (animator) animator->SetBool("Hide", false);

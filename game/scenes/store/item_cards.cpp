@@ -3,6 +3,7 @@
 #include "game/scenes/appearance/appearance_parts.h"
 #include "game/scenes/captions.h"
 #include "game/scenes/icons.h"
+#include "game/scenes/palette.h"
 #include "game/scenes/store/store_catalog.h"
 #include "game/scenes/ui_builder.h"
 #include "game/shell/item_numbers.h"
@@ -14,7 +15,6 @@ namespace {
 
 using engine::Obj;
 
-constexpr engine::Color kPrimary{0.961f, 0.718f, 0, 1};      // #F5B700
 constexpr engine::Color kCardPanel{1, 1, 1, 0.92f};
 constexpr engine::Color kCardText{0.106f, 0.149f, 0.192f, 1};  // #1B2631
 constexpr float kPictureSize = 170;
@@ -93,8 +93,8 @@ engine::Ref<ItemCardLook> BuildItemCardFace(engine::World& world, Obj card, engi
                                             int diamonds, bool with_price) {
   card.Require<engine::Image>().color = kCardPanel;
   // The worn card's edge: a frame in the primary colour just outside the card.
-  Obj edge = ui::Panel(world, card, "WornEdge", at, kCardWidth + 12, kCardHeight + 12, kPrimary, false);
-  edge.Require<engine::Image>().color = kPrimary;
+  Obj edge = ui::Panel(world, card, "WornEdge", at, kCardWidth + 12, kCardHeight + 12, palette::kPrimary, false);
+  edge.Require<engine::Image>().color = palette::kPrimary;
   ui::Panel(world, card, "Plate", at, kCardWidth, kCardHeight, kCardPanel, false);
   ui::Icon(world, card, "Picture", {at.x, at.y - 50}, kPictureSize, ItemPicture(item, TitleOf(item)));
   // Named as a button's caption is: the card's name is what it says.

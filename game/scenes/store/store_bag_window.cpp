@@ -59,7 +59,7 @@ engine::Obj BuildBagWindow(engine::World& world, SinglePlayerScene& scene) {
     b.ProductsImages = ProductPictures();
   });
   scene.bag_window = window;
-  ui::Button(world, window, "Close Bag", "Close", {540, 1640}, [window] { window.Hide(); }, 300, 100);
+  ui::Secondary(ui::Button(world, window, "Close Bag", "Close", {540, 1640}, [window] { window.Hide(); }, 300, 100));
   return window;
 }
 

@@ -63,7 +63,7 @@ engine::Obj BuildStoreWindow(engine::World& world, SinglePlayerScene& scene) {
   shop->Buttons = {boats_tab.GetComponent<engine::Image>(), clothes_tab.GetComponent<engine::Image>()};
   shop->SetPage(1);
 
-  ui::Button(world, window, "Close Store", "Close", {540, 1640}, [window] { window.Hide(); }, 300, 100);
+  ui::Secondary(ui::Button(world, window, "Close Store", "Close", {540, 1640}, [window] { window.Hide(); }, 300, 100));
   engine::Obj wait = ui::Panel(world, scene.canvas, "Wait", {540, 960}, 1080, 1920, {0, 0, 0, 0.6f});
   ui::Text(world, wait, "Wait Text", "...", {540, 960}, 64);
   wait.Hide();
