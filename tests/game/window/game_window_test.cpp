@@ -58,11 +58,11 @@ TEST_F(GameInWindow, TheStoreOpensFromItsButtonAndShowsItsCards) {
   ASSERT_TRUE(close) << "the store window is open";
   engine::Texture frame = win->ReadPixels();
   EXPECT_TRUE(shots::MatchesReference(frame, REFERENCE_DIR, "store"));
-  // The close button is drawn where a tap finds it: the game's yellow with a caption.
+  // The close button is drawn where a tap finds it: the secondary actions' blue with a caption.
   engine::Vec2 c = win->Box().ToWindow(close.Require<engine::Widget>().Center());
   shots::Rgb button = shots::At(frame, static_cast<int>(c.x) - 60, static_cast<int>(c.y));
-  EXPECT_GT(button.r, 200);
-  EXPECT_LT(button.b, 100);
+  EXPECT_LT(button.r, 90);
+  EXPECT_GT(button.b, 150);
   EXPECT_GT(shots::Ink(frame, static_cast<int>(c.x) - 30, static_cast<int>(c.y) - 12, static_cast<int>(c.x) + 30,
                        static_cast<int>(c.y) + 12, button),
             30);
