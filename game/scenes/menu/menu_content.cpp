@@ -25,7 +25,9 @@ void BuildTopBar(engine::World& world, MenuParts& parts) {
   engine::Obj diamonds = ui::Text(world, parts.menu, "MenuDimoundText", "0", {800, 200}, 36, 160);
   // The default avatar until the profile's own picture is shown.
   engine::Obj picture = ui::Icon(world, parts.menu, "Profile_Image", {120, 120}, 160, AvatarPictures().front());
+  // The picture takes the tap that opens the profile: a clear button lies over it.
   engine::Obj up_image = ui::Button(world, parts.menu, "UpImage", "", {120, 120}, {}, 170, 170);
+  up_image.Require<engine::Image>().color = {1, 1, 1, 0};
   engine::Obj notification = ui::Panel(world, parts.menu, "Notification", {200, 60}, 40, 40, {1, 0, 0, 1}, false);
   notification.Hide();
   // The secondary actions in two rows above Start (the gift card and settings

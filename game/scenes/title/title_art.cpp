@@ -102,7 +102,7 @@ void BuildDawnRiver(engine::World& world, bool with_rider) {
   if (with_rider) {
     engine::Obj boat = world.CreateObject("Title Boat");
     boat.SetPosition({0, 0, 0});
-    boat.SetRotation(engine::Quat::Euler(0, -12, 0));
+    boat.SetRotation(engine::Quat::Euler(0, 155, 0));  // turned to the camera, a little aside
     BuildCharacterLook(world, boat, false);
   }
 }
