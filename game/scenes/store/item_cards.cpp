@@ -92,10 +92,19 @@ void ItemCardLook::OnLateFrame() {
 engine::Ref<ItemCardLook> BuildItemCardFace(engine::World& world, Obj card, engine::Vec2 at, int item, int fish,
                                             int diamonds, bool with_price) {
   card.Require<engine::Image>().color = kCardPanel;
-  // The worn card's edge: a frame in the primary colour just outside the card.
-  Obj edge = ui::Panel(world, card, "WornEdge", at, kCardWidth + 12, kCardHeight + 12, palette::kPrimary, false);
-  edge.Require<engine::Image>().color = palette::kPrimary;
-  ui::Panel(world, card, "Plate", at, kCardWidth, kCardHeight, kCardPanel, false);
+  // The worn card's edge: a frame of four bars in the primary colour just outside the card.
+  Obj edge = world.CreateObject("WornEdge", card);
+  constexpr float kEdge = 7;
+  const float half_w = kCardWidth / 2 + kEdge / 2, half_h = kCardHeight / 2 + kEdge / 2;
+  const struct {
+    engine::Vec2 offset, size;
+  } bars[] = {{{0, -half_h}, {kCardWidth + 2 * kEdge, kEdge}},
+              {{0, half_h}, {kCardWidth + 2 * kEdge, kEdge}},
+              {{-half_w, 0}, {kEdge, kCardHeight}},
+              {{half_w, 0}, {kEdge, kCardHeight}}};
+  for (const auto& bar : bars)
+    ui::Panel(world, edge, "Bar", {at.x + bar.offset.x, at.y + bar.offset.y}, bar.size.x, bar.size.y,
+              palette::kPrimary, false);
   ui::Icon(world, card, "Picture", {at.x, at.y - 50}, kPictureSize, ItemPicture(item, TitleOf(item)));
   // Named as a button's caption is: the card's name is what it says.
   Obj name = CardText(world, card, "Text", TitleOf(item), {at.x, at.y + 62}, kCardWidth - 16);
