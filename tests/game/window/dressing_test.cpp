@@ -71,6 +71,17 @@ class Dressing : public testing::Test {
     world = std::make_unique<engine::World>(engine::WorldOptions{1, data.path()});
     world->GetServices().Provide<cloud::DocumentStore>(store);
     world->GetServices().Provide<cloud::AuthService>(auth);
+    ASSERT_NO_FATAL_FAILURE(ShowInWindow());
+    app::InstallWindowControls(*win, true);
+    scenes::RegisterAll(*world);
+    world->GetScenes().Load(kSinglePlayerScene);
+    Frames(1);
+    for (int i = 0; i < 60 * 12 && (world->Find("LoadingOverlay") || !Loaded()); ++i) Frames(1);
+    ASSERT_FALSE(world->Find("LoadingOverlay"));
+    ASSERT_TRUE(Loaded()) << "the profile is read";
+  }
+  // The window (opened the first time) draws the world from now on.
+  void ShowInWindow() {
     if (!win) {
       window::WindowOptions options;
       options.paced = false;
@@ -79,13 +90,6 @@ class Dressing : public testing::Test {
       ASSERT_TRUE(win) << error;
     }
     win->Attach(*world);
-    app::InstallWindowControls(*win, true);
-    scenes::RegisterAll(*world);
-    world->GetScenes().Load(kSinglePlayerScene);
-    Frames(1);
-    for (int i = 0; i < 60 * 12 && (world->Find("LoadingOverlay") || !Loaded()); ++i) Frames(1);
-    ASSERT_FALSE(world->Find("LoadingOverlay"));
-    ASSERT_TRUE(Loaded()) << "the profile is read";
   }
   bool Loaded() const { return SignInInfo::IsDataLoaded; }
   void Frames(int n) {
@@ -165,12 +169,7 @@ TEST_P(RiderOfGender, IdlesInTheBoatOnTheTitleScreen) {
   world = std::make_unique<engine::World>(engine::WorldOptions{1, data.path()});
   world->GetSettings().SetInt(setting_keys::kGender, GetParam());
   SignInInfo::Gender = GetParam();
-  window::WindowOptions options;
-  options.paced = false;
-  std::string error;
-  win = window::Window::Open(options, &error);
-  ASSERT_TRUE(win) << error;
-  win->Attach(*world);
+  ASSERT_NO_FATAL_FAILURE(ShowInWindow());
   scenes::RegisterAll(*world);
   world->GetScenes().Load(kTitleScene);
   Frames(30);
