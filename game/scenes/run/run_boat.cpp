@@ -2,6 +2,7 @@
 #include "game/run/Rosary.h"
 #include "game/run/delete_a_s.h"
 #include "game/run/rockroad.h"
+#include "game/scenes/run/effect_look.h"
 #include "game/scenes/run/run_config.h"
 #include "game/scenes/run/run_pieces.h"
 #include "game/scenes/run/run_scene.h"
@@ -78,6 +79,9 @@ engine::Ref<CharacterScript> BuildBoat(World& world, const RunHud& hud, engine::
     c.DynamicJoistick = hud.dynamic_joystick.GetComponent<input::DynamicJoystick>();
     c.FixedJoistick = hud.fixed_joystick.GetComponent<input::FixedJoystick>();
   });
+
+  // A harpoon's boost shows as a glow around the bow.
+  LookWhilePlaying(world, boat->BoostEffect, "harpoon_boost");
 
   // The hull's trigger volume: pickups and hits.
   Box(character, {0.8f, 0.8f, 1.2f}, {0, 0.4f, 0}, true);
