@@ -91,7 +91,7 @@ RunHud BuildRunHud(World& world, Obj canvas) {
   hud.pause_window.AddComponent<set_time_scal>();
 
   // The revive offer: what it costs (one ad) and two clear choices side by side.
-  hud.revive_window = ui::Panel(world, hud.root, kReviveWindow, {540, 960}, 940, 620, {1, 1, 1, 0.95f});
+  hud.revive_window = ui::Panel(world, hud.root, kReviveWindow, {540, 960}, 940, 620, {1, 1, 1, 1});
   auto window_animator = ui::Animated(hud.revive_window);
   hud.revive_window.AddComponent<ShowAndHideWindows>([&](ShowAndHideWindows& s) { s.an = window_animator; });
   ui::Text(world, hud.revive_window, "Title", "Continue?", {540, 760}, 64, 800, 90).Require<engine::Label>().align =

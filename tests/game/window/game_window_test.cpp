@@ -152,6 +152,34 @@ TEST_F(GameInWindow, TheSettingsAndGiftCardWindowsAreDrawnWhereTapsFindThem) {
   Click("CloseGifts");
 }
 
+// The revive offer after a hit: a light panel saying what it costs and two
+// clear buttons side by side, each where a tap finds it, in colours that
+// tell the choice from the refusal.
+TEST_F(GameInWindow, TheReviveOfferShowsItsCostAndTwoClearButtons) {
+  Click(scenes::run::kStartButton);
+  ASSERT_TRUE(PlayerSet::GameStart);
+  Frames(30);
+  scenes::run::RunObjects run = scenes::run::FindRunObjects(world);
+  run.op->Ad_rewoarded_Ready = true;
+  run.boat->hited(world.CreateObject("Log"));
+  Frames(3);
+  engine::Obj offer = run.Part(scenes::run::kReviveWindow);
+  ASSERT_TRUE(offer.IsShownInHierarchy());
+  engine::Texture frame = win->ReadPixels();
+  EXPECT_TRUE(shots::MatchesReference(frame, REFERENCE_DIR, "revive"));
+  shots::Rgb colours[2];
+  int i = 0;
+  for (const char* name : {scenes::run::kWatchAd, scenes::run::kDecline}) {
+    engine::Obj button = offer.Child(name);
+    const engine::Vec2 centre = button.Require<engine::Widget>().Center();
+    EXPECT_TRUE(world.GetInput().WidgetAt(centre) == button) << name << " takes the tap at its centre";
+    const engine::Vec2 at = win->Box().ToWindow(centre);
+    colours[i++] = shots::At(frame, static_cast<int>(at.x) - 70, static_cast<int>(at.y));
+  }
+  EXPECT_GT(colours[0].r, 200) << "watching the ad is the primary choice";
+  EXPECT_GT(colours[1].b, colours[1].r + 60) << "declining is the secondary one";
+}
+
 class SteeringKeys : public GameInWindow, public testing::WithParamInterface<int> {};
 
 TEST_P(SteeringKeys, TurnTheBoatThroughTheControlOfTheMode) {
