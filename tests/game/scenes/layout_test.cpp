@@ -119,12 +119,15 @@ std::vector<std::string> LayoutFaults(engine::World& world) {
       if (world.StackingOrder(button.Id()) > world.StackingOrder(window.Id()))
         faults.push_back("\"" + button.Name() + "\" lies over the window \"" + window.Name() + "\"");
     }
-  // A caption stays inside the button or field it belongs to.
+  // A text stays on the screen, and a caption inside the button or field it belongs to.
   for (const engine::Ref<engine::Label>& label : world.FindComponents<engine::Label>()) {
     const engine::Obj o = label->Object();
-    const engine::Obj owner = o.Parent();
-    if (!o.IsShownInHierarchy() || !owner || !owner.GetComponent<engine::Button>()) continue;
     const engine::Widget* own = o.GetComponent<engine::Widget>().Get();
+    if (!o.IsShownInHierarchy() || !own) continue;
+    if (!label->text.empty() && !Within(RectOf(*own), screen))
+      faults.push_back("the text of \"" + o.Name() + "\" sticks out of the screen");
+    const engine::Obj owner = o.Parent();
+    if (!owner || !owner.GetComponent<engine::Button>()) continue;
     if (own && !Within(RectOf(*own), RectOf(owner.Require<engine::Widget>())))
       faults.push_back("the caption of \"" + owner.Name() + "\" sticks out of it");
   }
