@@ -333,7 +333,18 @@ int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas
       // A small sprite drawn from its cell in the pictures' atlas.
       const ModelPictures::Picture cell = tex && pictures && upright ? pictures->FindSprite(image->sprite->texture.get())
                                                                      : ModelPictures::Picture{};
-      if (picture.texture) {
+      const bool whole_canvas =
+          x0 <= 0 && y0 <= 0 && x1 >= box.canvas_width && y1 >= box.canvas_height && upright && !tex && c.a >= 1;
+      if (whole_canvas) {
+        // An opaque panel over the whole canvas is a clear: no fragment to shade or blend.
+        Flush();
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(canvas.x, canvas.y, canvas.width, canvas.height);
+        glClearColor(c.r, c.g, c.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        panels_.push_back({x0, y0, x1, y1, c});
+      } else if (picture.texture) {
         picture_quad(c, picture);
       } else if (cell.texture) {
         Quad(x0, y0, x1, y1, c, cell.texture, kImage, cell.u0, cell.v0, cell.u1, cell.v1);

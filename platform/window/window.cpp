@@ -104,6 +104,19 @@ struct Window::Impl {
     return v;
   }
 
+  static bool CoveredByPanel(engine::World& w, const Letterbox& box) {
+    bool covered = false;
+    w.ForEachComponent<engine::Image>([&](const engine::Image& image) {
+      if (covered || image.sprite || image.color.a < 1 || !image.IsRunning()) return;
+      const engine::Widget* widget = image.Object().GetComponent<engine::Widget>().Get();
+      if (!widget) return;
+      const engine::Vec2 c = widget->Center();
+      covered = c.x - widget->width / 2 <= 0 && c.y - widget->height / 2 <= 0 &&
+                c.x + widget->width / 2 >= box.canvas_width && c.y + widget->height / 2 >= box.canvas_height;
+    });
+    return covered;
+  }
+
   void Draw(engine::World& w) {
     auto start = std::chrono::steady_clock::now();
     Letterbox box = Box();
@@ -114,7 +127,8 @@ struct Window::Impl {
     Viewport canvas = CanvasViewport(box);
     pictures->Prepare(w);
     fonts->BeginFrame();
-    int calls = scene->Draw(w, canvas, *textures);
+    // A shown opaque panel over the whole canvas (a full-screen window) hides the 3D pass.
+    int calls = CoveredByPanel(w, box) ? 0 : scene->Draw(w, canvas, *textures);
     calls += ui->Draw(w, box, canvas, *fonts, *textures, pictures.get());
     textures->Sweep();
     stats.draw_calls = calls;

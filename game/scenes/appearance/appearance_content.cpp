@@ -39,7 +39,7 @@ void BuildAppearanceChoices(engine::World& world, engine::Obj parent, engine::Re
   window.Hide();
 
   engine::Obj open =
-      ui::Secondary(ui::Button(world, parent, "LookButton", "Look", {84, 960}, [window] { window.Show(); }, 80, 100));
+      ui::Secondary(ui::Button(world, parent, "LookButton", "Look", {50, 960}, [window] { window.Show(); }, 80, 100));
   ShowWhileUncovered(world, parent, open);
 }
 

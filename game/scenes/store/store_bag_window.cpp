@@ -43,7 +43,7 @@ engine::Template CardTemplate() {
 }  // namespace
 
 engine::Obj BuildBagWindow(engine::World& world, SinglePlayerScene& scene) {
-  engine::Obj window = ui::Panel(world, scene.canvas, "Bag", {540, 960}, 1040, 1560, {0.2f, 0.3f, 0.25f, 1});
+  engine::Obj window = ui::Panel(world, scene.canvas, "Bag", {540, 960}, 1080, 1920, {0.2f, 0.3f, 0.25f, 1});
   ui::Text(world, window, "Title", "Bag", {540, 230}, 56);
   engine::Obj content = world.CreateObject("countent", window);
   content.SetPosition({540, 600, 0});

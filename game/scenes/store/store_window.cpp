@@ -1,7 +1,9 @@
 #include "game/scenes/store/store_window.h"
 
+#include "game/account/Database.h"
 #include "game/appearance/Product_Item.h"
 #include "game/appearance/ShopScript.h"
+#include "game/scenes/icons.h"
 #include "game/scenes/store/item_cards.h"
 #include "game/scenes/store/store_catalog.h"
 #include "game/scenes/ui_builder.h"
@@ -38,11 +40,41 @@ engine::Obj BuildPage(engine::World& world, engine::Obj window, int page, const 
   return root;
 }
 
+// Shows the text of another label (the menu's counters, on a screen that covers them).
+class SameText : public engine::Component {
+ public:
+  engine::Obj source;
+
+  void OnLateFrame() override {
+    const engine::Label* from = source.GetComponent<engine::Label>().Get();
+    engine::Label* to = Object().GetComponent<engine::Label>().Get();
+    if (from && to && to->text != from->text) to->text = from->text;
+  }
+};
+
+// The player's fish and diamonds at the top of the store, as the menu counts them.
+void BuildBalance(engine::World& world, engine::Obj window, const Database& database) {
+  const struct {
+    engine::Obj source;
+    const char* name;
+    std::shared_ptr<engine::Sprite> icon;
+    float x;
+  } counters[] = {{database.Fish, "BalanceFish", ui::FishIcon(), 640},
+                  {database.Dimound, "BalanceDiamonds", ui::DiamondIcon(), 860}};
+  for (const auto& c : counters) {
+    ui::Icon(world, window, std::string(c.name) + "Icon", {c.x, 110}, 48, c.icon);
+    engine::Obj text = ui::Text(world, window, c.name, "0", {c.x + 100, 110}, 36, 150);
+    text.AddComponent<SameText>([&](SameText& s) { s.source = c.source; });
+  }
+}
+
 }  // namespace
 
 engine::Obj BuildStoreWindow(engine::World& world, SinglePlayerScene& scene) {
-  engine::Obj window = ui::Panel(world, scene.canvas, "Store", {540, 960}, 1040, 1560, {0.15f, 0.25f, 0.35f, 1});
+  // A screen of its own: it covers the river, which then is not drawn behind it.
+  engine::Obj window = ui::Panel(world, scene.canvas, "Store", {540, 960}, 1080, 1920, {0.15f, 0.25f, 0.35f, 1});
   ui::Text(world, window, "Title", "Store", {540, 230}, 56);
+  BuildBalance(world, window, *scene.database);
   engine::Obj boats = BuildPage(world, window, 0, "Page Boats", scene.offers);
   engine::Obj clothes = BuildPage(world, window, 1, "Page Clothes", scene.offers);
   clothes.Hide();
