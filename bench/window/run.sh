@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The window's figures for bench/README.md: the run scene at 720x1280 on
 # Mesa's llvmpipe with two threads, beside a window that only clears and
-# swaps; the start-up to the menu, the menu and the store; then (with --memory SECONDS) the resident memory of a paced
-# autopilot session. Needs a Release build (build/release).
+# swaps; the start-up to the menu, the menu and the store; then (with
+# --memory SECONDS) the resident memory of a paced autopilot session. Needs a
+# Release build (build/release).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bin=build/release/bench/window
