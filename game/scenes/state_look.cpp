@@ -19,9 +19,13 @@ engine::Ref<ShowsState> AddShowsState(engine::World& world, engine::Obj button, 
   if (with_tick) {
     tick = ui::Icon(world, button, "Tick", {centre.x - widget.width / 2 + kTickSize * 0.5f + 14, centre.y}, kTickSize,
                     ui::TickIcon());
-    // The caption keeps clear of the tick.
+    // The caption moves right of the tick.
     if (engine::Obj text = button.Child("Text"))
-      if (engine::Widget* w = text.GetComponent<engine::Widget>().Get()) w->width = widget.width - 2 * (kTickSize + 14);
+      if (engine::Widget* w = text.GetComponent<engine::Widget>().Get()) {
+        const float room = kTickSize + 14;
+        w->width = widget.width - room;
+        text.SetPosition({centre.x + room / 2, centre.y, 0});
+      }
   }
   return button.AddComponent<ShowsState>([&](ShowsState& s) {
     s.tick = tick;

@@ -1,5 +1,7 @@
+#include "game/appearance/Character1_Skinning.h"
 #include "game/appearance/FullCharacterSkinning.h"
 #include "game/scenes/appearance/appearance_parts.h"
+#include "game/scenes/palette.h"
 #include "game/scenes/show_when_uncovered.h"
 #include "game/scenes/state_look.h"
 #include "game/scenes/single_player.h"
@@ -28,13 +30,37 @@ void BuildAppearanceChoices(engine::World& world, engine::Obj parent, engine::Re
   }
   full->ChangeSexButton = gender;
 
-  for (int skin = 0; skin < 4; ++skin)
-    ui::Button(world, window, "Skin " + std::to_string(skin), "", {240.0f + 200.0f * skin, 900},
-               [full, skin] { full->body->Set_Skin(skin); }, 160, 120);
-  for (int mustache = 0; mustache < 3; ++mustache)
-    ui::Button(world, window, "Mostoch " + std::to_string(mustache), "", {240.0f + 200.0f * mustache, 1200},
-               [full, mustache] { full->body->SetMostoch(mustache); }, 160, 120);
-  ui::Button(world, window, "No Mostoch", "None", {840, 1200}, [full] { full->body->SetMostoch(401); }, 160, 120);
+  // Each choice shows what it puts on (a skin's colour, a mustache's picture)
+  // and is filled while it is the body's.
+  auto body_is = [full](int Character1_Skinning::*field, int value) {
+    return [full, field, value](engine::World&) {
+      const FullCharacterSkinning* f = full.Get();
+      const Character1_Skinning* b = f ? f->body.Get() : nullptr;
+      return b && b->*field == value;
+    };
+  };
+  const engine::Color skins[] = {palette::kSkinLight, palette::kSkinTan, palette::kSkinBrown, palette::kSkinDark};
+  for (int skin = 0; skin < 4; ++skin) {
+    const engine::Vec2 at{240.0f + 200.0f * skin, 900};
+    engine::Obj button = ui::Button(world, window, "Skin " + std::to_string(skin), "", at,
+                                    [full, skin] { full->body->Set_Skin(skin); }, 160, 120);
+    ui::Panel(world, button, "Swatch", {at.x + 20, at.y}, 90, 80, skins[skin], false);
+    ShowState(world, button, body_is(&Character1_Skinning::_Skin, skin));
+  }
+  for (int mustache = 0; mustache < 3; ++mustache) {
+    const engine::Vec2 at{240.0f + 200.0f * mustache, 1200};
+    engine::Obj button = ui::Button(world, window, "Mostoch " + std::to_string(mustache), "", at,
+                                    [full, mustache] { full->body->SetMostoch(mustache); }, 160, 120);
+    auto picture = std::make_shared<engine::Sprite>();
+    picture->name = "Mostoch " + std::to_string(mustache);
+    picture->color = palette::kModelTint;
+    picture->model = "mustache_" + std::to_string(mustache);
+    ui::Icon(world, button, "Picture", {at.x + 20, at.y}, 100, picture);
+    ShowState(world, button, body_is(&Character1_Skinning::_Mostoch, mustache));
+  }
+  engine::Obj none =
+      ui::Button(world, window, "No Mostoch", "None", {840, 1200}, [full] { full->body->SetMostoch(401); }, 160, 120);
+  ShowState(world, none, body_is(&Character1_Skinning::_Mostoch, 401));
   ui::Secondary(ui::Button(world, window, "CloseLook", "Back", {540, 1680}, [window] { window.Hide(); }));
   window.Hide();
 

@@ -180,6 +180,29 @@ TEST_F(GameInWindow, TheReviveOfferShowsItsCostAndTwoClearButtons) {
   EXPECT_GT(colours[1].b, colours[1].r + 60) << "declining is the secondary one";
 }
 
+// The look window's choices show which one is taken: the chosen gender is
+// filled with a tick, the other pale. Choosing the other reloads the menu
+// (the character is built again); opened again, the window shows the new choice.
+TEST_F(GameInWindow, TheChosenGenderIsFilledAndTheOtherPale) {
+  auto colour_of = [&](const engine::Texture& frame, const char* name) {
+    engine::Obj button = world.Find("LookWindow").Child("ChangeSex").Child(name);
+    const engine::Vec2 at = win->Box().ToWindow(button.Require<engine::Widget>().Center());
+    return shots::At(frame, static_cast<int>(at.x) + 40, static_cast<int>(at.y) + 20);
+  };
+  Click("LookButton");
+  engine::Texture male = win->ReadPixels();
+  EXPECT_TRUE(shots::MatchesReference(male, REFERENCE_DIR, "look_male"));
+  EXPECT_LT(colour_of(male, "Male").b, 60) << "the chosen gender is filled in the primary colour";
+  EXPECT_GT(colour_of(male, "Female").b, 200) << "the other is pale";
+  Click("Female");
+  for (int i = 0; i < 60 * 12 && world.Find("LoadingOverlay"); ++i) Frames(1);
+  Click("LookButton");
+  engine::Texture female = win->ReadPixels();
+  EXPECT_TRUE(shots::MatchesReference(female, REFERENCE_DIR, "look_female"));
+  EXPECT_LT(colour_of(female, "Female").b, 60);
+  EXPECT_GT(colour_of(female, "Male").b, 200);
+}
+
 class SteeringKeys : public GameInWindow, public testing::WithParamInterface<int> {};
 
 TEST_P(SteeringKeys, TurnTheBoatThroughTheControlOfTheMode) {
