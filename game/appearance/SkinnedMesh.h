@@ -1,7 +1,8 @@
 #pragma once
 // A skinned mesh's blend shapes: one weight (0 to 100) per shape, as
-// presentation state for the renderer. The body morphs between its male
-// (shape 1 at 0) and female (shape 1 at 100) form this way.
+// presentation state for the renderer (the object's Shape shows its model
+// blended by them). The body morphs between its male (shape 1 at 0) and
+// female (shape 1 at 100) form this way.
 
 #include <vector>
 

@@ -33,7 +33,7 @@ std::shared_ptr<engine::Sprite> Paint(const std::string& name, const Painter& pa
         a += c.a;
       }
     }
-    const auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    const auto byte = ChannelByte;
     // Colours are kept unpremultiplied: the mean of the covered samples.
     p[0] = byte(a > 0 ? r / a : 0);
     p[1] = byte(a > 0 ? g / a : 0);
@@ -71,7 +71,27 @@ engine::Color Diamond(float x, float y) {
   return kClear;
 }
 
+// Distance from (x, y) to the segment from (ax, ay) to (bx, by).
+float ToSegment(float x, float y, float ax, float ay, float bx, float by) {
+  const float dx = bx - ax, dy = by - ay;
+  const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+  return std::hypot(x - ax - t * dx, y - ay - t * dy);
+}
+
+// A green disc with a white tick: a state that is on, a choice that is made.
+engine::Color Tick(float x, float y) {
+  const float r = std::hypot(x - 0.5f, y - 0.5f);
+  if (r > 0.46f) return kClear;
+  const float stroke = std::min(ToSegment(x, y, 0.27f, 0.52f, 0.44f, 0.68f), ToSegment(x, y, 0.44f, 0.68f, 0.74f, 0.34f));
+  return stroke < 0.065f ? engine::Color{1, 1, 1, 1} : engine::Color{0.15f, 0.68f, 0.38f, 1};
+}
+
 }  // namespace
+
+const std::shared_ptr<engine::Sprite>& TickIcon() {
+  static const std::shared_ptr<engine::Sprite> icon = Paint("TickIcon", Tick);
+  return icon;
+}
 
 const std::shared_ptr<engine::Sprite>& FishIcon() {
   static const std::shared_ptr<engine::Sprite> icon = Paint("FishIcon", Fish);

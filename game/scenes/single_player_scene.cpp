@@ -19,6 +19,8 @@ namespace scenes {
 
 SinglePlayerScene BuildSinglePlayerContent(engine::World& world) {
   engine::World::Construction scope(world);
+  // The river's own air, whatever the screens before it set.
+  world.GetRender() = engine::RenderSettings{};
   SinglePlayerScene scene;
   scene.canvas = ui::Canvas(world);
   BuildRunContent(world, scene);

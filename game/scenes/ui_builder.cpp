@@ -1,6 +1,7 @@
 #include "game/scenes/ui_builder.h"
 
 #include "game/scenes/captions.h"
+#include "game/scenes/palette.h"
 
 namespace ui {
 
@@ -40,12 +41,18 @@ Obj Button(engine::World& world, Obj parent, const std::string& name, const std:
     w.width = width;
     w.height = height;
   });
-  o.AddComponent<engine::Image>([](engine::Image& i) { i.color = {0.95f, 0.75f, 0.2f, 1}; });
+  o.AddComponent<engine::Image>([](engine::Image& i) { i.color = palette::kPrimary; });
   auto button = o.AddComponent<engine::Button>();
   if (on_click) button->on_click.AddListener(std::move(on_click));
   if (!caption.empty())
     Text(world, o, "Text", caption, at, 36, width, height).Require<engine::Label>().align = engine::TextAlign::Centered;
   return o;
+}
+
+Obj Secondary(Obj button) {
+  button.Require<engine::Image>().color = palette::kSecondary;
+  if (Obj text = button.Child("Text")) text.Require<engine::Label>().color = palette::kOnSecondary;
+  return button;
 }
 
 Obj Field(engine::World& world, Obj parent, const std::string& name, engine::Vec2 at, const std::string& placeholder,

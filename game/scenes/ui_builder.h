@@ -17,9 +17,13 @@ engine::Obj Canvas(engine::World& world, const std::string& name = "Canvas");
 // A shown label.
 engine::Obj Text(engine::World& world, engine::Obj parent, const std::string& name, const std::string& text,
                  engine::Vec2 at, int font_size = 36, float width = 600, float height = 60);
-// A button with a caption; `on_click` runs when it is tapped.
+// A button with a caption; `on_click` runs when it is tapped. Buttons are made
+// in the primary colour (the main action of a screen or window); Secondary()
+// turns one into a secondary action.
 engine::Obj Button(engine::World& world, engine::Obj parent, const std::string& name, const std::string& caption,
                    engine::Vec2 at, std::function<void()> on_click = {}, float width = 320, float height = 110);
+// Gives `button` the secondary actions' colour (a caption in white on blue); returns it.
+engine::Obj Secondary(engine::Obj button);
 // A text input field; `placeholder` says what it wants while it is empty.
 engine::Obj Field(engine::World& world, engine::Obj parent, const std::string& name, engine::Vec2 at,
                   const std::string& placeholder, engine::ContentType type = engine::ContentType::Standard,

@@ -152,17 +152,24 @@ struct Sprite {
   std::string name;
   Color color{};
   std::shared_ptr<Texture> texture;
+  // A picture of this model of the game (drawn by the window, tinted by `color`) instead of a texture.
+  std::string model;
 };
 
 enum class ShapeKind { Box, Sphere, Cylinder, Capsule, Plane, Cone };
 
-// A simple renderable shape with a colour or a texture.
+// A renderable shape with a colour or a texture: one of the simple kinds, or
+// the model `model` names (a file of the game's models, drawn at its own size
+// times `size`, tinted by `color`; the kind is drawn where it has no such model).
 class Shape : public Component {
  public:
   ShapeKind kind = ShapeKind::Box;
   Vec3 size{1, 1, 1};
   Color color{};
   std::shared_ptr<Texture> texture;
+  std::string model;
+  // How far each of the model's morph targets is blended in, from 0 to 100.
+  std::vector<float> blend_weights;
 };
 
 class Camera : public Component {

@@ -39,7 +39,7 @@ Fonts::~Fonts() {
   for (void*& f : faces_)
     if (f) FT_Done_Face(static_cast<FT_Face>(f));
   if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
-  if (atlas_) glDeleteTextures(1, &atlas_);
+  DropPages();
 }
 
 void Fonts::Open(const std::filesystem::path& latin, const std::filesystem::path& arabic) {
@@ -60,23 +60,35 @@ void Fonts::Open(const std::filesystem::path& latin, const std::filesystem::path
     }
     faces_[i] = face;
   }
-  glGenTextures(1, &atlas_);
-  glBindTexture(GL_TEXTURE_2D, atlas_);
+  NewPage();
+}
+
+void Fonts::NewPage() {
+  GLuint page = 0;
+  glGenTextures(1, &page);
+  glBindTexture(GL_TEXTURE_2D, page);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  ClearAtlas();
-}
-
-void Fonts::ClearAtlas() {
-  if (!atlas_) return;
   std::vector<std::uint8_t> zeros(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, 0);
-  glBindTexture(GL_TEXTURE_2D, atlas_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, zeros.data());
-  glyphs_.clear();
+  pages_.push_back(page);
   shelf_x_ = shelf_y_ = shelf_h_ = 0;
+}
+
+void Fonts::DropPages() {
+  if (!pages_.empty()) glDeleteTextures(static_cast<GLsizei>(pages_.size()), pages_.data());
+  pages_.clear();
+  glyphs_.clear();
+}
+
+void Fonts::BeginFrame() {
+  if (static_cast<int>(pages_.size()) <= kMostAtlasPages) return;
+  ++resets_;
+  DropPages();
+  NewPage();
 }
 
 bool Fonts::Place(int w, int h, int& x, int& y) {
@@ -98,19 +110,18 @@ Glyph Fonts::Upload(const unsigned char* bitmap, int w, int h, int pitch) {
   Glyph g;
   g.width = w;
   g.height = h;
-  if (w <= 0 || h <= 0 || !atlas_) return g;
+  if (w <= 0 || h <= 0 || pages_.empty()) return g;
   int x = 0, y = 0;
   if (!Place(w, h, x, y)) {
-    // The atlas is full: start it afresh (glyphs already drawn this frame may
-    // show wrong for one frame).
-    ++resets_;
-    ClearAtlas();
+    // The page is full: the glyphs drawn already keep theirs, new ones go on a new page.
+    NewPage();
     if (!Place(w, h, x, y)) return g;
   }
   scratch_.resize(static_cast<std::size_t>(w) * h);
   for (int row = 0; row < h; ++row)
     std::copy_n(bitmap + static_cast<std::ptrdiff_t>(row) * pitch, w, scratch_.begin() + static_cast<std::ptrdiff_t>(row) * w);
-  glBindTexture(GL_TEXTURE_2D, atlas_);
+  g.texture = pages_.back();
+  glBindTexture(GL_TEXTURE_2D, g.texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RED, GL_UNSIGNED_BYTE, scratch_.data());
   g.u0 = static_cast<float>(x) / kAtlasSize;

@@ -1,8 +1,9 @@
 #pragma once
 // Glyphs for the interface's text: FreeType renders them from DejaVu Sans
 // (Latin, digits, symbols) and Amiri (Arabic, with the presentation forms
-// the shaper produces) into one atlas texture, each glyph once per pixel
-// size. A code point neither font has is drawn as a hollow box; a font file
+// the shaper produces) into atlas pages, each glyph once per pixel size.
+// A full page is never cleared while a frame draws: a new page is started,
+// and the pages are started afresh only between frames, once there are many. A code point neither font has is drawn as a hollow box; a font file
 // that cannot be opened is logged and its glyphs become boxes too.
 
 #include <epoxy/gl.h>
@@ -31,6 +32,7 @@ struct Glyph {
   int left = 0, top = 0;                 // bitmap offset from the pen (top: above the baseline)
   float advance = 0;                     // pixels to the next pen position
   bool box = false;                      // drawn as the missing-glyph box
+  GLuint texture = 0;                    // the atlas page holding it
 };
 
 class Fonts {
@@ -50,8 +52,10 @@ class Fonts {
   // Distance from the top of a line to its baseline, and a line's height.
   float Ascender(int pixel_size) const { return pixel_size * 0.93f; }
   float LineHeight(int pixel_size) const { return pixel_size * 1.2f; }
-  GLuint Atlas() const { return atlas_; }
-  // Times the atlas filled up and was started afresh.
+  // Called between frames: when the pages are many, every glyph goes and the atlas starts afresh.
+  void BeginFrame();
+  // Atlas pages in use, and the times the atlas was started afresh.
+  int Pages() const { return static_cast<int>(pages_.size()); }
   int Resets() const { return resets_; }
 
  private:
@@ -64,19 +68,21 @@ class Fonts {
   Glyph Upload(const unsigned char* bitmap, int w, int h, int pitch);
   Glyph Render(char32_t cp, int size);
   Glyph BoxGlyph(int size);
-  void ClearAtlas();
+  void NewPage();
+  void DropPages();
 
   std::function<void(const std::string&)> log_;
   void* library_ = nullptr;       // FT_Library
   void* faces_[2] = {nullptr, nullptr};  // FT_Face: Latin, Arabic
   int face_size_[2] = {0, 0};
   std::map<Key, Glyph> glyphs_;
-  GLuint atlas_ = 0;
+  std::vector<GLuint> pages_;  // the last one takes new glyphs
   int shelf_x_ = 0, shelf_y_ = 0, shelf_h_ = 0;
   int resets_ = 0;
   std::vector<std::uint8_t> scratch_;
 };
 
 inline constexpr int kAtlasSize = 2048;
+inline constexpr int kMostAtlasPages = 4;  // more are dropped between frames
 
 }  // namespace window

@@ -20,6 +20,9 @@ inline constexpr float kRippleSpeed = 1.4f;
 inline constexpr float kCornerRadius = 18;
 // Buttons held down are drawn this much darker.
 inline constexpr float kPressedTint = 0.72f;
+// A button's darker edge under its face, in canvas pixels, and its shade.
+inline constexpr float kButtonEdge = 6;
+inline constexpr float kButtonEdgeShade = 0.78f;
 // How much larger the Arabic face is set than the Latin one at a font size.
 inline constexpr float kArabicScale = 1.3f;
 // What an empty field says it wants, in grey beside the typed text's near-black.

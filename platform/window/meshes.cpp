@@ -37,7 +37,7 @@ struct Builder {
     Triangle(a, c, d, outward, 0, 0, 1, 1, 0, 1);
   }
   void Add(Vec3 p, Vec3 n, float u, float v) {
-    mesh.vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {u, v}});
+    mesh.vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {u, v}, {1, 1, 1, 1}});
   }
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // Low-poly meshes of the engine's shape kinds: one unit mesh per kind
 // (extent 1 along each axis, centred on the origin), flat-shaded: every
-// triangle has its own three vertices carrying the face's normal.
+// triangle has its own three vertices carrying the face's normal. Models
+// read from files (models.h) share the vertex layout.
 
 #include <vector>
 
@@ -13,6 +14,7 @@ struct MeshVertex {
   float position[3];
   float normal[3];
   float uv[2];
+  float color[4] = {1, 1, 1, 1};  // the corner's own colour (white on the shape kinds)
 };
 
 struct MeshData {

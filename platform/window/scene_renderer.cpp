@@ -1,6 +1,7 @@
 #include "platform/window/scene_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/window/gl_program.h"
@@ -20,6 +21,7 @@ layout(location = 4) in vec4 a_model1;
 layout(location = 5) in vec4 a_model2;
 layout(location = 6) in vec4 a_model3;
 layout(location = 7) in vec4 a_color;
+layout(location = 8) in vec4 a_vertex_color;
 uniform mat4 u_view_proj;
 out vec3 v_world;
 out vec3 v_normal;
@@ -31,7 +33,7 @@ void main() {
   v_world = world.xyz;
   v_normal = transpose(inverse(mat3(model))) * a_normal;
   v_uv = a_uv;
-  v_color = a_color;
+  v_color = a_color * a_vertex_color;
   gl_Position = u_view_proj * world;
 }
 )";
@@ -76,7 +78,9 @@ void main() {
 
 }  // namespace
 
-bool SceneRenderer::Init(std::string* error) {
+bool SceneRenderer::Init(std::string* error, const std::filesystem::path& models_folder,
+                         const std::function<void(const std::string&)>& log) {
+  log_ = log ? log : [](const std::string&) {};
   program_ = BuildProgram(kVertex, kFragment, error);
   if (!program_) return false;
   u_view_proj_ = glGetUniformLocation(program_, "u_view_proj");
@@ -93,36 +97,93 @@ bool SceneRenderer::Init(std::string* error) {
   glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
 
   glGenBuffers(1, &instances_);
-  glGenVertexArrays(kShapeKinds, vaos_.data());
-  glGenBuffers(kShapeKinds, meshes_.data());
-  for (int k = 0; k < kShapeKinds; ++k) {
-    MeshData mesh = MakeMesh(static_cast<engine::ShapeKind>(k));
-    counts_[k] = static_cast<GLsizei>(mesh.vertices.size());
-    glBindVertexArray(vaos_[k]);
-    glBindBuffer(GL_ARRAY_BUFFER, meshes_[k]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
-                 mesh.vertices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-    for (GLuint a = 3; a <= 7; ++a) {
-      glEnableVertexAttribArray(a);
-      glVertexAttribDivisor(a, 1);
+  for (int k = 0; k < kShapeKinds; ++k) Upload(MakeMesh(static_cast<engine::ShapeKind>(k)));
+  if (!models_folder.empty()) {
+    for (auto& [name, model] : LoadModels(models_folder, log_)) {
+      LoadedModel loaded{std::move(model), -1, {}, {}, {}};
+      loaded.mesh = Upload(loaded.model.mesh);
+      const auto& corners = loaded.model.mesh.vertices;
+      loaded.low = loaded.high = {corners[0].position[0], corners[0].position[1], corners[0].position[2]};
+      for (const MeshVertex& v : corners) {
+        loaded.low = {std::min(loaded.low.x, v.position[0]), std::min(loaded.low.y, v.position[1]),
+                      std::min(loaded.low.z, v.position[2])};
+        loaded.high = {std::max(loaded.high.x, v.position[0]), std::max(loaded.high.y, v.position[1]),
+                       std::max(loaded.high.z, v.position[2])};
+      }
+      models_.emplace(name, std::move(loaded));
     }
+    log_("models: " + std::to_string(models_.size()) + " loaded from " + models_folder.string());
   }
   glBindVertexArray(0);
   return true;
 }
 
+std::vector<std::string> SceneRenderer::ModelNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, model] : models_) names.push_back(name);
+  return names;
+}
+
+int SceneRenderer::Upload(const MeshData& data) {
+  GpuMesh gpu;
+  gpu.count = static_cast<GLsizei>(data.vertices.size());
+  glGenVertexArrays(1, &gpu.vao);
+  glGenBuffers(1, &gpu.vbo);
+  glBindVertexArray(gpu.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+               data.vertices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+  glEnableVertexAttribArray(8);
+  glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+  for (GLuint a = 3; a <= 7; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+  }
+  meshes_.push_back(gpu);
+  return static_cast<int>(meshes_.size()) - 1;
+}
+
+int SceneRenderer::MeshOf(const engine::Shape& shape) {
+  const int kind = std::clamp(static_cast<int>(shape.kind), 0, kShapeKinds - 1);
+  if (shape.model.empty()) return kind;
+  auto it = models_.find(shape.model);
+  if (it == models_.end()) {
+    if (missing_.insert(shape.model).second) log_("models: no model \"" + shape.model + "\"; drawn as its kind");
+    return kind;
+  }
+  LoadedModel& loaded = it->second;
+  if (loaded.model.morph_targets.empty() || shape.blend_weights.empty()) return loaded.mesh;
+  std::vector<float> weights;
+  bool any = false;
+  for (float w : shape.blend_weights) {
+    // Whole percent steps: a morph shown at a steady weight is made once.
+    weights.push_back(std::round(std::clamp(w, 0.0f, 100.0f)) / 100.0f);
+    any = any || weights.back() > 0;
+  }
+  if (!any) return loaded.mesh;
+  auto [at, made] = loaded.morphed.try_emplace(weights, -1);
+  if (made) {
+    at->second = Upload(Morphed(loaded.model, weights));
+    glBindVertexArray(0);
+  }
+  return at->second;
+}
+
 SceneRenderer::~SceneRenderer() {
   if (!program_) return;
   glDeleteProgram(program_);
-  glDeleteVertexArrays(kShapeKinds, vaos_.data());
-  glDeleteBuffers(kShapeKinds, meshes_.data());
+  for (const GpuMesh& mesh : meshes_) {
+    glDeleteVertexArrays(1, &mesh.vao);
+    glDeleteBuffers(1, &mesh.vbo);
+  }
   glDeleteBuffers(1, &instances_);
 }
 
@@ -151,7 +212,7 @@ int SceneRenderer::Draw(engine::World& world, Viewport viewport, TextureCache& t
     engine::Obj object = shape.Object();
     const engine::World::Pose pose = world.WorldPose(object.Id());
     Item item{};
-    item.kind = std::clamp(static_cast<int>(shape.kind), 0, kShapeKinds - 1);
+    item.mesh = MeshOf(shape);
     item.texture = textures.Get(shape.texture);
     item.water = shape.kind == engine::ShapeKind::Plane && object.Name() == look::kWaterName;
     Mat4 model = Mat4::Pose(pose.position, pose.rotation, engine::Vec3::Scale(pose.scale, shape.size));
@@ -169,26 +230,43 @@ int SceneRenderer::Draw(engine::World& world, Viewport viewport, TextureCache& t
   });
   // Opaque ones grouped by mesh and texture, so each group is one draw.
   std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
-    if (a.kind != b.kind) return a.kind < b.kind;
+    if (a.mesh != b.mesh) return a.mesh < b.mesh;
     if (a.water != b.water) return a.water < b.water;
     return a.texture < b.texture;
   });
   std::stable_sort(transparent_.begin(), transparent_.end(),
                    [](const Item& a, const Item& b) { return a.distance > b.distance; });
 
+  BeginPass(view_proj.m.data(), eye.position, world.GetRender(), world.GetTime().time);
+  BeginOpaque();
+  int calls = DrawItems(opaque_, 0, opaque_.size());
+  if (!transparent_.empty()) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    calls += DrawItems(transparent_, 0, transparent_.size());
+    glDepthMask(GL_TRUE);
+  }
+  EndPass();
+  return calls;
+}
+
+void SceneRenderer::BeginPass(const float* view_proj, engine::Vec3 eye, const engine::RenderSettings& fog,
+                              double time) {
   glUseProgram(program_);
-  glUniformMatrix4fv(u_view_proj_, 1, GL_FALSE, view_proj.m.data());
-  glUniform3f(u_camera_, eye.position.x, eye.position.y, eye.position.z);
+  glUniformMatrix4fv(u_view_proj_, 1, GL_FALSE, view_proj);
+  glUniform3f(u_camera_, eye.x, eye.y, eye.z);
   engine::Vec3 sun = look::kSunDirection.Normalized();
   glUniform3f(u_sun_, sun.x, sun.y, sun.z);
   glUniform2f(u_light_, look::kAmbient, look::kSun);
-  const engine::RenderSettings& fog = world.GetRender();
   glUniform4f(u_fog_color_, fog.fog_color.r, fog.fog_color.g, fog.fog_color.b, 1);
   glUniform1f(u_fog_density_, fog.fog ? std::max(fog.fog_density, 0.0f) : 0.0f);
-  glUniform1f(u_time_, static_cast<float>(std::fmod(world.GetTime().time, 10000.0)));
+  glUniform1f(u_time_, static_cast<float>(std::fmod(time, 10000.0)));
   glUniform3f(u_ripple_, look::kRippleStrength, look::kRippleDensity, look::kRippleSpeed);
   glActiveTexture(GL_TEXTURE0);
+}
 
+void SceneRenderer::BeginOpaque() {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   // Faces turned away are not drawn. The meshes wind counter-clockwise seen
@@ -199,18 +277,45 @@ int SceneRenderer::Draw(engine::World& world, Viewport viewport, TextureCache& t
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  int calls = DrawItems(opaque_, 0, opaque_.size());
-  if (!transparent_.empty()) {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    calls += DrawItems(transparent_, 0, transparent_.size());
-    glDepthMask(GL_TRUE);
-  }
+}
+
+void SceneRenderer::EndPass() {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(0);
-  return calls;
+}
+
+bool SceneRenderer::DrawPicture(const std::string& name, Viewport viewport) {
+  auto it = models_.find(name);
+  if (it == models_.end()) return false;
+  const LoadedModel& loaded = it->second;
+  const engine::Vec3 centre = (loaded.low + loaded.high) / 2.0f;
+  const float radius = std::max(engine::Distance(loaded.low, loaded.high) / 2, 0.01f);
+  constexpr float kFov = 30;
+  const engine::Vec3 towards = engine::Vec3{0.55f, 0.45f, 1.0f}.Normalized();
+  const float distance = radius / std::sin(kFov * 3.14159265f / 360) * 1.02f;
+  const engine::Vec3 eye = centre + towards * distance;
+  const engine::Quat facing = engine::Quat::LookRotation(-towards);
+  const Mat4 view_proj = Mat4::Perspective(kFov, 1, distance * 0.1f, distance * 3) * Mat4::View(eye, facing);
+
+  glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  engine::RenderSettings no_fog;
+  no_fog.fog = false;
+  BeginPass(view_proj.m.data(), eye, no_fog, 0);
+  BeginOpaque();
+  std::vector<Item> one(1);
+  one[0].mesh = loaded.mesh;
+  Mat4 model = Mat4::Pose({0, 0, 0}, engine::Quat::Identity(), {1, 1, 1});
+  std::memcpy(one[0].instance.model, model.m.data(), sizeof one[0].instance.model);
+  for (float& c : one[0].instance.color) c = 1;
+  DrawItems(one, 0, 1);
+  EndPass();
+  return true;
 }
 
 int SceneRenderer::DrawItems(std::vector<Item>& items, std::size_t begin, std::size_t end) {
@@ -224,11 +329,12 @@ int SceneRenderer::DrawItems(std::vector<Item>& items, std::size_t begin, std::s
   std::size_t run = begin;
   while (run < end) {
     std::size_t stop = run + 1;
-    while (stop < end && items[stop].kind == items[run].kind && items[stop].texture == items[run].texture &&
+    while (stop < end && items[stop].mesh == items[run].mesh && items[stop].texture == items[run].texture &&
            items[stop].water == items[run].water)
       ++stop;
     const Item& first = items[run];
-    glBindVertexArray(vaos_[static_cast<std::size_t>(first.kind)]);
+    const GpuMesh& mesh = meshes_[static_cast<std::size_t>(first.mesh)];
+    glBindVertexArray(mesh.vao);
     const std::size_t base = (run - begin) * sizeof(Instance);
     for (GLuint col = 0; col < 4; ++col)
       glVertexAttribPointer(3 + col, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
@@ -238,7 +344,7 @@ int SceneRenderer::DrawItems(std::vector<Item>& items, std::size_t begin, std::s
     glUniform1i(u_water_, first.water ? 1 : 0);
     glUniform1i(u_textured_, first.texture ? 1 : 0);
     if (first.texture) glBindTexture(GL_TEXTURE_2D, first.texture);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, counts_[static_cast<std::size_t>(first.kind)],
+    glDrawArraysInstanced(GL_TRIANGLES, 0, mesh.count,
                           static_cast<GLsizei>(stop - run));
     ++calls;
     run = stop;

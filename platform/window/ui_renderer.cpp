@@ -40,7 +40,8 @@ void main() {
 )";
 
 // Modes: 0 a plain colour, 1 a colour times an image, 2 a colour through a
-// glyph's coverage. A plain quad with a corner radius (v_shape: half width,
+// glyph's coverage. Images and glyphs have a texture unit each, so that a
+// batch goes on across labels and pictures in turn. A plain quad with a corner radius (v_shape: half width,
 // half height, radius) has its corners rounded, smoothed over one pixel.
 const char* kFragment = R"(
 in vec2 v_uv;
@@ -49,6 +50,7 @@ in float v_mode;
 in vec2 v_local;
 in vec3 v_shape;
 uniform sampler2D u_texture;
+uniform sampler2D u_glyphs;
 out vec4 out_color;
 void main() {
   if (v_mode < 0.5) {
@@ -61,7 +63,7 @@ void main() {
   } else if (v_mode < 1.5) {
     out_color = v_color * texture(u_texture, v_uv);
   } else {
-    out_color = vec4(v_color.rgb, v_color.a * texture(u_texture, v_uv).r);
+    out_color = vec4(v_color.rgb, v_color.a * texture(u_glyphs, v_uv).r);
   }
 }
 )";
@@ -110,6 +112,7 @@ bool UiRenderer::Init(std::string* error) {
   u_proj_ = glGetUniformLocation(program_, "u_proj");
   glUseProgram(program_);
   glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
+  glUniform1i(glGetUniformLocation(program_, "u_glyphs"), 1);
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -143,6 +146,9 @@ UiRenderer::~UiRenderer() {
 
 void UiRenderer::Flush() {
   if (vertices_.empty()) return;
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, batch_glyphs_);
+  glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, batch_texture_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
@@ -150,7 +156,14 @@ void UiRenderer::Flush() {
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
   ++calls_;
   vertices_.clear();
-  batch_texture_ = 0;
+  batch_texture_ = batch_glyphs_ = 0;
+}
+
+void UiRenderer::Bind(GLuint texture, float mode) {
+  if (!texture) return;
+  GLuint& bound = mode == kGlyph ? batch_glyphs_ : batch_texture_;
+  if (bound && texture != bound) Flush();
+  (mode == kGlyph ? batch_glyphs_ : batch_texture_) = texture;
 }
 
 void UiRenderer::Quad(float x0, float y0, float x1, float y1, engine::Color c, GLuint texture, float mode, float u0,
@@ -158,8 +171,7 @@ void UiRenderer::Quad(float x0, float y0, float x1, float y1, engine::Color c, G
   if (c.a <= 0) return;
   if (mode == 0) texture = 0;
   // Plain quads go with any batch; a textured one needs its texture bound.
-  if (texture && batch_texture_ && texture != batch_texture_) Flush();
-  if (texture) batch_texture_ = texture;
+  Bind(texture, mode);
   const float hx = (x1 - x0) / 2, hy = (y1 - y0) / 2;
   Vertex a{x0, y0, u0, v0, c.r, c.g, c.b, c.a, mode, -hx, -hy, hx, hy, radius},
       b{x1, y0, u1, v0, c.r, c.g, c.b, c.a, mode, hx, -hy, hx, hy, radius},
@@ -172,8 +184,7 @@ void UiRenderer::TurnedQuad(engine::Vec2 centre, float hw, float hh, engine::Vec
                             GLuint texture, float mode, float radius) {
   if (c.a <= 0) return;
   if (mode == 0) texture = 0;
-  if (texture && batch_texture_ && texture != batch_texture_) Flush();
-  if (texture) batch_texture_ = texture;
+  Bind(texture, mode);
   const engine::Vec2 ax = x_axis * hw, ay = engine::Vec2{-x_axis.y, x_axis.x} * hh;
   auto corner = [&](float sx, float sy, float u, float v) {
     engine::Vec2 p = centre + ax * sx + ay * sy;
@@ -214,7 +225,7 @@ void UiRenderer::Text(const std::string& utf8, float cx, float cy, float w, floa
       const Glyph& g = fonts.Get(cp, px);
       if (g.width > 0 && g.height > 0) {
         float gx = x + g.left / scale_, gy = baseline - g.top / scale_;
-        Quad(gx, gy, gx + g.width / scale_, gy + g.height / scale_, color, fonts.Atlas(), kGlyph, g.u0, g.v0, g.u1,
+        Quad(gx, gy, gx + g.width / scale_, gy + g.height / scale_, color, g.texture, kGlyph, g.u0, g.v0, g.u1,
              g.v1);
       }
       x += g.advance / scale_;
@@ -252,7 +263,7 @@ void UiRenderer::Joystick(const input::Joystick& stick, const engine::Widget& wi
 }
 
 int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas, Fonts& fonts,
-                     TextureCache& textures) {
+                     TextureCache& textures, const ModelPictures* pictures) {
   calls_ = 0;
   fonts_ = &fonts;
   scale_ = std::max(box.Scale(), 0.01f);
@@ -299,8 +310,15 @@ int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas
       if (upright) Quad(x0, y0, x1, y1, c, tex, tex ? kImage : 0, 0, 0, 1, 1, r);
       else TurnedQuad({cx, cy}, w / 2, h / 2, x_axis, c, tex, tex ? kImage : 0, r);
     };
+    // A model's picture keeps the shape of its square cell, centred in the image.
+    auto picture_quad = [&](engine::Color c, const ModelPictures::Picture& p) {
+      const float half = std::min(w, h) / 2;
+      Quad(cx - half, cy - half, cx + half, cy + half, c, p.texture, kImage, p.u0, p.v0, p.u1, p.v1);
+    };
     float tint = 1;
-    if (auto button = o.GetComponent<engine::Button>(); button && button->IsPressed()) tint = look::kPressedTint;
+    auto button = o.GetComponent<engine::Button>();
+    const bool pressed = button && button->IsPressed();
+    if (pressed) tint = look::kPressedTint;
     if (auto image = o.GetComponent<engine::Image>(); image && image->IsRunning()) {
       engine::Color c = image->color;
       GLuint tex = 0;
@@ -309,10 +327,42 @@ int UiRenderer::Draw(engine::World& world, const Letterbox& box, Viewport canvas
         tex = textures.Get(image->sprite->texture);
       }
       c = {c.r * tint, c.g * tint, c.b * tint, c.a};
+      const ModelPictures::Picture picture =
+          image->sprite && !image->sprite->model.empty() && pictures ? pictures->Find(image->sprite->model)
+                                                                     : ModelPictures::Picture{};
+      // A small sprite drawn from its cell in the pictures' atlas.
+      const ModelPictures::Picture cell = tex && pictures && upright ? pictures->FindSprite(image->sprite->texture.get())
+                                                                     : ModelPictures::Picture{};
+      const bool whole_canvas =
+          x0 <= 0 && y0 <= 0 && x1 >= box.canvas_width && y1 >= box.canvas_height && upright && !tex && c.a >= 1;
       const float fill = std::clamp(image->fill_amount, 0.0f, 1.0f);
       if (fill < 1 && upright) {
         // A filled bar: only its left share is drawn.
         if (fill > 0) Quad(x0, y0, x0 + (x1 - x0) * fill, y1, c, tex, tex ? kImage : 0, 0, 0, fill, 1, tex ? 0 : radius);
+      } else if (whole_canvas) {
+        // An opaque panel over the whole canvas is a clear: no fragment to shade or blend.
+        Flush();
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(canvas.x, canvas.y, canvas.width, canvas.height);
+        glClearColor(c.r, c.g, c.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        panels_.push_back({x0, y0, x1, y1, c});
+      } else if (picture.texture) {
+        picture_quad(c, picture);
+      } else if (cell.texture) {
+        Quad(x0, y0, x1, y1, c, cell.texture, kImage, cell.u0, cell.v0, cell.u1, cell.v1);
+      } else if (button && !tex && upright && c.a >= 0.5f) {
+        // A plain button stands on a darker edge; held down, its face sinks onto it.
+        const float edge = look::kButtonEdge;
+        const engine::Color under{c.r * look::kButtonEdgeShade, c.g * look::kButtonEdgeShade,
+                                  c.b * look::kButtonEdgeShade, c.a};
+        // Only the band the face leaves uncovered is drawn (a full quad would double the fill).
+        const float band = std::min(y1 - y0, 2 * radius + edge);
+        Quad(x0, y1 + edge - band, x1, y1 + edge, under, 0, 0, 0, 0, 1, 1, std::min(radius, band / 2));
+        const float sink = pressed ? edge / 2 : 0;
+        Quad(x0, y0 + sink, x1, y1 + sink, c, 0, 0, 0, 0, 1, 1, radius);
+        panels_.push_back({x0, y0, x1, y1, c});
       } else {
         image_quad(c, tex);
         if (!tex && c.a >= 0.5f && upright) panels_.push_back({x0, y0, x1, y1, c});

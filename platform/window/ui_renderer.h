@@ -17,6 +17,7 @@
 #include "platform/window/canvas.h"
 #include "platform/window/fonts.h"
 #include "platform/window/frame_cache.h"
+#include "platform/window/model_pictures.h"
 #include "platform/window/scene_renderer.h"
 #include "platform/window/text_layout.h"
 #include "platform/window/texture_cache.h"
@@ -29,7 +30,9 @@ class UiRenderer {
   ~UiRenderer();
 
   // Draws the world's widgets on the canvas of `box`; returns the draw calls.
-  int Draw(engine::World& world, const Letterbox& box, Viewport canvas, Fonts& fonts, TextureCache& textures);
+  // Images showing a model's picture take it from `pictures` (prepared already).
+  int Draw(engine::World& world, const Letterbox& box, Viewport canvas, Fonts& fonts, TextureCache& textures,
+           const ModelPictures* pictures = nullptr);
 
  private:
   struct Vertex {
@@ -43,6 +46,8 @@ class UiRenderer {
   void TurnedQuad(engine::Vec2 centre, float half_w, float half_h, engine::Vec2 x_axis, engine::Color c,
                   GLuint texture, float mode, float radius = 0);
   void Flush();
+  // Binds `texture` of a quad of `mode` for the batch, flushing first when another is bound in its place.
+  void Bind(GLuint texture, float mode);
   // How a text sits in its box: in a field (left, padded, maybe with the caret) or a label.
   struct TextBox {
     bool field = false;
@@ -79,7 +84,7 @@ class UiRenderer {
   GLuint program_ = 0, vao_ = 0, vbo_ = 0, disc_ = 0, ring_ = 0;
   GLint u_proj_ = -1;
   std::vector<Vertex> vertices_;
-  GLuint batch_texture_ = 0;
+  GLuint batch_texture_ = 0, batch_glyphs_ = 0;  // the batch's image (unit 0) and glyph page (unit 1)
   int calls_ = 0;
   // Set for the frame being drawn.
   Fonts* fonts_ = nullptr;

@@ -17,10 +17,14 @@
 #include "platform/window/fonts.h"
 #include "platform/window/input_bridge.h"
 #include "platform/window/look.h"
+#include "platform/window/model_pictures.h"
 #include "platform/window/scene_renderer.h"
 #include "platform/window/texture_cache.h"
 #include "platform/window/ui_renderer.h"
 
+#ifndef VORKAN_MODELS_DIR
+#define VORKAN_MODELS_DIR "assets/models"
+#endif
 #ifndef VORKAN_AUDIO_DIR
 #define VORKAN_AUDIO_DIR "assets/audio"
 #endif
@@ -47,6 +51,7 @@ struct Window::Impl {
   std::unique_ptr<Fonts> fonts;
   std::unique_ptr<SceneRenderer> scene = std::make_unique<SceneRenderer>();
   std::unique_ptr<UiRenderer> ui = std::make_unique<UiRenderer>();
+  std::unique_ptr<ModelPictures> pictures = std::make_unique<ModelPictures>(*scene);
   std::unique_ptr<AudioOutput> audio;
   InputBridge input;
   FrameStats stats;
@@ -62,6 +67,7 @@ struct Window::Impl {
   ~Impl() {
     audio.reset();
     // GL objects go while their context is current.
+    pictures.reset();
     scene.reset();
     ui.reset();
     fonts.reset();
@@ -99,6 +105,19 @@ struct Window::Impl {
     return v;
   }
 
+  static bool CoveredByPanel(engine::World& w, const Letterbox& box) {
+    bool covered = false;
+    w.ForEachComponent<engine::Image>([&](const engine::Image& image) {
+      if (covered || image.sprite || image.color.a < 1 || !image.IsRunning()) return;
+      const engine::Widget* widget = image.Object().GetComponent<engine::Widget>().Get();
+      if (!widget) return;
+      const engine::Vec2 c = widget->Center();
+      covered = c.x - widget->width / 2 <= 0 && c.y - widget->height / 2 <= 0 &&
+                c.x + widget->width / 2 >= box.canvas_width && c.y + widget->height / 2 >= box.canvas_height;
+    });
+    return covered;
+  }
+
   void Draw(engine::World& w) {
     auto start = std::chrono::steady_clock::now();
     Letterbox box = Box();
@@ -107,8 +126,11 @@ struct Window::Impl {
     glClearColor(look::kBars.r, look::kBars.g, look::kBars.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Viewport canvas = CanvasViewport(box);
-    int calls = scene->Draw(w, canvas, *textures);
-    calls += ui->Draw(w, box, canvas, *fonts, *textures);
+    pictures->Prepare(w);
+    fonts->BeginFrame();
+    // A shown opaque panel over the whole canvas (a full-screen window) hides the 3D pass.
+    int calls = CoveredByPanel(w, box) ? 0 : scene->Draw(w, canvas, *textures);
+    calls += ui->Draw(w, box, canvas, *fonts, *textures, pictures.get());
     textures->Sweep();
     stats.draw_calls = calls;
     stats.cpu_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -221,11 +243,13 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   impl->Log("window: " + std::to_string(options.width) + "x" + std::to_string(options.height) + " on " +
             impl->context_name);
 
-  std::string shader_error;
-  if (!impl->scene->Init(&shader_error) || !impl->ui->Init(&shader_error))
-    return fail("the window's shaders do not build: " + shader_error);
   Impl* raw = impl.get();
   auto log = [raw](const std::string& line) { raw->Log(line); };
+  std::string shader_error;
+  const std::filesystem::path models =
+      options.models_folder.empty() ? std::filesystem::path(VORKAN_MODELS_DIR) : options.models_folder;
+  if (!impl->scene->Init(&shader_error, models, log) || !impl->ui->Init(&shader_error))
+    return fail("the window's shaders do not build: " + shader_error);
   impl->textures = std::make_unique<TextureCache>(log);
   impl->fonts = std::make_unique<Fonts>(log);
   impl->fonts->Open(options.latin_font.empty() ? FirstExisting(LatinFontPaths()) : options.latin_font,

@@ -32,6 +32,7 @@ struct WindowOptions {
   bool exit_after_screenshot = false;
   std::filesystem::path latin_font, arabic_font;  // empty: the system's DejaVu Sans and Amiri
   std::filesystem::path audio_folder;             // empty: the game's assets/audio
+  std::filesystem::path models_folder;            // empty: the game's assets/models
   bool sound = true;
   // Waits for each frame to be drawn before going on. Drivers that draw
   // lazily (llvmpipe off screen) otherwise leave the drawing to a later

@@ -28,15 +28,6 @@ void LitWhileAdReady(Obj button) {
   });
 }
 
-// An offer of the menu to watch an ad, with its badge.
-Obj Offer(engine::World& world, Obj parent, const char* name, const char* caption, engine::Vec2 at) {
-  Obj button = ui::Button(world, parent, name, caption, at, {}, 360, 90);
-  ui::Animated(button);
-  ui::Panel(world, button, "Badge", {at.x + 170, at.y - 40}, 30, 30, {1, 0, 0, 1}, false);
-  LitWhileAdReady(button);
-  return button;
-}
-
 }  // namespace
 
 void BuildAdsContent(engine::World& world, SinglePlayerScene& scene) {
@@ -51,8 +42,9 @@ void BuildAdsContent(engine::World& world, SinglePlayerScene& scene) {
   world.CreateObject("InitializeAd", holder).AddComponent<InitializeAd>();
   scene.rewarded = world.CreateObject("Rewarded", holder).AddComponent<Rewarded>();
 
-  scene.ad_fish_offer = Offer(world, scene.menu, "WatchAdFish", "Watch: +fish", {300, 1860});
-  scene.ad_diamond_offer = Offer(world, scene.menu, "WatchAdDiamonds", "Watch: +diamonds", {780, 1860});
+  // The menu's offers (made with the menu, under its windows) are lit while an ad is ready.
+  LitWhileAdReady(scene.ad_fish_offer);
+  LitWhileAdReady(scene.ad_diamond_offer);
   scene.revive_ad_button = scene.canvas.Child(run::kHud).Child(run::kReviveWindow).Child(run::kWatchAd);
   LitWhileAdReady(scene.revive_ad_button);
 

@@ -1,9 +1,12 @@
 #include "game/scenes/appearance/appearance_parts.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
 
+#include "game/scenes/painted_sprite.h"
+#include "game/shell/item_numbers.h"
 #include "game/scenes/palette.h"
 
 namespace scenes {
@@ -12,24 +15,23 @@ namespace {
 
 using engine::Color;
 using engine::Obj;
-using engine::ShapeKind;
 using engine::Vec3;
 
+// A part of the character: its object's name, the model it shows and where
+// it sits. Models are made in the rider's own axes (feet at the origin,
+// facing +z) or the boat's (waterline at the origin), so most sit at zero.
 struct PartLook {
   const char* name;
-  ShapeKind kind;
-  Vec3 size;
-  Color color;
-  Vec3 at;  // local position
+  const char* model;
+  Vec3 at{};  // local position
 };
 
 Obj ShapeObject(engine::World& world, Obj parent, const PartLook& look) {
   Obj o = world.CreateObject(look.name, parent);
   o.SetLocalPosition(look.at);
   o.AddComponent<engine::Shape>([&](engine::Shape& s) {
-    s.kind = look.kind;
-    s.size = look.size;
-    s.color = look.color;
+    s.model = look.model;
+    s.color = palette::kModelTint;
   });
   return o;
 }
@@ -41,94 +43,117 @@ std::vector<Obj> ShapeList(engine::World& world, Obj parent, const std::array<Pa
   return list;
 }
 
-std::shared_ptr<engine::Texture> SolidTexture(const std::string& name, std::array<std::uint8_t, 3> rgb) {
-  auto texture = std::make_shared<engine::Texture>(2, 2, 3, name);
-  for (std::size_t i = 0; i < texture->pixels.size(); ++i) texture->pixels[i] = rgb[i % 3];
-  return texture;
-}
-
 // Boat models by model index; item numbers reach them through the item table.
 constexpr std::array<PartLook, 11> kBoats{{
-    {"Boat 0 Plain", ShapeKind::Box, {0.9f, 0.25f, 2.2f}, palette::kBoatPlain, {0, 0, 0}},
-    {"Boat 1 Reed", ShapeKind::Capsule, {0.8f, 0.3f, 2.4f}, palette::kBoatReed, {0, 0, 0}},
-    {"Boat 2 Skiff", ShapeKind::Box, {0.8f, 0.3f, 2.6f}, palette::kBoatSkiff, {0, 0, 0}},
-    {"Boat 3 Canoe", ShapeKind::Capsule, {0.7f, 0.25f, 2.8f}, palette::kBoatCanoe, {0, 0, 0}},
-    {"Boat 4 Twin hull", ShapeKind::Cylinder, {1.3f, 0.3f, 2.4f}, palette::kBoatTwinHull, {0, 0, 0}},
-    {"Boat 5 Raft", ShapeKind::Plane, {1.4f, 0.15f, 2.0f}, palette::kBoatRaft, {0, 0, 0}},
-    {"Boat 6 Golden", ShapeKind::Capsule, {0.9f, 0.35f, 2.5f}, palette::kBoatGolden, {0, 0, 0}},
-    {"Boat 7 Barge", ShapeKind::Box, {1.5f, 0.45f, 3.0f}, palette::kBoatBarge, {0, 0, 0}},
-    {"Boat 8 Gift", ShapeKind::Cone, {1.0f, 0.4f, 2.6f}, palette::kBoatGift, {0, 0, 0}},
-    {"Boat 9 Moon", ShapeKind::Sphere, {1.1f, 0.4f, 2.4f}, palette::kBoatMoon, {0, 0, 0}},
-    {"Boat 10 Royal", ShapeKind::Cylinder, {1.2f, 0.5f, 3.2f}, palette::kBoatRoyal, {0, 0, 0}},
+    {"Boat 0 Plain", "boat_0"},
+    {"Boat 1 Reed", "boat_1"},
+    {"Boat 2 Skiff", "boat_2"},
+    {"Boat 3 Canoe", "boat_3"},
+    {"Boat 4 Twin hull", "boat_4"},
+    {"Boat 5 Raft", "boat_5"},
+    {"Boat 6 Golden", "boat_6"},
+    {"Boat 7 Barge", "boat_7"},
+    {"Boat 8 Gift", "boat_8"},
+    {"Boat 9 Moon", "boat_9"},
+    {"Boat 10 Royal", "boat_10"},
 }};
 
-constexpr std::array<PartLook, 2> kManHead{{
-    {"Beard", ShapeKind::Box, {0.16f, 0.1f, 0.06f}, palette::kBeard, {0, -0.08f, 0.09f}},
-    {"Short hair", ShapeKind::Sphere, {0.24f, 0.08f, 0.24f}, palette::kShortHair, {0, 0.1f, 0}},
-}};
-constexpr std::array<PartLook, 2> kWomanHead{{
-    {"Long hair", ShapeKind::Capsule, {0.26f, 0.4f, 0.12f}, palette::kLongHair, {0, -0.05f, -0.1f}},
-    {"Earrings", ShapeKind::Sphere, {0.28f, 0.03f, 0.03f}, palette::kEarrings, {0, -0.05f, 0}},
-}};
+constexpr std::array<PartLook, 1> kManHead{{{"Beard and hair", "man_head"}}};
+constexpr std::array<PartLook, 1> kWomanHead{{{"Long hair", "woman_head"}}};
 
-// Head cloth 0 is the plain white cloth of a new player.
+// Head cloth 0 is the plain cap of a new player.
 constexpr std::array<PartLook, 7> kHeadCloths{{
-    {"HeadCloth 0 Plain", ShapeKind::Cylinder, {0.27f, 0.08f, 0.27f}, palette::kHeadClothPlain, {0, 0.12f, 0}},
-    {"HeadCloth 1 White", ShapeKind::Cylinder, {0.28f, 0.1f, 0.28f}, palette::kHeadClothWhite, {0, 0.12f, 0}},
-    {"HeadCloth 2 Red", ShapeKind::Cylinder, {0.28f, 0.1f, 0.28f}, palette::kHeadClothRed, {0, 0.12f, 0}},
-    {"HeadCloth 3 Green", ShapeKind::Sphere, {0.3f, 0.14f, 0.3f}, palette::kHeadClothGreen, {0, 0.13f, 0}},
-    {"HeadCloth 4 Black", ShapeKind::Cylinder, {0.3f, 0.12f, 0.3f}, palette::kHeadClothBlack, {0, 0.12f, 0}},
-    {"HeadCloth 5 Checked", ShapeKind::Box, {0.3f, 0.1f, 0.3f}, palette::kHeadClothChecked, {0, 0.12f, 0}},
-    {"HeadCloth 6 Golden", ShapeKind::Cone, {0.3f, 0.2f, 0.3f}, palette::kHeadClothGolden, {0, 0.15f, 0}},
+    {"HeadCloth 0 Plain", "head_cloth_0"},
+    {"HeadCloth 1 White", "head_cloth_1"},
+    {"HeadCloth 2 Red", "head_cloth_2"},
+    {"HeadCloth 3 Green", "head_cloth_3"},
+    {"HeadCloth 4 Black", "head_cloth_4"},
+    {"HeadCloth 5 Checked", "head_cloth_5"},
+    {"HeadCloth 6 Golden", "head_cloth_6"},
 }};
 
 constexpr std::array<PartLook, 3> kMustaches{{
-    {"Mostoch 0 Thin", ShapeKind::Box, {0.1f, 0.015f, 0.02f}, palette::kMostochThin, {0, -0.04f, 0.11f}},
-    {"Mostoch 1 Thick", ShapeKind::Box, {0.14f, 0.03f, 0.03f}, palette::kMostochThick, {0, -0.04f, 0.11f}},
-    {"Mostoch 2 Grey", ShapeKind::Capsule, {0.16f, 0.03f, 0.03f}, palette::kMostochGrey, {0, -0.04f, 0.11f}},
+    {"Mostoch 0 Thin", "mustache_0"},
+    {"Mostoch 1 Thick", "mustache_1"},
+    {"Mostoch 2 Grey", "mustache_2"},
 }};
 
 constexpr std::array<PartLook, 3> kRosaries{{
-    {"Rosaries 0 Black", ShapeKind::Cylinder, {0.3f, 0.02f, 0.3f}, palette::kRosariesBlack, {0, -0.25f, 0.05f}},
-    {"Rosaries 1 Wooden", ShapeKind::Cylinder, {0.3f, 0.03f, 0.3f}, palette::kRosariesWooden, {0, -0.25f, 0.05f}},
-    {"Rosaries 2 Amber", ShapeKind::Cylinder, {0.32f, 0.03f, 0.32f}, palette::kRosariesAmber, {0, -0.25f, 0.05f}},
+    {"Rosaries 0 Black", "rosary_0"},
+    {"Rosaries 1 Wooden", "rosary_1"},
+    {"Rosaries 2 Amber", "rosary_2"},
 }};
 
 // The glasses' positions are set by the body for the face of the gender.
 constexpr std::array<PartLook, 2> kGlasses{{
-    {"Glass 0 Reading", ShapeKind::Box, {0.18f, 0.04f, 0.01f}, palette::kGlassReading, {0, 0, 0}},
-    {"Glass 1 Sun", ShapeKind::Box, {0.2f, 0.05f, 0.01f}, palette::kGlassSun, {0, 0, 0}},
+    {"Glass 0 Reading", "glasses_0"},
+    {"Glass 1 Sun", "glasses_1"},
 }};
 
-constexpr std::array<PartLook, 2> kMenThings{{
-    {"Pipe", ShapeKind::Cylinder, {0.02f, 0.02f, 0.12f}, palette::kPipe, {0.05f, 0.85f, 0.2f}},
-    {"Fishing rod", ShapeKind::Cylinder, {0.02f, 1.6f, 0.02f}, palette::kFishingRod, {0.4f, 1.0f, 0}},
-}};
+// Where the rider stands in the boat (on its floor, a little behind the middle).
+constexpr Vec3 kRiderAt{0, -0.08f, -0.1f};
+constexpr std::array<PartLook, 1> kMenThings{{{"Pipe and rod", "men_things", kRiderAt}}};
+// The point of the face the glasses' offsets are taken from: the bridge of
+// the nose, in front of the eyes, raised by the offsets' drop.
+constexpr Vec3 kFace{0, 1.159f, 0.197f};
 
-std::vector<std::shared_ptr<engine::Texture>> SkinTextures() {
-  return {SolidTexture("Skin 0 Light", {236, 200, 170}), SolidTexture("Skin 1 Tan", {205, 160, 120}),
-          SolidTexture("Skin 2 Brown", {150, 105, 70}), SolidTexture("Skin 3 Dark", {95, 65, 45})};
+// A texture of `base` with bands of `band` every `period` texels (0: none),
+// running up and down the body when `upright`, else around it.
+std::shared_ptr<engine::Texture> ClothTexture(const std::string& name, engine::Color base, engine::Color band = {},
+                                              int period = 0, bool upright = false) {
+  constexpr int kSide = 16;
+  return ui::PaintedTexture(name, kSide, kSide, 3, [&](int x, int y, std::uint8_t* p) {
+    const int along = upright ? x : y;
+    const engine::Color c = period > 0 && along % period < period / 2 ? band : base;
+    p[0] = ui::ChannelByte(c.r);
+    p[1] = ui::ChannelByte(c.g);
+    p[2] = ui::ChannelByte(c.b);
+  });
 }
 
-// Cloth 0 is a new player's robe; cloth 7 goes with the alternative body.
+std::vector<std::shared_ptr<engine::Texture>> SkinTextures() {
+  return {ClothTexture("Skin 0 Light", palette::kSkinLight), ClothTexture("Skin 1 Tan", palette::kSkinTan),
+          ClothTexture("Skin 2 Brown", palette::kSkinBrown), ClothTexture("Skin 3 Dark", palette::kSkinDark)};
+}
+
+// The cloths: cloth 0 is a new player's robe; cloth 7 goes with the alternative body.
+struct ClothLook {
+  const char* name;
+  engine::Color base, band;
+  int period;  // texels between bands, 0 for a plain cloth
+  bool upright;
+};
+const std::array<ClothLook, 8>& Cloths() {
+  using namespace palette;
+  static const std::array<ClothLook, 8> cloths{{
+      {"Cloth 0 Plain", kCanvas, kCanvas, 0, false},
+      {"Cloth 1 Blue", kPaintBlue, kPaintBlue, 0, false},
+      {"Cloth 2 Sand", kSand, kWhite, 8, false},
+      {"Cloth 3 Striped", kWhite, kPaintRed, 4, true},
+      {"Cloth 4 Olive", kOlive, kOlive, 0, false},
+      {"Cloth 5 Grey", kGrey, kWhite, 16, false},
+      {"Cloth 6 Night", kNight, kPaintYellow, 8, true},
+      {"Cloth 7 Festival", kGold, kPurple, 4, false},
+  }};
+  return cloths;
+}
+
 std::vector<std::shared_ptr<engine::Texture>> ClothTextures() {
-  return {SolidTexture("Cloth 0 Plain", {225, 220, 205}), SolidTexture("Cloth 1 Blue", {40, 80, 170}),
-          SolidTexture("Cloth 2 Sand", {200, 180, 130}), SolidTexture("Cloth 3 Striped", {170, 60, 60}),
-          SolidTexture("Cloth 4 Olive", {110, 120, 60}), SolidTexture("Cloth 5 Grey", {130, 130, 130}),
-          SolidTexture("Cloth 6 Night", {30, 30, 60}), SolidTexture("Cloth 7 Festival", {230, 170, 40})};
+  std::vector<std::shared_ptr<engine::Texture>> textures;
+  for (const ClothLook& c : Cloths()) textures.push_back(ClothTexture(c.name, c.base, c.band, c.period, c.upright));
+  return textures;
 }
 
 engine::Ref<Character1_Skinning> BuildBody(engine::World& world, Obj parent, bool online) {
   Obj rider = world.CreateObject("Rider", parent);
-  rider.SetLocalPosition({0, 0.3f, 0});
-  Obj body = ShapeObject(world, rider, {"Body", ShapeKind::Capsule, {0.4f, 0.9f, 0.3f}, palette::kBody, {0, 0.45f, 0}});
+  rider.SetLocalPosition(kRiderAt);
+  Obj body = ShapeObject(world, rider, {"Body", "body"});
   auto mesh = body.AddComponent<SkinnedMesh>();
-  Obj body2 =
-      ShapeObject(world, rider, {"Body2", ShapeKind::Cone, {0.5f, 0.95f, 0.4f}, palette::kBody2, {0, 0.45f, 0}});
+  Obj body2 = ShapeObject(world, rider, {"Body2", "body2"});
   body2.Hide();
-  Obj head_object =
-      ShapeObject(world, rider, {"Head", ShapeKind::Sphere, {0.24f, 0.26f, 0.24f}, palette::kHead, {0, 1.05f, 0}});
+  Obj head_object = ShapeObject(world, rider, {"Head", "head"});
   Obj face = world.CreateObject("Face", head_object);
+  face.SetLocalPosition(kFace);
   auto man_head = ShapeList(world, head_object, kManHead);
   auto woman_head = ShapeList(world, head_object, kWomanHead);
   auto head_cloths = ShapeList(world, head_object, kHeadCloths);
@@ -154,6 +179,28 @@ engine::Ref<Character1_Skinning> BuildBody(engine::World& world, Obj parent, boo
 }
 
 }  // namespace
+
+std::shared_ptr<engine::Sprite> ItemPicture(int item, const std::string& name) {
+  auto sprite = std::make_shared<engine::Sprite>();
+  sprite->name = name;
+  sprite->color = palette::kModelTint;
+  const ItemEffect effect = ItemEffectOf(item);
+  const auto index = static_cast<std::size_t>(std::max(effect.index, 0));
+  auto model_of = [&](const auto& list) { return index < list.size() ? std::string(list[index].model) : std::string(); };
+  switch (effect.category) {
+    case ItemCategory::Boat: sprite->model = model_of(kBoats); break;
+    case ItemCategory::HeadCloth: sprite->model = model_of(kHeadCloths); break;
+    case ItemCategory::Rosaries: sprite->model = model_of(kRosaries); break;
+    case ItemCategory::Glasses: sprite->model = model_of(kGlasses); break;
+    case ItemCategory::Cloth:
+      // A robe is the body in the cloth's colour; the festival dress is its own body.
+      sprite->model = index == 7 ? "body2" : "body";
+      if (index < Cloths().size() && index != 7) sprite->color = Cloths()[index].base;
+      break;
+    case ItemCategory::None: break;
+  }
+  return sprite;
+}
 
 engine::Ref<FullCharacterSkinning> BuildCharacterLook(engine::World& world, Obj parent, bool online) {
   Obj look = world.CreateObject("Look", parent);

@@ -4,6 +4,9 @@
 // the accessory lists. Used by the menu scene and by the racer template.
 
 #include "game/appearance/FullCharacterSkinning.h"
+#include <memory>
+#include <string>
+
 #include "platform/engine/engine.h"
 
 namespace scenes {
@@ -12,5 +15,10 @@ namespace scenes {
 // boats and MenThings, and its Character1_Skinning body with every list.
 // `online` marks a racer of the online race.
 engine::Ref<FullCharacterSkinning> BuildCharacterLook(engine::World& world, engine::Obj parent, bool online);
+
+// A picture of item `item` (an item number) for the interface's cards,
+// named `name`: its model, tinted as the character wears it (no model for
+// a number outside the item table).
+std::shared_ptr<engine::Sprite> ItemPicture(int item, const std::string& name);
 
 }  // namespace scenes

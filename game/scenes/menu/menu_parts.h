@@ -10,10 +10,17 @@ class Database;
 
 namespace scenes {
 
+// The heights of the menu's two rows of secondary buttons, above the run's
+// Start button at the bottom centre.
+inline constexpr float kMenuUpperRow = 1400, kMenuLowerRow = 1540;
+
 struct MenuParts {
   engine::Obj menu;              // the main menu's root
   engine::Ref<VorkanAuth> auth;  // the authentication controller
   engine::Ref<Database> database;
+  // The menu's buttons that open its windows, made before every window so
+  // that an open window lies over them; each window's builder wires its own.
+  engine::Obj settings_button, gift_button;
 };
 
 // The error box "ErrorBox" with its 17 panels (hidden until an error is raised).

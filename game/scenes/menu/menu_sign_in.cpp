@@ -13,6 +13,8 @@
 #include "game/appearance/CardGrid.h"
 #include "game/scenes/menu/menu_catalogs.h"
 #include "game/scenes/menu/menu_parts.h"
+#include "game/scenes/icons.h"
+#include "game/scenes/state_look.h"
 #include "game/scenes/ui_builder.h"
 #include "platform/media/pictures_folder.h"
 
@@ -55,6 +57,10 @@ engine::Ref<Gender> GenderSwitch(engine::World& world, Obj parent, const std::st
   auto animator = ui::Animated(button);
   auto sex = button.AddComponent<Gender>([&](Gender& g) { g.an = animator; });
   sex->Keep(button.Require<engine::Button>().on_click.AddListener([sex] { sex->Change(); }));
+  ShowStateInWords(world, button, [sex] {
+    const Gender* g = sex.Get();
+    return std::string(g && g->GenderType == 1 ? "Female" : "Male");
+  });
   return sex;
 }
 
@@ -128,7 +134,7 @@ void BuildEmailForm(engine::World& world, Obj menu, VorkanAuth& auth, const engi
   auth._SignUpButton = ui::Button(world, form, "SignUpButton", "Create account", {540, 1490});
   OnTap(auth._SignUpButton, ref, [](VorkanAuth& a) { a.SignUp(); });
   auth._SignUpLoading = Spinner(world, form, "SignUpLoading", {800, 1490});
-  ui::Button(world, form, "CloseEmailSignUp", "Back", {540, 1635}, [form] { form.Hide(); });
+  ui::Secondary(ui::Button(world, form, "CloseEmailSignUp", "Back", {540, 1635}, [form] { form.Hide(); }));
   auth.Keep(auth.VorkanSignUpEvent.AddListener([form] { form.Show(); }));
 }
 
@@ -161,7 +167,7 @@ engine::Ref<PhotoGallery> BuildPhotoGallery(engine::World& world, Obj menu) {
     gallery->Keep(thumbnails[static_cast<std::size_t>(i)].Require<engine::Button>().on_click.AddListener(
         [gallery, i] { gallery->Pick(static_cast<std::size_t>(i)); }));
   }
-  Obj close = ui::Button(world, window, "ClosePhotoGallery", "Back", {540, 1635});
+  Obj close = ui::Secondary(ui::Button(world, window, "ClosePhotoGallery", "Back", {540, 1635}));
   gallery->Keep(close.Require<engine::Button>().on_click.AddListener([gallery] { gallery->Close(); }));
   return gallery;
 }
@@ -176,7 +182,7 @@ void BuildGoogleForm(engine::World& world, Obj menu, VorkanAuth& auth, engine::R
   auth._GoogleSignUpButton = ui::Button(world, form, "GoogleSignUpButton", "Create account", {540, 1490});
   OnTap(auth._GoogleSignUpButton, ref, [](VorkanAuth& a) { a.CreateGoogleAccount(); });
   auth._GoogleSignUpLoading = Spinner(world, form, "GoogleSignUpLoading", {800, 1490});
-  Obj cancel = ui::Button(world, form, "CancelGoogleSignUp", "Cancel", {540, 1635});
+  Obj cancel = ui::Secondary(ui::Button(world, form, "CancelGoogleSignUp", "Cancel", {540, 1635}));
   OnTap(cancel, ref, [form](VorkanAuth& a) {
     form.Hide();
     a.CansleGoogleSignUp();
@@ -203,21 +209,24 @@ void BuildSignInForms(engine::World& world, SinglePlayerScene& scene, MenuParts&
   auth.GoogleSignInButton = ui::Button(world, sign_in_window, "GoogleSignInButton", "Google", {540, 840});
   auth.LoadingGoogleSignIn = Spinner(world, sign_in_window, "LoadingGoogleSignIn", {800, 840});
   auth.infoText = ui::Text(world, sign_in_window, "InfoText", "", {540, 1400}, 28, 900, 200);
-  ui::Button(world, sign_in_window, "CloseSignIn", "Back", {540, 1635}, [sign_in_window] { sign_in_window.Hide(); });
+  ui::Secondary(ui::Button(world, sign_in_window, "CloseSignIn", "Back", {540, 1635},
+                           [sign_in_window] { sign_in_window.Hide(); }));
 
-  // The sign-up window: the terms, then one of the two ways to sign up.
+  // The sign-up window: the terms, then one of the two ways to sign up. The
+  // sign-in window's button that opens it is made first, so that it lies under it.
+  Obj open_sign_up = ui::Button(world, sign_in_window, "OpenSignUp", "Create an account", {540, 1000});
   Obj sign_up_window = Window(world, menu, "SignUpWindow");
-  ui::Button(world, sign_in_window, "OpenSignUp", "Create an account", {540, 1000},
-             [sign_up_window] { sign_up_window.Show(); });
+  open_sign_up.Require<engine::Button>().on_click.AddListener([sign_up_window] { sign_up_window.Show(); });
   Obj terms = ui::Button(world, sign_up_window, "TermsToggle", "I accept the terms", {540, 400}, {}, 700);
   OnTap(terms, ref, [](VorkanAuth& a) { a.ChangeCheck(); });
-  auth.Check = ui::Panel(world, sign_up_window, "TermsCheckMark", {150, 400}, 60, 60, {0, 1, 0, 1}, false);
+  auth.Check = ui::Icon(world, sign_up_window, "TermsCheckMark", {150, 400}, 60, ui::TickIcon());
   auth.Check.Hide();
   Obj with_email = ui::Button(world, sign_up_window, "SignUpWithEmail", "E-mail", {540, 600});
   OnTap(with_email, ref, [](VorkanAuth& a) { a.VorkanSignUpPress(); });
   Obj with_google = ui::Button(world, sign_up_window, "SignUpWithGoogle", "Google", {540, 760});
   OnTap(with_google, ref, [](VorkanAuth& a) { a.GoogleSignUpPress(); });
-  ui::Button(world, sign_up_window, "CloseSignUp", "Back", {540, 1635}, [sign_up_window] { sign_up_window.Hide(); });
+  ui::Secondary(ui::Button(world, sign_up_window, "CloseSignUp", "Back", {540, 1635},
+                           [sign_up_window] { sign_up_window.Hide(); }));
 
   BuildEmailForm(world, menu, auth, ref);
   BuildGoogleForm(world, menu, auth, ref);

@@ -5,6 +5,7 @@
 #include "game/account/loading_screen.h"
 #include "game/scenes/menu/menu_catalogs.h"
 #include "game/scenes/menu/menu_parts.h"
+#include "game/scenes/state_look.h"
 #include "game/scenes/ui_builder.h"
 #include "game/shell/Audio_Manger.h"
 #include "game/shell/ChooseGameMode.h"
@@ -12,6 +13,7 @@
 #include "game/shell/LoadingIcon.h"
 #include "game/shell/MusicANDSound.h"
 #include "game/shell/ShowAndHideWindows.h"
+#include "game/shell/setting_keys.h"
 
 namespace scenes {
 
@@ -98,6 +100,10 @@ void BuildSettingsWindow(engine::World& world, SinglePlayerScene& scene, MenuPar
   for (const auto& [button, which] : {std::pair{sound, 0}, std::pair{music, 1}}) {
     switches->Keep(button.Require<engine::Button>().on_click.AddListener([switches, which = which] { switches->Set_Sound(which); }));
   }
+  // A switch is on while its stored setting is.
+  for (const auto& [button, key] : {std::pair{sound, setting_keys::kAudio}, std::pair{music, setting_keys::kMusic}}) {
+    ShowState(world, button, [key = key](engine::World& w) { return w.GetSettings().GetInt(key) == 1; });
+  }
 
   Obj direction_buttons = ui::Button(world, window, "ModeButtons", "Buttons", {200, 700});
   Obj dynamic_joystick = ui::Button(world, window, "ModeDynamicJoystick", "Joystick", {540, 700});
@@ -108,18 +114,20 @@ void BuildSettingsWindow(engine::World& world, SinglePlayerScene& scene, MenuPar
   const std::pair<Obj, int> modes[] = {{direction_buttons, 1}, {dynamic_joystick, 0}, {fixed_joystick, 2}};
   for (const auto& [button, mode] : modes) {
     chooser->Keep(button.Require<engine::Button>().on_click.AddListener([chooser, mode = mode] { chooser->SetMode(mode); }));
+    ShowState(world, button,
+              [mode = mode](engine::World& w) { return w.GetSettings().GetInt(setting_keys::kMode) == mode; });
   }
-  ui::Button(world, parts.menu, "SettingsButton", "Settings", {880, 1600}, [window, chooser] {
+  parts.settings_button.Require<engine::Button>().on_click.AddListener([window, chooser] {
     window.Show();
     if (ChooseGameMode* c = chooser.Get()) c->ShowMode();
   });
   auto auth = parts.auth;
-  Obj sign_out = ui::Button(world, window, "SignOutButton", "Sign out", {540, 1000});
+  Obj sign_out = ui::Secondary(ui::Button(world, window, "SignOutButton", "Sign out", {540, 1000}));
   auth->Keep(sign_out.Require<engine::Button>().on_click.AddListener([auth] {
     auth->SignOut();
     auth->Reload();
   }));
-  ui::Button(world, window, "CloseSettings", "Back", {540, 1400}, [window] { window.Hide(); });
+  ui::Secondary(ui::Button(world, window, "CloseSettings", "Back", {540, 1400}, [window] { window.Hide(); }));
 }
 
 void BuildGiftWindow(engine::World& world, SinglePlayerScene& scene, MenuParts& parts) {
@@ -135,9 +143,9 @@ void BuildGiftWindow(engine::World& world, SinglePlayerScene& scene, MenuParts& 
   Obj redeem = ui::Button(world, window, "RedeemGift", "Redeem", {540, 1080});
   auto database = parts.database;
   db.Keep(redeem.Require<engine::Button>().on_click.AddListener([database] { database->CheckGift(); }));
-  Obj close = ui::Button(world, window, "CloseGifts", "Back", {540, 1250});
+  Obj close = ui::Secondary(ui::Button(world, window, "CloseGifts", "Back", {540, 1250}));
   closer->Keep(close.Require<engine::Button>().on_click.AddListener([closer] { closer->Hide(); }));
-  ui::Button(world, parts.menu, "GiftButton", "Gift card", {200, 1600}, [window, animator] {
+  parts.gift_button.Require<engine::Button>().on_click.AddListener([window, animator] {
     if (animator) animator->SetBool("Hide", false);
     window.Show();
   });

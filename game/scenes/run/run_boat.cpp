@@ -2,10 +2,10 @@
 #include "game/run/Rosary.h"
 #include "game/run/delete_a_s.h"
 #include "game/run/rockroad.h"
+#include "game/scenes/run/effect_look.h"
 #include "game/scenes/run/run_config.h"
 #include "game/scenes/run/run_pieces.h"
 #include "game/scenes/run/run_scene.h"
-#include "game/scenes/palette.h"
 #include "game/scenes/ui_builder.h"
 #include "game/shell/effect_timer.h"
 
@@ -46,12 +46,8 @@ engine::Ref<CharacterScript> BuildBoat(World& world, const RunHud& hud, engine::
   Obj character = world.CreateObject("Character");
   character.SetTag("Player");
   Obj hull_root = Piece(world, character, "BOAT");
+  // The hull the player sees is the dressed look's boat, made on this object by the look.
   Obj hull = Piece(world, hull_root, "boat");
-  hull.AddComponent<engine::Shape>([](engine::Shape& s) {
-    s.kind = engine::ShapeKind::Box;
-    s.size = {0.8f, 0.4f, 1.4f};
-    s.color = palette::kHull;
-  });
   auto boat_animator = hull.AddComponent<engine::Animator>();
   Piece(world, hull, "Point1", {0, 0, 0.6f});
   // The rider's pose holder: the dressed body the look builds is what shows.
@@ -83,6 +79,9 @@ engine::Ref<CharacterScript> BuildBoat(World& world, const RunHud& hud, engine::
     c.DynamicJoistick = hud.dynamic_joystick.GetComponent<input::DynamicJoystick>();
     c.FixedJoistick = hud.fixed_joystick.GetComponent<input::FixedJoystick>();
   });
+
+  // A harpoon's boost shows as a glow around the bow.
+  LookWhilePlaying(world, boat->BoostEffect, "harpoon_boost");
 
   // The hull's trigger volume: pickups and hits.
   Box(character, {0.8f, 0.8f, 1.2f}, {0, 0.4f, 0}, true);

@@ -1,4 +1,5 @@
 #include "game/scenes/run/run_config.h"
+#include "game/scenes/run/run_results.h"
 #include "game/scenes/run/run_scene.h"
 #include "game/scenes/run/run_segments.h"
 #include "game/scenes/single_player.h"
@@ -40,6 +41,8 @@ void BuildRunContent(engine::World& world, SinglePlayerScene& scene) {
   scene.op->Frog = world.CreateObject("Frog").AddComponent<engine::Animator>();
   boat->CameraAnimaton = camera_animator;
   run::WireRunHud(hud, scene.op, boat);
+  // What the run earns goes on to the menu after the reload.
+  world.CreateObject("RunResults").AddComponent<run::RunResults>([&](run::RunResults& r) { r.boat = boat; });
 
   // The boat starts on calm water; its trigger lays the first segment ahead.
   // The start segment is no segment of the run manager's list, so it goes by

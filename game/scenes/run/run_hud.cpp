@@ -70,7 +70,8 @@ RunHud BuildRunHud(World& world, Obj canvas) {
   hud.right_button = Arrow(world, hud.arrows, kRightButton, {860, 1640});
   hud.left_button = Arrow(world, hud.arrows, kLeftButton, {220, 1640});
   hud.arrows.Hide();
-  hud.start_button = ui::Button(world, hud.root, kStartButton, "Start", {540, 1500}, {}, 520, 170);
+  // The main action: the largest button, alone at the bottom centre under the menu's rows.
+  hud.start_button = ui::Button(world, hud.root, kStartButton, "Start", {540, 1745}, {}, 600, 170);
   // Shown when the run starts: "Go!" goes for good after a moment, the steering hint hides a little later.
   hud.go_banner = ui::Text(world, hud.root, kGoBanner, "Go!", {540, 700}, 96, 400, 140);
   hud.go_banner.AddComponent<delete_after>([](delete_after& d) { d.Delete_After_ = 1.5f; });
@@ -89,12 +90,17 @@ RunHud BuildRunHud(World& world, Obj canvas) {
   // window freezes it through the boat, which also lets it go on).
   hud.pause_window.AddComponent<set_time_scal>();
 
-  hud.revive_window = ui::Panel(world, hud.root, kReviveWindow, {540, 960}, 900, 700, {0, 0, 0, 0.75f});
+  // The revive offer: what it costs (one ad) and two clear choices side by side.
+  hud.revive_window = ui::Panel(world, hud.root, kReviveWindow, {540, 960}, 940, 620, {1, 1, 1, 1});
   auto window_animator = ui::Animated(hud.revive_window);
   hud.revive_window.AddComponent<ShowAndHideWindows>([&](ShowAndHideWindows& s) { s.an = window_animator; });
-  ui::Text(world, hud.revive_window, "Title", "Continue?", {540, 780}, 56);
-  hud.watch_ad = ui::Button(world, hud.revive_window, kWatchAd, "Watch an ad", {540, 980}, {}, 520, 150);
-  hud.decline = ui::Button(world, hud.revive_window, kDecline, "No thanks", {540, 1160}, {}, 420, 120);
+  ui::Text(world, hud.revive_window, "Title", "Continue?", {540, 760}, 64, 800, 90).Require<engine::Label>().align =
+      engine::TextAlign::Centered;
+  ui::Text(world, hud.revive_window, "Price", "Watch a short ad to go on from here.", {540, 880}, 36, 840, 110)
+      .Require<engine::Label>()
+      .align = engine::TextAlign::Centered;
+  hud.watch_ad = ui::Button(world, hud.revive_window, kWatchAd, "Watch an ad", {310, 1110}, {}, 420, 160);
+  hud.decline = ui::Secondary(ui::Button(world, hud.revive_window, kDecline, "No thanks", {770, 1110}, {}, 420, 160));
   // The revive reward's object, held for the scene.
   hud.revive_window.AddComponent<static_vars>([&](static_vars& s) { s.Rewoard_To_Revive = hud.watch_ad; });
   hud.revive_window.Hide();

@@ -24,12 +24,22 @@ namespace cfg = scenes::run_config;
 
 namespace {
 
+constexpr float kWaterBehind = 10;  // metres of water before a segment's start
 
 void Looks(Obj o, engine::ShapeKind kind, Vec3 size, engine::Color color) {
   o.AddComponent<engine::Shape>([&](engine::Shape& s) {
     s.kind = kind;
     s.size = size;
     s.color = color;
+  });
+}
+
+// Shows the model `name` (its own size times `stretch`).
+void Model(Obj o, const char* name, Vec3 stretch = {1, 1, 1}) {
+  o.AddComponent<engine::Shape>([&](engine::Shape& s) {
+    s.model = name;
+    s.size = stretch;
+    s.color = palette::kModelTint;
   });
 }
 
@@ -50,18 +60,50 @@ engine::Ref<engine::BoxVolume> Box(Obj o, Vec3 size, Vec3 center, bool moving) {
   });
 }
 
+namespace {
+
+// The water from z0 to z1.
+void Water(World& world, Obj parent, float z0, float z1) {
+  Looks(Piece(world, parent, "Water", {0, -0.05f, (z0 + z1) / 2}), engine::ShapeKind::Plane,
+        {cfg::kRiverHalfWidth * 2, 0.1f, z1 - z0}, palette::kWater);
+}
+
+// A bank from z0 to z1 on `side` (-1 left, 1 right), tagged `tag` when one is given.
+Obj Bank(World& world, Obj parent, float side, float z0, float z1, const std::string& tag = {}) {
+  Obj bank = Piece(world, parent, side < 0 ? "LeftBank" : "RightBank",
+                   {side * (cfg::kRiverHalfWidth + 0.6f), 0.5f, (z0 + z1) / 2}, tag);
+  Model(bank, "bank", {1.2f, 1, z1 - z0});
+  return bank;
+}
+
+// Palms and low trees in turn on the banks' tops, `step` apart from z0, a bush between them.
+void Trees(World& world, Obj parent, float z0, int count, float step) {
+  for (int i = 0; i < count; ++i) {
+    float z = z0 + i * step;
+    float x = (i % 2 ? 1 : -1) * (cfg::kRiverHalfWidth + 2);
+    Obj tree = Piece(world, parent, "Tree", {x, 0, z});
+    Model(tree, i % 2 ? "palm" : "tree");
+    Obj bush = Piece(world, parent, "Bush", {-x * 1.05f, 0, z + step / 2});
+    Model(bush, "bush");
+  }
+}
+
+}  // namespace
+
+void RiverView(World& world, Obj parent, float z0, float z1) {
+  Water(world, parent, z0, z1);
+  for (float side : {-1.0f, 1.0f}) Bank(world, parent, side, z0, z1);
+  Obj plants = Piece(world, parent, "plants", {0, 1, 0});
+  Trees(world, plants, z0 + 2, static_cast<int>((z1 - z0) / 6), 6);
+}
+
 void RiverBase(World& world, Obj segment) {
   const float back = -cfg::kSegmentOverlap;
   const float length = cfg::kSegmentLength - back;
-  const float middle = back + length / 2;
-  Looks(Piece(world, segment, "Water", {0, -0.05f, middle}), engine::ShapeKind::Plane,
-        {cfg::kRiverHalfWidth * 2, 0.1f, length}, palette::kWater);
-  for (float side : {-1.0f, 1.0f}) {
-    Obj bank = Piece(world, segment, side < 0 ? "LeftBank" : "RightBank",
-                     {side * (cfg::kRiverHalfWidth + 0.6f), 0.5f, middle}, "side");
-    Box(bank, {1.2f, 3, length});
-    Looks(bank, engine::ShapeKind::Box, {1.2f, 1, length}, palette::kBank);
-  }
+  // The water reaches further back than the segment, under the camera behind
+  // the boat, so the bottom of the screen never shows the sky under it.
+  Water(world, segment, back - kWaterBehind, cfg::kSegmentLength);
+  for (float side : {-1.0f, 1.0f}) Box(Bank(world, segment, side, back, cfg::kSegmentLength, "side"), {1.2f, 3, length});
   Obj trigger = Piece(world, segment, "SegmentTrigger", {0, 0.5f, cfg::kTriggerZ});
   Box(trigger, {cfg::kRiverHalfWidth * 2, 3, 0.4f});
   trigger.AddComponent<CreateSecne>();
@@ -70,14 +112,9 @@ void RiverBase(World& world, Obj segment) {
   Obj holder = Piece(world, segment, "Plants", {0, 1, cfg::kSegmentLength / 2}, "Plants");
   Box(holder, {cfg::kRiverHalfWidth * 2 + 6, 4, cfg::kSegmentLength - 1});
   Obj plants = Piece(world, holder, "plants", {});
-  for (int i = 0; i < 4; ++i) {
-    float z = -12 + i * 8.0f;
-    float x = (i % 2 ? 1 : -1) * (cfg::kRiverHalfWidth + 2);
-    Obj tree = Piece(world, plants, "Tree", {x, 1, z});
-    Looks(tree, engine::ShapeKind::Cone, {1.5f, 3, 1.5f}, palette::kTree);
-  }
-  Obj reeds = Piece(world, plants, "Reeds", {cfg::kRiverHalfWidth + 0.2f, 0, 4});
-  Looks(reeds, engine::ShapeKind::Cylinder, {0.3f, 1, 0.3f}, palette::kReeds);
+  Trees(world, plants, -12, 4, 8);
+  Obj reeds = Piece(world, plants, "Reeds", {cfg::kRiverHalfWidth + 0.2f, -1, 4});
+  Model(reeds, "reeds");
   reeds.AddComponent<engine::Animator>();
   reeds.AddComponent<chose_r_speed>();
   holder.AddComponent<set_all_enabile>([&](set_all_enabile& s) { s.plants = plants; });
@@ -86,7 +123,7 @@ void RiverBase(World& world, Obj segment) {
 Obj Fish(World& world, Obj parent, Vec3 at) {
   Obj fish = Piece(world, parent, "Fish", {at.x, at.y + 0.4f, at.z}, "Fish");
   Box(fish, {0.6f, 0.6f, 0.6f});
-  Looks(fish, engine::ShapeKind::Sphere, {0.4f, 0.25f, 0.6f}, palette::kFish);
+  Model(fish, "fish");
   return fish;
 }
 
@@ -97,7 +134,7 @@ void FishRow(World& world, Obj parent, Vec3 at, int count, float spacing) {
 Obj Roadblock(World& world, Obj parent, Vec3 at, float width) {
   Obj log = Piece(world, parent, "Roadblock", at, "roadblock");
   Box(log, {width, 1.5f, 0.8f}, {0, 0.75f, 0});
-  Looks(log, engine::ShapeKind::Cylinder, {width, 0.8f, 0.8f}, palette::kLog);
+  Model(log, "log", {width, 1, 1});
   return log;
 }
 
@@ -105,7 +142,7 @@ Obj RoadRock(World& world, Obj parent, Vec3 at) {
   // Its top stays 0.15 under the surface: the hull passes over, the keel does not.
   Obj rock = Piece(world, parent, "RoadRock", {at.x, -0.5f, at.z}, "roadblock");
   Box(rock, {1.2f, 0.7f, 1.2f});
-  Looks(rock, engine::ShapeKind::Sphere, {1.2f, 0.7f, 1.2f}, palette::kRock);
+  Model(rock, "rock");
   return rock;
 }
 
@@ -113,7 +150,7 @@ Obj DiamondSpot(World& world, Obj parent, Vec3 at) {
   Obj spot = Piece(world, parent, "DiamondSpot", at);
   Obj diamond = Piece(world, spot, "Dimound", {0, 0.5f, 0}, "Dimound");
   auto col = Box(diamond, {0.6f, 0.6f, 0.6f});
-  Looks(diamond, engine::ShapeKind::Cone, {0.4f, 0.5f, 0.4f}, palette::kDiamond);
+  Model(diamond, "diamond");
   Obj marker = Piece(world, spot, "Marker", {0, 0.02f, 0});
   Looks(marker, engine::ShapeKind::Cylinder, {0.9f, 0.02f, 0.9f}, palette::kDiamondMarker);
   spot.AddComponent<IsThereADimound>([&](IsThereADimound& d) {
@@ -129,7 +166,7 @@ engine::Template HarpPickup() {
             harp.SetTag("Harp");
             harp.SetLocalPosition({0, 0.5f, 0});
             Box(harp, {0.6f, 0.8f, 1.2f});
-            Looks(harp, engine::ShapeKind::Cylinder, {0.15f, 0.15f, 1.2f}, palette::kHarp);
+            Model(harp, "harpoon");
             return harp;
           }};
 }
@@ -144,7 +181,7 @@ Obj Buffalo(World& world, Obj parent, Vec3 at, float heading_degrees) {
   Obj animal = Piece(world, parent, "Buffalo", at, "roadblock");
   animal.SetLocalRotation(engine::Quat::Euler(0, heading_degrees, 0));
   Box(animal, {1.0f, 1.6f, 2.0f}, {0, 0.8f, 0}, true);
-  Looks(animal, engine::ShapeKind::Box, {1.0f, 1.4f, 2.0f}, palette::kBuffalo);
+  Model(animal, "buffalo");
   animal.AddComponent<engine::Animator>();
   auto walker = animal.AddComponent<buffalo>();
   // The boat coming near wakes its walking animation.
@@ -160,7 +197,7 @@ Obj Buffalo(World& world, Obj parent, Vec3 at, float heading_degrees) {
 
 Obj Flamingo(World& world, Obj parent, Vec3 at) {
   Obj bird = Piece(world, parent, "Flamingo", at);
-  Looks(bird, engine::ShapeKind::Capsule, {0.4f, 1.2f, 0.4f}, palette::kFlamingo);
+  Model(bird, "flamingo");
   auto an = bird.AddComponent<engine::Animator>();
   auto script = bird.AddComponent<Flamingo_Script>([&](Flamingo_Script& f) { f.an = an; });
   Obj sense = Piece(world, parent, "FlamingoSense", {0, 1, at.z - 4});
@@ -172,7 +209,7 @@ Obj Flamingo(World& world, Obj parent, Vec3 at) {
 Obj Creature(World& world, Obj parent, Vec3 at, float gate_speed) {
   Obj creature = Piece(world, parent, "Vorkan", {at.x, -0.82f, at.z});
   creature.SetLocalRotation(engine::Quat::Euler(0, 180, 0));  // faces the coming boat
-  Looks(creature, engine::ShapeKind::Capsule, {1.2f, 0.8f, 2.4f}, palette::kCreature);
+  Model(creature, "creature");
   auto body = creature.AddComponent<engine::Animator>();
   Obj voice = Piece(world, creature, "Voice", {});
   auto sound = voice.AddComponent<engine::Animator>();

@@ -17,6 +17,9 @@ engine::Ref<engine::BoxVolume> Box(engine::Obj o, engine::Vec3 size, engine::Vec
 
 // Water, both banks ("side"), the segment trigger and a scenery holder ("Plants").
 void RiverBase(engine::World& world, engine::Obj segment);
+// The river's look from z0 to z1 with no volume or script: the water, both
+// banks and trees on them (the backdrop of the start-up and title screens).
+void RiverView(engine::World& world, engine::Obj parent, float z0, float z1);
 // A fish pickup ("Fish").
 engine::Obj Fish(engine::World& world, engine::Obj parent, engine::Vec3 at);
 // `count` fish along z from `at`, `spacing` apart.

@@ -272,7 +272,8 @@ TEST_F(MenuScene, EveryCaptionOfTheMenuAndItsWindowsIsInTheInterfacesLanguage) {
   Captions plain = read_captions();
   EXPECT_EQ(plain.by_object["ShopButton"], "Store");
   EXPECT_EQ(plain.by_object["LoginEmail"], "E-mail");
-  EXPECT_EQ(plain.by_object["Buy 0"], "Reed boat  400 fish");
+  EXPECT_EQ(plain.by_object["Buy 0"], "Reed boat");  // a card's name; its price is in numbers beside the icons
+  EXPECT_EQ(arabic.by_object["Buy 0"], text::Shape("قارب القصب", true, false));
 }
 
 }  // namespace

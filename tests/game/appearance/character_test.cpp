@@ -46,14 +46,23 @@ TEST_F(Character, EveryListHoldsWhatTheItemsAddressAndItsEntriesDiffer) {
       const engine::Shape& a = list.objects[i].Require<engine::Shape>();
       for (std::size_t j = i + 1; j < list.objects.size(); ++j) {
         const engine::Shape& b = list.objects[j].Require<engine::Shape>();
-        const bool same_shape = a.kind == b.kind && a.size.x == b.size.x && a.size.y == b.size.y && a.size.z == b.size.z;
+        const bool same_shape = a.model == b.model && a.kind == b.kind && a.size.x == b.size.x &&
+                                a.size.y == b.size.y && a.size.z == b.size.z;
         const bool same_colour = a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b;
         EXPECT_FALSE(same_shape && same_colour) << i << " and " << j;
         if (list.at_least == 11) {
-          EXPECT_FALSE(same_colour) << "boats " << i << " and " << j;
+          EXPECT_NE(a.model, b.model) << "boats " << i << " and " << j;
         }
       }
     }
+  }
+  // Every part shows a model the game ships.
+  std::vector<const engine::Shape*> parts;
+  w.world.ForEachComponent<engine::Shape>([&](const engine::Shape& s) { parts.push_back(&s); });
+  ASSERT_FALSE(parts.empty());
+  for (const engine::Shape* s : parts) {
+    ASSERT_FALSE(s->model.empty()) << s->Object().Name();
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(MODELS_DIR) / (s->model + ".glb"))) << s->model;
   }
   EXPECT_GE(body.Tex_cloth.size(), 8u);  // cloth 7 is the alternative body's
   EXPECT_GE(body.Tex_skin.size(), 1u);

@@ -323,6 +323,28 @@ TEST_F(Revive, DecliningReloadsTheScene) {
   EXPECT_TRUE(fresh.Part(run::kStartButton).IsShown());
 }
 
+// The reloaded menu shows what the declined run earned, once.
+TEST_F(Revive, TheMenuAfterTheReloadShowsWhatTheRunEarned) {
+  HitALog();
+  const int fish = objects.boat->FishColecte, diamonds = objects.boat->DiomundColecte;
+  const float distance = objects.character.Position().z;
+  world.GetInput().Tap(objects.Part(run::kReviveWindow).Child(run::kDecline));
+  for (int i = 0; i < 4; ++i) world.Step(kFrame);
+  Obj panel = world.Find("LastRun");
+  ASSERT_TRUE(panel) << "the last run's panel is shown on the menu";
+  EXPECT_EQ(panel.Child("LastRunFish").Require<engine::Label>().text, std::to_string(fish));
+  EXPECT_EQ(panel.Child("LastRunDiamonds").Require<engine::Label>().text, std::to_string(diamonds));
+  // The farthest the boat got: where it stopped, or a little before a log threw it back.
+  const std::string shown = panel.Child("LastRunDistance").Require<engine::Label>().text;
+  ASSERT_TRUE(shown.ends_with(" m")) << shown;
+  EXPECT_NEAR(std::stof(shown), distance, 1.5f) << shown;
+  EXPECT_GT(distance, 5) << "the boat went down the river before the log";
+  // Reloaded again without a run, the menu has nothing to show.
+  world.GetScenes().Load(kSinglePlayerScene);
+  for (int i = 0; i < 4; ++i) world.Step(kFrame);
+  EXPECT_FALSE(world.Find("LastRun"));
+}
+
 TEST_F(RunScene, WithoutAReadyAdTheSceneReloadsThreeSecondsAfterTheHit) {
   world.GetSettings().SetInt("Mode", 3);
   PressStart();

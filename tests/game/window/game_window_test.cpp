@@ -58,11 +58,11 @@ TEST_F(GameInWindow, TheStoreOpensFromItsButtonAndShowsItsCards) {
   ASSERT_TRUE(close) << "the store window is open";
   engine::Texture frame = win->ReadPixels();
   EXPECT_TRUE(shots::MatchesReference(frame, REFERENCE_DIR, "store"));
-  // The close button is drawn where a tap finds it: the game's yellow with a caption.
+  // The close button is drawn where a tap finds it: the secondary actions' blue with a caption.
   engine::Vec2 c = win->Box().ToWindow(close.Require<engine::Widget>().Center());
   shots::Rgb button = shots::At(frame, static_cast<int>(c.x) - 60, static_cast<int>(c.y));
-  EXPECT_GT(button.r, 200);
-  EXPECT_LT(button.b, 100);
+  EXPECT_LT(button.r, 90);
+  EXPECT_GT(button.b, 150);
   EXPECT_GT(shots::Ink(frame, static_cast<int>(c.x) - 30, static_cast<int>(c.y) - 12, static_cast<int>(c.x) + 30,
                        static_cast<int>(c.y) + 12, button),
             30);
@@ -150,6 +150,57 @@ TEST_F(GameInWindow, TheSettingsAndGiftCardWindowsAreDrawnWhereTapsFindThem) {
   Click("GiftButton");
   EXPECT_TRUE(shots::MatchesReference(win->ReadPixels(), REFERENCE_DIR, "gift_card"));
   Click("CloseGifts");
+}
+
+// The revive offer after a hit: a light panel saying what it costs and two
+// clear buttons side by side, each where a tap finds it, in colours that
+// tell the choice from the refusal.
+TEST_F(GameInWindow, TheReviveOfferShowsItsCostAndTwoClearButtons) {
+  Click(scenes::run::kStartButton);
+  ASSERT_TRUE(PlayerSet::GameStart);
+  Frames(30);
+  scenes::run::RunObjects run = scenes::run::FindRunObjects(world);
+  run.op->Ad_rewoarded_Ready = true;
+  run.boat->hited(world.CreateObject("Log"));
+  Frames(3);
+  engine::Obj offer = run.Part(scenes::run::kReviveWindow);
+  ASSERT_TRUE(offer.IsShownInHierarchy());
+  engine::Texture frame = win->ReadPixels();
+  EXPECT_TRUE(shots::MatchesReference(frame, REFERENCE_DIR, "revive"));
+  shots::Rgb colours[2];
+  int i = 0;
+  for (const char* name : {scenes::run::kWatchAd, scenes::run::kDecline}) {
+    engine::Obj button = offer.Child(name);
+    const engine::Vec2 centre = button.Require<engine::Widget>().Center();
+    EXPECT_TRUE(world.GetInput().WidgetAt(centre) == button) << name << " takes the tap at its centre";
+    const engine::Vec2 at = win->Box().ToWindow(centre);
+    colours[i++] = shots::At(frame, static_cast<int>(at.x) - 70, static_cast<int>(at.y));
+  }
+  EXPECT_GT(colours[0].r, 200) << "watching the ad is the primary choice";
+  EXPECT_GT(colours[1].b, colours[1].r + 60) << "declining is the secondary one";
+}
+
+// The look window's choices show which one is taken: the chosen gender is
+// filled with a tick, the other pale. Choosing the other reloads the menu
+// (the character is built again); opened again, the window shows the new choice.
+TEST_F(GameInWindow, TheChosenGenderIsFilledAndTheOtherPale) {
+  auto colour_of = [&](const engine::Texture& frame, const char* name) {
+    engine::Obj button = world.Find("LookWindow").Child("ChangeSex").Child(name);
+    const engine::Vec2 at = win->Box().ToWindow(button.Require<engine::Widget>().Center());
+    return shots::At(frame, static_cast<int>(at.x) + 40, static_cast<int>(at.y) + 20);
+  };
+  Click("LookButton");
+  engine::Texture male = win->ReadPixels();
+  EXPECT_TRUE(shots::MatchesReference(male, REFERENCE_DIR, "look_male"));
+  EXPECT_LT(colour_of(male, "Male").b, 60) << "the chosen gender is filled in the primary colour";
+  EXPECT_GT(colour_of(male, "Female").b, 200) << "the other is pale";
+  Click("Female");
+  for (int i = 0; i < 60 * 12 && world.Find("LoadingOverlay"); ++i) Frames(1);
+  Click("LookButton");
+  engine::Texture female = win->ReadPixels();
+  EXPECT_TRUE(shots::MatchesReference(female, REFERENCE_DIR, "look_female"));
+  EXPECT_LT(colour_of(female, "Female").b, 60);
+  EXPECT_GT(colour_of(female, "Male").b, 200);
 }
 
 class SteeringKeys : public GameInWindow, public testing::WithParamInterface<int> {};

@@ -69,12 +69,12 @@ TEST(GameWindow, TheTitleAndTheMenuInBothLanguagesLookAsTheyShould) {
     ASSERT_EQ(s.frame.height, 960);
     EXPECT_TRUE(shots::MatchesReference(s.frame, kReferences, c.name));
     if (std::string(c.name).starts_with("menu")) {
-      // The start button: the game's yellow, with a caption in its middle.
-      Rgb button = shots::At(s.frame, 180, 750);
+      // The start button at the bottom centre: the game's yellow, with a caption in its middle.
+      Rgb button = shots::At(s.frame, 180, 872);
       EXPECT_GT(button.r, 200);
       EXPECT_GT(button.g, 150);
       EXPECT_LT(button.b, 100);
-      EXPECT_GT(shots::Ink(s.frame, 220, 735, 320, 765, button), 40) << "the start button has its caption";
+      EXPECT_GT(shots::Ink(s.frame, 220, 857, 320, 887, button), 40) << "the start button has its caption";
     } else {
       // The tip has ink on the title screen's background.
       Rgb background = shots::At(s.frame, 10, 10);

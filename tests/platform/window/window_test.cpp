@@ -14,6 +14,7 @@
 
 #include "platform/engine/presentation.h"
 #include "platform/engine/widgets.h"
+#include "platform/window/fonts.h"
 #include "platform/window/window.h"
 #include "tests/platform/window/screenshots.h"
 #include "tests/support/log_recorder.h"
@@ -548,6 +549,31 @@ TEST_F(WindowInput, EscapeAndTheSteeringKeysReachTheFrameHook) {
 TEST_F(WindowInput, ClosingTheWindowEndsTheGame) {
   window::events::Quit();
   EXPECT_THROW(world.Step(kFrame), window::EndOfGame);
+}
+
+// A glyph once drawn keeps its place for the rest of the frame: a full atlas
+// page is followed by a new one, never cleared under the glyphs already
+// given out, and the pages are started afresh only between frames.
+TEST_F(WindowTest, AFullGlyphAtlasPageIsFollowedByANewOneAndClearedOnlyBetweenFrames) {
+  Open();  // for its GL context
+  window::Fonts fonts([](const std::string&) {});
+  fonts.Open(window::FirstExisting(window::LatinFontPaths()), window::FirstExisting(window::ArabicFontPaths()));
+  ASSERT_TRUE(fonts.HasLatin());
+  const window::Glyph first = fonts.Get(U'A', 40);
+  ASSERT_NE(first.texture, 0u);
+  // Large Arabic and Latin glyphs in many sizes fill several pages.
+  for (int size = 120; size <= 256 && fonts.Pages() <= window::kMostAtlasPages; size += 4)
+    for (char32_t cp = 0x0627; cp <= 0x064A; ++cp) fonts.Get(cp, size);
+  ASSERT_GT(fonts.Pages(), window::kMostAtlasPages);
+  EXPECT_EQ(fonts.Resets(), 0) << "nothing was cleared during the frame";
+  const window::Glyph again = fonts.Get(U'A', 40);
+  EXPECT_EQ(again.texture, first.texture);
+  EXPECT_FLOAT_EQ(again.u0, first.u0);
+  EXPECT_FLOAT_EQ(again.v0, first.v0);
+  fonts.BeginFrame();
+  EXPECT_EQ(fonts.Resets(), 1);
+  EXPECT_EQ(fonts.Pages(), 1);
+  EXPECT_NE(fonts.Get(U'A', 40).texture, 0u);
 }
 
 }  // namespace
