@@ -60,8 +60,11 @@ int run_server(const ServerConfig& config) {
   }
   try {
     DataFolder folder(config.data_dir);
+    std::vector<ChecksummedTable> checksummed = AccountStore::checksummed_tables();
+    checksummed.push_back(DocumentStore::checksummed_table());
     std::string database = open_database_file(
-        folder, DatabaseStartOptions{config.start_empty, config.allow_damaged_database});
+        folder, DatabaseStartOptions{config.start_empty, config.allow_damaged_database, config.discard_damaged_wal,
+                                     std::move(checksummed)});
     std::string admin_key = config.admin_key_file.empty() ? std::string() : read_admin_key_file(config.admin_key_file);
     const WallClock clock;
     Metrics metrics;

@@ -19,6 +19,9 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
                "start on a missing or empty database although the data folder held a store (its data is gone)");
   app.add_flag("--allow-damaged-database", c.allow_damaged_database,
                "start although the database fails its integrity check (damaged documents are refused)");
+  app.add_flag("--discard-damaged-wal", c.discard_damaged_wal,
+               "start from the last good commit before a damaged frame of the write-ahead log (the log is first "
+               "copied beside it; the writes after the damage are lost)");
   app.add_option("--admin-key-file", c.admin_key_file,
                  "file holding the admin key; requests with 'Authorization: Admin <key>' may read and write anything");
   app.add_flag("--dev-google", c.dev_google,

@@ -15,6 +15,7 @@ struct ServerConfig {
   std::string data_dir = "./vorkan-data";
   bool start_empty = false;             // start on an empty database although the folder held a store
   bool allow_damaged_database = false;  // start although the integrity check found damage
+  bool discard_damaged_wal = false;     // start from the last good commit before a damaged WAL frame
   std::string admin_key_file;
   bool dev_google = false;
   std::string google_keys_file;

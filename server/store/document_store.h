@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "server/store/checksum_column.h"
 #include "server/store/document_cache.h"
 #include "server/store/group_commit_writer.h"
 #include "server/store/sqlite_db.h"
@@ -34,6 +35,9 @@ class DocumentStore {
   // Creates the table when missing; file must be the writer's database.
   DocumentStore(const std::string& file, GroupCommitWriter& writer, std::size_t cache_entries);
   ~DocumentStore();
+
+  // The documents table and how its rows' checksums are computed.
+  static ChecksummedTable checksummed_table();
 
   // The stored text at key; nullptr when nothing is stored. A database read
   // failure (logged) also gives nullptr and sets *failed when given.
