@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <sys/wait.h>
 #include <thread>
 
@@ -165,6 +167,61 @@ TEST(ConnectionSlots, AFullServerShedsTheConnectionThatWaitedLongestForAFreshCli
   read_until_closed(idle.front(), ec);
   EXPECT_TRUE(ec == asio::error::eof || ec == asio::error::connection_reset) << ec.message();
   for (std::size_t i = 1; i < idle.size(); ++i) EXPECT_EQ(health_round_trip(idle[i]), "HTTP/1.1 200 OK") << i;
+}
+
+// The descriptors a process holds open.
+std::size_t OpenDescriptors(pid_t pid) {
+  std::error_code ec;
+  std::size_t count = 0;
+  for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    ++count;
+  return count;
+}
+
+// Raises this process's open-file limit (the server started after inherits
+// it) to at least `wanted`; false when the hard limit is lower.
+bool RaiseOpenFileLimit(rlim_t wanted) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_max < wanted) return false;
+  limit.rlim_cur = std::max(limit.rlim_cur, wanted);
+  return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+// Fifty addresses, each well within its share, send half a request head on
+// every slot of the server: a fresh client pushes out the oldest unfinished
+// head instead of getting 503 until the head time ends.
+TEST(ConnectionSlots, HalfSentHeadsFromManyAddressesDoNotLockOutAFreshClient) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kAddresses = 50, kPerAddress = 20, kFresh = 30;
+  if (!RaiseOpenFileLimit(4096)) GTEST_SKIP() << "needs 4096 open files";
+  TempFolder dir;
+  ServerProcess server({.data = dir.path() / "data", .flags = {"--max-connections", "1000"}});
+  ASSERT_FALSE(server.BaseUrl().empty()) << server.Problem();
+  const std::size_t descriptors = OpenDescriptors(server.Pid());
+  asio::io_context io;
+  std::vector<asio::ip::tcp::socket> held;
+  for (int a = 0; a < kAddresses; ++a) {
+    const std::string address = "127.0.1." + std::to_string(a + 1);
+    for (int i = 0; i < kPerAddress; ++i) {
+      held.push_back(connect_from(io, server, address.c_str()));
+      asio::write(held.back(), asio::buffer(std::string("GET /healthz HTTP/1.1\r\nHost: x\r\n")));
+    }
+  }
+  // Bounded wait until the server holds every one of them.
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (OpenDescriptors(server.Pid()) < descriptors + held.size() && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_GE(OpenDescriptors(server.Pid()), descriptors + held.size());
+
+  int answered_in_time = 0;
+  for (int i = 0; i < kFresh; ++i) {
+    const auto start = Clock::now();
+    auto fresh = connect_from(io, server, "127.0.0.1");
+    const std::string status = health_round_trip(fresh);
+    answered_in_time += status == "HTTP/1.1 200 OK" && Clock::now() - start < std::chrono::seconds(1);
+  }
+  EXPECT_GE(answered_in_time, kFresh - 1);
 }
 
 TEST(ConnectionSlots, AHeadSentAByteAtATimeIsCutOffAfterTheHeadTime) {
