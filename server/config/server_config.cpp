@@ -14,6 +14,11 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
   app.set_version_flag("--version", vorkan::VersionLine("vorkan-server"), "print the version and exit");
   app.add_option("--listen", listen, "HOST:PORT to listen on; port 0 picks a free port (printed as 'listening on HOST:PORT')")
       ->capture_default_str();
+  std::string metrics_listen = "127.0.0.1:0";
+  app.add_option("--metrics-listen", metrics_listen,
+                 "HOST:PORT for GET /metrics and /healthz, apart from the public port (port 0: a free port, printed as "
+                 "'metrics on HOST:PORT' after the 'listening on' line); keep it on loopback or a private network")
+      ->capture_default_str();
   app.add_option("--data", c.data_dir, "data folder (SQLite database in WAL mode, token keys)")->capture_default_str();
   app.add_flag("--start-empty", c.start_empty,
                "start on a missing or empty database although the data folder held a store (its data is gone)");
@@ -92,6 +97,9 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
   auto address = parse_listen_option("--listen", listen);
   if (!address) return 2;
   c.listen = *address;
+  auto metrics_address = parse_listen_option("--metrics-listen", metrics_listen);
+  if (!metrics_address) return 2;
+  c.metrics_listen = *metrics_address;
   if (!relay.empty()) {
     c.relay = parse_listen_option("--relay", relay);
     if (!c.relay) return 2;

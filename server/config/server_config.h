@@ -12,6 +12,8 @@ namespace vorkan::server {
 // Every setting of the server, filled from the command line.
 struct ServerConfig {
   ListenAddress listen{"127.0.0.1", 47400};
+  // /metrics for the operator's scraper, apart from the public port.
+  ListenAddress metrics_listen{"127.0.0.1", 0};
   std::string data_dir = "./vorkan-data";
   bool start_empty = false;             // start on an empty database although the folder held a store
   bool allow_damaged_database = false;  // start although the integrity check found damage

@@ -86,6 +86,24 @@ TEST_F(RequestsTest, HealthAndUnknownRoutes) {
   EXPECT_FALSE(http.get("/nowhere").error_message().empty());
 }
 
+// The counts are the operator's: served on their own loopback address, not
+// on the public port, where /healthz stays.
+TEST_F(RequestsTest, MetricsAreServedOnTheirOwnAddressOnly) {
+  ASSERT_EQ(server.MetricsUrl().rfind("http://127.0.0.1:", 0), 0u) << server.MetricsUrl();
+  ASSERT_NE(server.MetricsUrl(), server.BaseUrl());
+  EXPECT_EQ(http.post("/ads/request", {{"format", "banner"}, {"unit", "u"}}).status, 200);
+  EXPECT_EQ(http.get("/metrics").status, 404);
+  EXPECT_EQ(http.get("/healthz").status, 200);
+  HttpClient scraper(server.MetricsUrl());
+  auto metrics = scraper.get("/metrics");
+  EXPECT_EQ(metrics.status, 200);
+  EXPECT_NE(metrics.body.find("vorkan_ads_events_total{unit=\"u\",format=\"banner\",event=\"request\"} 1"),
+            std::string::npos)
+      << metrics.body;
+  EXPECT_EQ(scraper.get("/healthz").status, 200);
+  EXPECT_EQ(scraper.get("/db/User/x").status, 404) << "the metrics address serves nothing else";
+}
+
 TEST_F(RequestsTest, AnalyticsEventsAreCountedInTheMetrics) {
   auto player = sign_up(http, "events");
   EXPECT_EQ(http.post("/analytics/event", {{"name", "race_started"}, {"params", {{"room", "12"}}}}).status, 401);
@@ -96,7 +114,7 @@ TEST_F(RequestsTest, AnalyticsEventsAreCountedInTheMetrics) {
               200);
   EXPECT_EQ(http.post("/analytics/event", {{"name", "bad name\n"}}, bearer(player.id_token)).status, 400);
   EXPECT_EQ(http.post("/analytics/event", {{"name", "x"}, {"params", 3}}, bearer(player.id_token)).status, 400);
-  auto metrics = http.get("/metrics");
+  auto metrics = HttpClient(server.MetricsUrl()).get("/metrics");
   ASSERT_EQ(metrics.status, 200);
   EXPECT_NE(metrics.body.find("vorkan_analytics_events_total{name=\"race_started\"} 3\n"), std::string::npos);
   EXPECT_NE(metrics.body.find("vorkan_http_requests_total{endpoint=\"/auth/signup\",method=\"POST\",status=\"2xx\"} 1\n"),
@@ -112,7 +130,7 @@ TEST_F(RequestsTest, DocumentReadsAndWritesAreMeasuredApartWithTheirCommits) {
   for (int i = 0; i < 2; ++i) ASSERT_EQ(http.put(path, "{\"Fish\":" + std::to_string(i) + "}", bearer(player.id_token)).status, 200);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(http.get(path, bearer(player.id_token)).status, 200);
   EXPECT_EQ(http.get(path).status, 401);
-  auto body = http.get("/metrics").body;
+  auto body = HttpClient(server.MetricsUrl()).get("/metrics").body;
   for (const char* line : {"vorkan_http_requests_total{endpoint=\"/db/*\",method=\"PUT\",status=\"2xx\"} 2\n",
                            "vorkan_http_requests_total{endpoint=\"/db/*\",method=\"GET\",status=\"2xx\"} 3\n",
                            "vorkan_http_requests_total{endpoint=\"/db/*\",method=\"GET\",status=\"4xx\"} 1\n",
