@@ -42,10 +42,12 @@ class WorkQueue {
 
   // Waits for items and moves the oldest into `out` while their weights add
   // up to at most max_weight (0: no limit; the first is always taken); false
-  // once the queue is closed, empty and not held.
+  // once the queue is closed, empty and not held. Looks for items for
+  // poll_time before it sleeps.
   template <typename Weight>
-  bool take(std::deque<T>& out, std::size_t max_weight, Weight weight) {
-    poll_briefly();
+  bool take(std::deque<T>& out, std::size_t max_weight, Weight weight,
+            std::chrono::microseconds poll_time = kPollTime) {
+    poll_briefly(poll_time);
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [this] { return !items_.empty() || (closed_ && holds_ == 0); });
     if (items_.empty()) return false;
@@ -68,11 +70,15 @@ class WorkQueue {
     holds_ += count;
   }
   void release(std::size_t count = 1) {
+    bool ends_wait;
     {
       std::lock_guard lock(mutex_);
       holds_ -= count;
+      ends_wait = closed_ && holds_ == 0;
     }
-    wake_.notify_one();
+    // Only a closed queue's consumer waits for the holds to end: waking it
+    // otherwise costs a system call after every sync for nothing.
+    if (ends_wait) wake_.notify_one();
   }
 
   // Refuses items from outside from now on; false when it was closed already.
@@ -87,8 +93,8 @@ class WorkQueue {
   }
 
  private:
-  void poll_briefly() const {
-    const auto until = std::chrono::steady_clock::now() + kPollTime;
+  void poll_briefly(std::chrono::microseconds poll_time) const {
+    const auto until = std::chrono::steady_clock::now() + poll_time;
     while (!filled_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
       std::this_thread::yield();
   }
