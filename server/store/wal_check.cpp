@@ -80,7 +80,7 @@ WalFindings check_wal_file(const std::string& wal_file) {
   }
   const Checksum header_sum = stored(header.data() + 24);
   const bool header_good = extend({}, header.data(), 24, big_endian_words) == header_sum;
-  const std::uint32_t salt1 = big_endian(header.data() + 16), salt2 = big_endian(header.data() + 20);
+  std::uint32_t salt1 = big_endian(header.data() + 16), salt2 = big_endian(header.data() + 20);
 
   std::vector<unsigned char> frame(kFrameHeaderBytes + page_size);
   // The checksum stored in the header or frame before: each frame is checked on its own against it.
@@ -89,6 +89,11 @@ WalFindings check_wal_file(const std::string& wal_file) {
   std::int64_t good_after_header = 0;
   while (in.read(reinterpret_cast<char*>(frame.data()), static_cast<std::streamsize>(frame.size()))) {
     const std::int64_t number = ++findings.frames;
+    // A damaged header may have lost its salts: the first frame names them.
+    if (!header_good && number == 1) {
+      salt1 = big_endian(frame.data() + 8);
+      salt2 = big_endian(frame.data() + 12);
+    }
     const bool ours = big_endian(frame.data() + 8) == salt1 && big_endian(frame.data() + 12) == salt2;
     Checksum sum = extend(before, frame.data(), 8, big_endian_words);
     sum = extend(sum, frame.data() + kFrameHeaderBytes, page_size, big_endian_words);

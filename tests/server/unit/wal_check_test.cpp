@@ -51,6 +51,7 @@ TEST(WalCheck, DamageBeforeLaterCommitsIsToldFromATornTail) {
       {"a byte of the second frame's page", [&](std::string& w) { w[page_byte(2)] ^= 1; }, true, 2},
       {"the second frame's stored checksum", [&](std::string& w) { w[32 + frame + 20] ^= 1; }, true, 2},
       {"the header's checksum", [](std::string& w) { w[28] ^= 1; }, true, 0},
+      {"the header's salt", [](std::string& w) { w[17] ^= 1; }, true, 0},
       {"a byte of the last frame's page", [&](std::string& w) { w[page_byte(frames)] ^= 1; }, false,
        static_cast<std::int64_t>(frames)},
       {"the last frame cut short", [&](std::string& w) { w.resize(w.size() - 300); }, false, 0},
