@@ -16,16 +16,6 @@ namespace {
 // True on the writer and durability threads: completions may still queue writes while stopping.
 thread_local bool on_writer_thread = false;
 
-// Under a light load (the last sync answered at most this many writes) both
-// threads look for their next work for longer before they sleep: a lone
-// client's next write comes a whole round trip (the sync, the reply, its
-// next request) after the last, beyond the short look, and every write would
-// wait for a sleeping thread's wake-up, while the cores are free to spare.
-// Under more load the short look stays: a long one would spin through every
-// sync on the cores the I/O threads need.
-constexpr std::size_t kLightLoadWrites = 2;
-constexpr std::chrono::microseconds kLightLoadPollTime{1000};
-
 long long page_bytes(SqliteDb& db) {
   Statement page_size(db.handle(), "PRAGMA page_size");
   return page_size.step() == SQLITE_ROW ? page_size.integer(0) : 4096;
@@ -85,7 +75,7 @@ void GroupCommitWriter::writer_loop() {
   std::deque<Write> batch;
   // While stopping, batches still on their way may finish with writes that
   // queue more: each holds the queue open until it is durable.
-  while (writes_.take(batch, max_batch_, [](const Write&) { return std::size_t{1}; }, poll_time())) {
+  while (writes_.take(batch, max_batch_, [](const Write&) { return std::size_t{1}; })) {
     writes_.hold();
     checkpointer_.copy_tail(db_.handle());
     run_batch(batch);
@@ -120,19 +110,11 @@ void GroupCommitWriter::durability_loop() {
   // whole; at most max_batch writes unless one batch alone is larger). It
   // does not wait for more: the writes answered by the last sync arrive
   // while this one runs and share the next.
-  while (committed_.take(group, max_batch_, [](const Committed& batch) { return batch.writes.size(); },
-                        poll_time())) {
-    std::size_t writes = 0;
-    for (const auto& batch : group) writes += batch.writes.size();
-    light_load_.store(writes <= kLightLoadWrites, std::memory_order_relaxed);
+  while (committed_.take(group, max_batch_, [](const Committed& batch) { return batch.writes.size(); })) {
     make_durable(group);
     writes_.release(group.size());
     group.clear();
   }
-}
-
-std::chrono::microseconds GroupCommitWriter::poll_time() const {
-  return light_load_.load(std::memory_order_relaxed) ? kLightLoadPollTime : decltype(writes_)::kPollTime;
 }
 
 bool GroupCommitWriter::wal_is_current() const {

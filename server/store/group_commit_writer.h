@@ -1,6 +1,4 @@
 #pragma once
-#include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -74,8 +72,6 @@ class GroupCommitWriter {
   std::string sync_wal();
   // Whether wal_fd_ is open on the file the WAL's name leads to (durability thread).
   bool wal_is_current() const;
-  // How long the writer and durability threads look for work before they sleep.
-  std::chrono::microseconds poll_time() const;
 
   std::string file_;
   std::size_t max_batch_;
@@ -84,7 +80,6 @@ class GroupCommitWriter {
   // The writer's transaction control, prepared once.
   Statement begin_, savepoint_, rollback_to_savepoint_, release_savepoint_, commit_, rollback_;
   int wal_fd_ = -1;  // the WAL, opened once for syncing it (durability thread)
-  std::atomic<bool> light_load_{false};  // the last sync answered few writes
   WorkQueue<Write> writes_;        // to the writer thread
   WorkQueue<Committed> committed_;  // to the durability thread
   Checkpointer checkpointer_;

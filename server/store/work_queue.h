@@ -42,12 +42,10 @@ class WorkQueue {
 
   // Waits for items and moves the oldest into `out` while their weights add
   // up to at most max_weight (0: no limit; the first is always taken); false
-  // once the queue is closed, empty and not held. Looks for items for
-  // poll_time before it sleeps.
+  // once the queue is closed, empty and not held.
   template <typename Weight>
-  bool take(std::deque<T>& out, std::size_t max_weight, Weight weight,
-            std::chrono::microseconds poll_time = kPollTime) {
-    poll_briefly(poll_time);
+  bool take(std::deque<T>& out, std::size_t max_weight, Weight weight) {
+    poll_briefly();
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [this] { return !items_.empty() || (closed_ && holds_ == 0); });
     if (items_.empty()) return false;
@@ -93,8 +91,8 @@ class WorkQueue {
   }
 
  private:
-  void poll_briefly(std::chrono::microseconds poll_time) const {
-    const auto until = std::chrono::steady_clock::now() + poll_time;
+  void poll_briefly() const {
+    const auto until = std::chrono::steady_clock::now() + kPollTime;
     while (!filled_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
       std::this_thread::yield();
   }
