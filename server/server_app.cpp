@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 #include "server/ads/ad_handlers.h"
 #include "server/auth/auth_handlers.h"
@@ -47,6 +48,16 @@ std::unique_ptr<relay::Relay> start_relay(const ServerConfig& server_config, con
   room_relay->start();
   std::cout << "relay on " << format_listen_address(config.host, port) << std::endl;
   return room_relay;
+}
+
+// The listener of the operator's metrics: one thread, a few connections.
+ServerConfig operator_config(const ListenAddress& listen) {
+  ServerConfig config;
+  config.listen = listen;
+  config.threads = 1;
+  config.max_connections = 64;
+  config.max_connections_per_address = 64;
+  return config;
 }
 
 }  // namespace
@@ -117,12 +128,23 @@ int run_server(const ServerConfig& config) {
     metrics.add_section([&ads] { return ads.counts().render_metrics(); });
     add_ad_routes(router, ads, authenticator);
 
+    Router metrics_router;
+    add_metrics_routes(metrics_router, metrics);
+    const ServerConfig metrics_config = operator_config(config.metrics_listen);
+    Metrics scrapes;  // the metrics port's own requests, not shown
+    HttpServer metrics_http(metrics_config, metrics_router, scrapes);
+
     HttpServer http(config, router, metrics);
     std::uint16_t port = http.bind();
+    const std::uint16_t metrics_port = metrics_http.bind();
     const std::string address = format_listen_address(config.listen.host, port);
     folder.publish_address(address);
-    std::cout << "listening on " << address << std::endl;
+    std::cout << "listening on " << address << "\nmetrics on "
+              << format_listen_address(metrics_config.listen.host, metrics_port) << std::endl;
+    std::thread metrics_thread([&metrics_http] { metrics_http.run(); });
     http.run();
+    metrics_http.stop();
+    metrics_thread.join();
     // Let work in flight finish while the I/O loops still exist to take the replies.
     hasher.stop();
     store->stop();

@@ -4,10 +4,14 @@
 //   vorkan-admin export --path User --out FILE --admin-key-file FILE
 //   vorkan-admin stats --export FILE --pattern TEXT
 //   vorkan-admin ads stats --admin-key-file FILE
+//   vorkan-admin check DIR
 //
 // Each command prints one result line on stdout ("ok ...") or one error line
-// on stderr ("vorkan-admin: ...") and exits non-zero. The admin key is read
+// on stderr ("vorkan-admin: ...") and exits non-zero; `check` prints one line
+// per part of the store and exits 0 (sound), 1 (damaged) or 2. The admin key is read
 // from its file and only ever sent in the Authorization header.
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +25,7 @@
 
 #include "apps/vorkan-admin/admin_tool.h"
 #include "apps/vorkan-admin/migrate_command.h"
+#include "apps/vorkan-admin/store_check.h"
 #include "vorkan_version.h"
 #include "platform/cloud/config.h"
 
@@ -37,6 +42,7 @@ struct Options {
   std::string export_out;
   std::string stats_export;
   std::string stats_pattern;
+  std::string check_dir;
 };
 
 // `text` in double quotes, with quotes and backslashes escaped.
@@ -136,6 +142,22 @@ int AdsStats(const Options& o) {
   return 0;
 }
 
+int Check(const Options& o) {
+  // The step under way, on one line rewritten in place, when a person watches.
+  const bool terminal = ::isatty(STDERR_FILENO) != 0;
+  auto progress = [terminal](const std::string& step) {
+    if (terminal) std::fprintf(stderr, "\r\033[Kchecking %s", step.c_str());
+  };
+  const admin::StoreCheckResult result = admin::CheckStore(o.check_dir, progress);
+  if (terminal) std::fprintf(stderr, "\r\033[K");
+  if (result.exit_code == 2) {
+    std::fprintf(stderr, "vorkan-admin: %s\n", result.error.c_str());
+    return 2;
+  }
+  for (const auto& line : result.lines) std::printf("%s\n", line.c_str());
+  return result.exit_code;
+}
+
 }  // namespace
 
 // The first word of the command line that names no command (at its place
@@ -213,18 +235,23 @@ int main(int argc, char** argv) {
   migrate->add_option("--from", migrate_from, "sqlite:DIR, the server's data folder")->required();
   migrate->add_option("--to", migrate_to, "postgresql://... connection string of the target database")->required();
 
+  CLI::App* check = cli.add_subcommand(
+      "check", "checks a stopped server's store: WAL frames, tables, indexes and row checksums (exit 0 sound, "
+               "1 damaged, 2 usage)");
+  check->add_option("DIR", o.check_dir, "the server's data folder (its --data)")->required();
+
   // --help lists every command's flags, not only the commands.
-  cli.footer([put, exporter, stats, ad_stats, migrate] {
+  cli.footer([put, exporter, stats, ad_stats, migrate, check] {
     return "\nCommands and their flags:\n\n" + put->help("vorkan-admin gift") + "\n" + exporter->help("vorkan-admin") +
            "\n" + stats->help("vorkan-admin") + "\n" + ad_stats->help("vorkan-admin ads") + "\n" +
-           migrate->help("vorkan-admin");
+           migrate->help("vorkan-admin") + "\n" + check->help("vorkan-admin");
   });
 
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     if (auto unknown = UnknownCommand(cli, argc, argv)) {
-      std::fprintf(stderr, "vorkan-admin: unknown command \"%s\" (commands: gift put, export, stats, ads stats, migrate)\n",
+      std::fprintf(stderr, "vorkan-admin: unknown command \"%s\" (commands: gift put, export, stats, ads stats, migrate, check)\n",
                    unknown->c_str());
       return 2;
     }
@@ -236,5 +263,6 @@ int main(int argc, char** argv) {
   if (stats->parsed()) return Stats(o);
   if (ad_stats->parsed()) return AdsStats(o);
   if (migrate->parsed()) return admin::Migrate(migrate_from, migrate_to);
+  if (check->parsed()) return Check(o);
   return Fail("no command given; see --help");
 }

@@ -16,7 +16,9 @@
 // --rewarded-ready from built-in house ads that always fill: the bot waits
 // for a rewarded ad before it starts, so the first revivable hit offers the
 // revive window; it watches the ad to its end (the reward revives the run)
-// and declines any later offer. Without either it declines every offer. The player's skill (reaction time,
+// and declines any later offer, and declines the offer that stays open when
+// the ad fails to show. Without either it declines every offer. A revive is
+// counted when the run goes on again. The player's skill (reaction time,
 // how near it dares pass the creature) is drawn from the seed, so seeds
 // differ in how the run ends; the same seed replays the same run.
 
@@ -169,6 +171,9 @@ class RunPlayer {
         start_time_(world.GetTime().time),
         start_z_(run.character.Position().z) {}
 
+  // The rewarded ad tapped for could not be shown.
+  void AdFailedToShow() { ad_failed_ = true; }
+
   RunTally Play() {
     double end_time = start_time_;
     float end_z = start_z_;
@@ -186,10 +191,12 @@ class RunPlayer {
         end_time = world_.GetTime().time;
         end_z = run_.character.Position().z;
       } else if (!tally_.moving && PlayerSet::GameStart) {
-        tally_.moving = true;  // revived
+        tally_.moving = true;  // revived: only a run that goes on again counts one
+        ++tally_.revives;
         offered_ = false;
       }
-      if (!tally_.moving && window_.IsShown() && !offered_) AnswerOffer();
+      // An ad that failed to show leaves the offer open: the player answers it again.
+      if (!tally_.moving && window_.IsShown() && (!offered_ || ad_failed_)) AnswerOffer();
       if (!tally_.moving && world_.GetTime().real_time - ended_at_ > kMaxEndSeconds) break;
     }
     if (tally_.moving) {  // cut off: the summary tells how far it got
@@ -223,13 +230,13 @@ class RunPlayer {
     ended_at_ = world_.GetTime().real_time;
     if (flags_.trace) PrintHit(last_second_, run_, tally_.end);
   }
-  // Watches the ad at the first offer when the player watches ads, else declines.
+  // Watches the ad at the first offer when the player watches ads, else
+  // declines; declines too once the ad has failed to show.
   void AnswerOffer() {
     offered_ = true;
-    bool revive = watches_ads_ && tally_.revives == 0;
+    const bool watch = watches_ads_ && tally_.revives == 0 && !ad_failed_;
     pilot_.Lift();  // the thumb leaves the controls to tap the window
-    world_.GetInput().Tap(window_.Child(revive ? scenes::run::kWatchAd : scenes::run::kDecline));
-    if (revive) ++tally_.revives;
+    world_.GetInput().Tap(window_.Child(watch ? scenes::run::kWatchAd : scenes::run::kDecline));
   }
 
   engine::World& world_;
@@ -245,6 +252,7 @@ class RunPlayer {
   double ended_at_ = 0;  // real time of the stop
   std::size_t segments_seen_ = 0;
   bool offered_ = false;
+  bool ad_failed_ = false;
   std::deque<std::string> last_second_;
 };
 
@@ -357,6 +365,8 @@ int RunBot(const GameOptions& given, const RunFlags& flags) {
   if (watches_ads) AwaitRewardedAd(game, run);
   if (!TapStartButton(world, run, options.fps, options.seed)) return 1;
   RunPlayer player(world, run, flags, watches_ads, options);
+  run.op->Keep(game.Ads().Rewarded().display_failed.AddListener(
+      [&](const std::string&, const ads::AdError&, const ads::AdInfo&) { player.AdFailedToShow(); }));
   const RunTally tally = player.Play();
   return Report(tally, options.seed, credit.After(tally));
 }

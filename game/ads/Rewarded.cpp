@@ -32,8 +32,11 @@ void Rewarded::OnFirstFrame() {
   }));
   Keep(on.display_failed.AddListener([this](const std::string& unit, const ads::AdError&, const ads::AdInfo&) {
     if (!Mine(unit)) return;
-    // The kind was stored before the showing: an ad that never showed grants nothing.
+    // The kind was stored before the showing: an ad that never showed grants
+    // nothing, and is spent (the offer waits for the next ad to load).
     Ad_Type = 0;
+    SetReady(false);
+    Loaded = false;
     LoadRewardedAd();
   }));
   Keep(on.clicked.AddListener([this](const std::string& unit, const ads::AdInfo&) {

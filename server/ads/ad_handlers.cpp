@@ -18,6 +18,9 @@ constexpr std::size_t kLongestText = 100;   // unit ids, user ids, ad ids
 constexpr std::size_t kMostKeywords = 10;
 constexpr double kRewardAmount = 10;        // what a rewarded format pays, in the network's units
 constexpr const char* kShowError = "The ad could not be shown.";
+// How long a served ad's events are taken, and how many served ads are kept for them.
+constexpr std::chrono::hours kServedAdLifetime{1};
+constexpr std::size_t kMostServedAds = 65536;
 
 // What one showing of a format earns, in millionths of a dollar.
 std::int64_t value_micros(std::string_view format) {
@@ -60,13 +63,22 @@ Response answer(AdService& ads, const std::string& format, const std::string& un
   }
   auto index = static_cast<std::size_t>(ads.draw() * static_cast<double>(fitting.size()));
   const Creative& c = *fitting[std::min(index, fitting.size() - 1)];
-  nlohmann::json ad = {{"id", random_uid()},
+  const std::string id = random_uid();
+  nlohmann::json ad = {{"id", id},
                        {"creative", c.id},
                        {"kind", c.kind},
                        {"duration_seconds", format == "banner" ? 0.0 : c.duration_seconds}};
   ad["paid"] = {{"currency", "USD"}, {"value_micros", value_micros(format)}};
-  if (is_rewarded(format)) ad["reward"] = {{"type", "coins"}, {"amount", kRewardAmount}};
-  if (format != "banner" && ads.draw() < ads.settings().fail_show) ad["show_error"] = kShowError;
+  ServedAds::Served served{unit, format};
+  if (is_rewarded(format)) {
+    ad["reward"] = {{"type", "coins"}, {"amount", kRewardAmount}};
+    served.reward = kRewardAmount;
+  }
+  if (format != "banner" && ads.draw() < ads.settings().fail_show) {
+    ad["show_error"] = kShowError;
+    served.fails_to_show = true;
+  }
+  ads.served().serve(id, std::move(served));
   ads.counts().add(unit, format, AdCount::Fill);
   return json_response(nlohmann::json{{"fill", true}, {"ad", std::move(ad)}}.dump());
 }
@@ -117,7 +129,10 @@ bool is_ad_format(std::string_view format) {
 }
 
 AdService::AdService(AdServiceSettings settings, AdCatalog catalog)
-    : settings_(std::move(settings)), catalog_(std::move(catalog)), random_(std::random_device{}()) {}
+    : settings_(std::move(settings)),
+      catalog_(std::move(catalog)),
+      served_(kServedAdLifetime, kMostServedAds),
+      random_(std::random_device{}()) {}
 
 double AdService::draw() {
   std::lock_guard lock(random_mutex_);
@@ -145,6 +160,8 @@ void add_ad_routes(Router& router, AdService& ads, const Authenticator& authenti
         return error_response(400, "A reward needs an amount from 0 to 1000000.");
       amount = a->get<double>();
     }
+    if (auto refusal = ads.served().take(*ad, *unit, *format, count, amount))
+      return error_response(refusal->status, refusal->message);
     ads.counts().add(*unit, *format, count, amount);
     return json_response("{}");
   });

@@ -10,7 +10,11 @@
 //   GET  /ads/stats    the counts per unit and format (admin key only)
 //
 // Requests and events come from games whether a player is signed in or not,
-// as an ad network's do; the stats need the admin key.
+// as an ad network's do; the stats need the admin key. An event counts only
+// for an ad the service served (its id, which only the requester was given,
+// with the unit and format it was served for), each kind once per ad, and a
+// reward only after the ad's impression and with the ad's own amount; any
+// other event is refused with a 4xx and counts nothing.
 
 #include <mutex>
 #include <random>
@@ -20,6 +24,7 @@
 #include "server/ads/ad_catalog.h"
 #include "server/ads/ad_counts.h"
 #include "server/ads/reply_delay.h"
+#include "server/ads/served_ads.h"
 
 namespace vorkan::server {
 
@@ -44,6 +49,7 @@ class AdService {
   const AdCatalog& catalog() const { return catalog_; }
   AdCounts& counts() { return counts_; }
   ReplyDelay& delay() { return delay_; }
+  ServedAds& served() { return served_; }
   // A draw in [0, 1).
   double draw();
 
@@ -52,6 +58,7 @@ class AdService {
   AdCatalog catalog_;
   AdCounts counts_;
   ReplyDelay delay_;
+  ServedAds served_;
   std::mutex random_mutex_;
   std::mt19937_64 random_;
 };

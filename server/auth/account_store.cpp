@@ -49,14 +49,19 @@ AccountStore::AccountStore(const std::string& file, GroupCommitWriter& writer, c
       "NOT NULL, sum INTEGER)");
   db.exec_or_throw("CREATE INDEX IF NOT EXISTS refresh_by_uid ON refresh_tokens(uid)");
   // Tables from before the checksums get them for the rows they hold.
-  add_checksum_column(db, "accounts", "uid", "email, provider, password_hash, coalesce(google_subject, ''), created_at",
-                      [](const Statement& row) {
-                        Account a{row.text(0), row.text(1), row.text(2), row.text(3), row.text(4)};
-                        return account_checksum(a, row.integer(5));
-                      });
-  add_checksum_column(db, "refresh_tokens", "digest", "uid, expires_at", [](const Statement& row) {
-    return refresh_checksum(RefreshRecord{row.text(0), row.text(1), row.integer(2)});
-  });
+  for (const auto& table : checksummed_tables()) add_checksum_column(db, table);
+}
+
+std::vector<ChecksummedTable> AccountStore::checksummed_tables() {
+  return {
+      {"accounts", "uid", "email, provider, password_hash, coalesce(google_subject, ''), created_at", "uid",
+       [](const Statement& row) {
+         Account a{row.text(0), row.text(1), row.text(2), row.text(3), row.text(4)};
+         return account_checksum(a, row.integer(5));
+       }},
+      {"refresh_tokens", "digest", "uid, expires_at", "uid",
+       [](const Statement& row) { return refresh_checksum(RefreshRecord{row.text(0), row.text(1), row.integer(2)}); }},
+  };
 }
 
 AccountStore::~AccountStore() = default;

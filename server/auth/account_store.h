@@ -5,9 +5,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/auth/accounts.h"
 #include "server/clock/wall_clock.h"
+#include "server/store/checksum_column.h"
 #include "server/store/group_commit_writer.h"
 #include "server/store/sqlite_db.h"
 
@@ -23,6 +25,9 @@ class AccountStore : public Accounts {
   // checksums theirs; clock stamps new accounts.
   AccountStore(const std::string& file, GroupCommitWriter& writer, const WallClock& clock = system_wall_clock());
   ~AccountStore() override;
+
+  // The account and refresh token tables and how their rows' checksums are computed.
+  static std::vector<ChecksummedTable> checksummed_tables();
 
   AccountLookup find_by_email(const std::string& email) override;
   AccountLookup find_by_uid(const std::string& uid) override;

@@ -35,6 +35,11 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
   app.set_version_flag("--version", vorkan::VersionLine("vorkan-server"), "print the version and exit");
   app.add_option("--listen", listen, "HOST:PORT to listen on; port 0 picks a free port (printed as 'listening on HOST:PORT')")
       ->capture_default_str();
+  std::string metrics_listen = "127.0.0.1:0";
+  app.add_option("--metrics-listen", metrics_listen,
+                 "HOST:PORT for GET /metrics and /healthz, apart from the public port (port 0: a free port, printed as "
+                 "'metrics on HOST:PORT' after the 'listening on' line); keep it on loopback or a private network")
+      ->capture_default_str();
   app.add_option("--data", c.data_dir, "data folder (SQLite database in WAL mode, token keys)")->capture_default_str();
   std::string store;
   app.add_option("--store", store,
@@ -47,6 +52,9 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
                "start on a missing or empty database although the data folder held a store (its data is gone)");
   app.add_flag("--allow-damaged-database", c.allow_damaged_database,
                "start although the database fails its integrity check (damaged documents are refused)");
+  app.add_flag("--discard-damaged-wal", c.discard_damaged_wal,
+               "start from the last good commit before a damaged frame of the write-ahead log (the log is first "
+               "copied beside it; the writes after the damage are lost)");
   app.add_option("--admin-key-file", c.admin_key_file,
                  "file holding the admin key; requests with 'Authorization: Admin <key>' may read and write anything");
   app.add_flag("--dev-google", c.dev_google,
@@ -128,6 +136,9 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
   if (!address) return 2;
   c.listen = *address;
   if (!store.empty() && !apply_store_option(store, c)) return 2;
+  auto metrics_address = parse_listen_option("--metrics-listen", metrics_listen);
+  if (!metrics_address) return 2;
+  c.metrics_listen = *metrics_address;
   if (!relay.empty()) {
     c.relay = parse_listen_option("--relay", relay);
     if (!c.relay) return 2;

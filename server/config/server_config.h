@@ -12,6 +12,8 @@ namespace vorkan::server {
 // Every setting of the server, filled from the command line.
 struct ServerConfig {
   ListenAddress listen{"127.0.0.1", 47400};
+  // /metrics for the operator's scraper, apart from the public port.
+  ListenAddress metrics_listen{"127.0.0.1", 0};
   std::string data_dir = "./vorkan-data";
   // A libpq connection string: documents and accounts live in that PostgreSQL
   // database, shared with every server over it; empty: SQLite in data_dir.
@@ -19,6 +21,7 @@ struct ServerConfig {
   std::string signing_key_file;          // the ID token key; empty: the store's own
   bool start_empty = false;             // start on an empty database although the folder held a store
   bool allow_damaged_database = false;  // start although the integrity check found damage
+  bool discard_damaged_wal = false;     // start from the last good commit before a damaged WAL frame
   std::string admin_key_file;
   bool dev_google = false;
   std::string google_keys_file;

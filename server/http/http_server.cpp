@@ -68,7 +68,7 @@ void to_wire(Response&& r, unsigned version, bool keep_alive, std::string& out) 
 
 // What a connection is doing: for its deadline, and for choosing the
 // connections a full server sheds and a stopping server closes at once.
-enum class Phase { Waiting, Reading, Answering, Writing, Closing };
+enum class Phase { Waiting, ReadingHead, ReadingBody, Answering, Writing, Closing };
 
 // The open connections of one thread, each with the time by which its
 // current read or write must end. One timer per thread walks them a few
@@ -80,7 +80,9 @@ class LoopConnections {
     Clock::time_point deadline = Clock::time_point::max();
     bool expired = false;
     Phase phase = Phase::Waiting;
-    Clock::time_point waiting_since = Clock::now();
+    // Waiting: since the last reply (or the connection's start); reading a
+    // head: since its first byte.
+    Clock::time_point since = Clock::now();
   };
 
  public:
@@ -97,12 +99,15 @@ class LoopConnections {
     // Waits for the first byte of the next request, which must come within limit.
     void wait_for_request(Clock::duration limit) {
       set(Phase::Waiting, Clock::now() + limit);
-      entry_->waiting_since = Clock::now();
+      entry_->since = Clock::now();
     }
     // Reads a request head, which must be complete within limit and no later
     // than the deadline already set.
-    void read_head(Clock::duration limit) { set(Phase::Reading, std::min(entry_->deadline, Clock::now() + limit)); }
-    void read_body(Clock::duration limit) { set(Phase::Reading, Clock::now() + limit); }
+    void read_head(Clock::duration limit) {
+      if (entry_->phase != Phase::ReadingHead) entry_->since = Clock::now();
+      set(Phase::ReadingHead, std::min(entry_->deadline, Clock::now() + limit));
+    }
+    void read_body(Clock::duration limit) { set(Phase::ReadingBody, Clock::now() + limit); }
     // A handler works on the request: no deadline.
     void answer() { set(Phase::Answering, Clock::time_point::max()); }
     void write(Clock::duration limit) { set(Phase::Writing, Clock::now() + limit); }
@@ -125,16 +130,23 @@ class LoopConnections {
       if (!e.expired && e.deadline <= now) cancel(e);
   }
 
-  // Ends the connection that has waited longest for its next request, to
-  // make room for a new one; false when no connection is waiting.
-  bool shed_longest_waiting() {
-    Entry* longest = nullptr;
-    for (auto& e : entries_)
-      if (e.phase == Phase::Waiting && !e.expired && (!longest || e.waiting_since < longest->waiting_since) &&
-          is_idle(e))
-        longest = &e;
-    if (!longest) return false;
-    cancel(*longest);
+  // Ends a connection to make room for a new one: the one that has waited
+  // longest for its next request, else the one whose request head has been
+  // coming in for longest (many clients each sending half a head within
+  // their address's share could otherwise hold every slot until the head
+  // time). A connection that has sent a whole head is never cut off; false
+  // when every one has.
+  bool shed_for_newcomer() {
+    Entry* idle = nullptr;
+    Entry* unfinished = nullptr;
+    for (auto& e : entries_) {
+      if (e.expired || (e.phase != Phase::Waiting && e.phase != Phase::ReadingHead)) continue;
+      Entry*& oldest = is_idle(e) ? idle : unfinished;
+      if (!oldest || e.since < oldest->since) oldest = &e;
+    }
+    Entry* chosen = idle ? idle : unfinished;
+    if (!chosen) return false;
+    cancel(*chosen);
     return true;
   }
 
@@ -317,8 +329,8 @@ class HttpServer::Sessions {
       case ConnectionLimits::Verdict::AddressFull: return "too many connections from this address";
       case ConnectionLimits::Verdict::ServerFull: break;
     }
-    // Full: the connection that has waited longest for a request makes room.
-    if (loop.connections.shed_longest_waiting() && limits_.admit_over_total(address)) return {};
+    // Full: an idle connection, or one still sending its head, makes room.
+    if (loop.connections.shed_for_newcomer() && limits_.admit_over_total(address)) return {};
     return "too many connections";
   }
 
@@ -334,13 +346,13 @@ class HttpServer::Sessions {
     auto first_wait = std::min<Clock::duration>(std::chrono::seconds(config_.head_timeout_seconds), read_timeout);
     // A stopping server still answers a request that has already arrived,
     // even one sent while the last reply was being written.
-    bool ended_idle = false;  // cut off while waiting, with no request on its way
+    bool cut_off = false;  // cut off before a whole request head came: nothing to answer
     while (!loop.draining || request_arrived(socket, buffer)) {
       RequestParser parser(request, config_.max_body_bytes, kHeaderLimit);
       auto read_error = co_await read_request(socket, buffer, parser, watch, first_wait);
       first_wait = read_timeout;
       if (read_error && is_quiet_end(read_error)) {
-        ended_idle = read_error == asio::error::operation_aborted && !request_arrived(socket, buffer);
+        cut_off = read_error == asio::error::operation_aborted;
         break;
       }
       watch.answer();
@@ -375,9 +387,10 @@ class HttpServer::Sessions {
       metrics_.record_request(endpoint, status, std::chrono::duration<double>(Clock::now() - started).count());
       if (write_error || !keep_alive) break;
     }
-    // Nothing unread can turn the close into a reset when the connection was
-    // idle, so it ends at once instead of lingering for the peer's close.
-    if (ended_idle) {
+    // A connection cut off before its request head was whole has no reply
+    // that a reset could overtake, so it ends at once instead of lingering
+    // for the peer's close.
+    if (cut_off) {
       boost::system::error_code ignored;
       socket.close(ignored);
     } else {

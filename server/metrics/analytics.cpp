@@ -54,10 +54,14 @@ Task<Response> post_event(const Request& request, Metrics& metrics, Events& even
 
 void add_observability_routes(Router& router, Metrics& metrics, Events& events, const Authenticator& authenticator) {
   router.add("GET", "/healthz", [](const Request&) { return health_response(); });
-  router.add("GET", "/metrics", [&metrics](const Request&) { return metrics_response(metrics.render()); });
   router.add("POST", "/analytics/event", [&metrics, &events, &authenticator](Request& request) {
     return post_event(request, metrics, events, authenticator);
   });
+}
+
+void add_metrics_routes(Router& router, Metrics& metrics) {
+  router.add("GET", "/healthz", [](const Request&) { return health_response(); });
+  router.add("GET", "/metrics", [&metrics](const Request&) { return metrics_response(metrics.render()); });
 }
 
 }  // namespace vorkan::server

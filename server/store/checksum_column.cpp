@@ -1,31 +1,37 @@
 #include "server/store/checksum_column.h"
 
 #include <stdexcept>
-#include <string>
 
 namespace vorkan::server {
+namespace {
 
-void add_checksum_column(SqliteDb& db, std::string_view table, std::string_view key, std::string_view fields,
-                         const std::function<long long(const Statement& row)>& checksum) {
-  const std::string name(table);
-  {
-    Statement columns(db.handle(), "SELECT name FROM pragma_table_info(?1)");
-    columns.bind(1, name);
-    while (columns.step() == SQLITE_ROW)
-      if (columns.text(0) == "sum") return;
-  }
+constexpr std::size_t kNamedDamagedRows = 3;
+constexpr std::int64_t kRowsPerProgress = 65536;
+
+bool has_checksum_column(SqliteDb& db, const std::string& table) {
+  Statement columns(db.handle(), "SELECT name FROM pragma_table_info(?1)");
+  columns.bind(1, table);
+  while (columns.step() == SQLITE_ROW)
+    if (columns.text(0) == "sum") return true;
+  return false;
+}
+
+}  // namespace
+
+void add_checksum_column(SqliteDb& db, const ChecksummedTable& table) {
+  if (has_checksum_column(db, table.table)) return;
   db.exec_or_throw("BEGIN IMMEDIATE");
   try {
-    db.exec_or_throw(("ALTER TABLE " + name + " ADD COLUMN sum INTEGER").c_str());
-    const std::string select = "SELECT " + std::string(key) + ", " + std::string(fields) + " FROM " + name +
-                               " WHERE sum IS NULL";
-    const std::string update = "UPDATE " + name + " SET sum = ?2 WHERE " + std::string(key) + " = ?1";
+    db.exec_or_throw(("ALTER TABLE " + table.table + " ADD COLUMN sum INTEGER").c_str());
+    const std::string select =
+        "SELECT " + table.key + ", " + table.fields + " FROM " + table.table + " WHERE sum IS NULL";
+    const std::string update = "UPDATE " + table.table + " SET sum = ?2 WHERE " + table.key + " = ?1";
     Statement missing(db.handle(), select.c_str());
     Statement fill(db.handle(), update.c_str());
     while (missing.step() == SQLITE_ROW) {
       fill.reset();
       fill.bind(1, missing.text(0));
-      fill.bind(2, checksum(missing));
+      fill.bind(2, table.checksum(missing));
       if (fill.step() != SQLITE_DONE) throw std::runtime_error("cannot store checksums: " + db.last_error());
     }
   } catch (...) {
@@ -33,6 +39,35 @@ void add_checksum_column(SqliteDb& db, std::string_view table, std::string_view 
     throw;
   }
   db.exec_or_throw("COMMIT");
+}
+
+RowFindings check_rows(SqliteDb& db, const ChecksummedTable& table,
+                       const std::function<void(std::int64_t rows)>& progress) {
+  RowFindings findings;
+  try {
+    if (!has_checksum_column(db, table.table)) return findings;
+    const std::string select =
+        "SELECT " + table.key + ", " + table.fields + ", sum, " + table.named_by + " FROM " + table.table;
+    Statement rows(db.handle(), select.c_str());
+    const int sum = rows.column_count() - 2;
+    int rc;
+    while ((rc = rows.step()) == SQLITE_ROW) {
+      ++findings.rows;
+      if (rows.is_null(sum) || rows.integer(sum) != table.checksum(rows)) {
+        ++findings.damaged;
+        if (findings.damaged_names.size() < kNamedDamagedRows) findings.damaged_names.push_back(rows.text(sum + 1));
+      }
+      if (progress && findings.rows % kRowsPerProgress == 0) progress(findings.rows);
+    }
+    if (rc != SQLITE_DONE) {
+      findings.problem = db.last_error();
+      return findings;
+    }
+    findings.checked = true;
+  } catch (const std::exception& e) {
+    findings.problem = e.what();
+  }
+  return findings;
 }
 
 }  // namespace vorkan::server

@@ -80,9 +80,12 @@ DocumentStore::DocumentStore(const std::string& file, GroupCommitWriter& writer,
   SqliteDb db(file, false);
   db.exec_or_throw(("CREATE TABLE IF NOT EXISTS docs" + std::string(kDocsColumns)).c_str());
   // A database from before the checksums gets them for what it holds.
-  add_checksum_column(db, "docs", "path", "body",
-                      [](const Statement& row) { return document_checksum(row.text(1)); });
+  add_checksum_column(db, checksummed_table());
   rebuild_as_rowid_table(db);
+}
+
+ChecksummedTable DocumentStore::checksummed_table() {
+  return {"docs", "path", "body", "path", [](const Statement& row) { return document_checksum(row.text(1)); }};
 }
 
 DocumentStore::~DocumentStore() = default;

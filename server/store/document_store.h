@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "server/store/checksum_column.h"
 #include "server/store/document_cache.h"
 #include "server/store/documents.h"
 #include "server/store/group_commit_writer.h"
@@ -21,6 +22,9 @@ class DocumentStore : public Documents {
   // Creates the table when missing; file must be the writer's database.
   DocumentStore(const std::string& file, GroupCommitWriter& writer, std::size_t cache_entries);
   ~DocumentStore() override;
+
+  // The documents table and how its rows' checksums are computed.
+  static ChecksummedTable checksummed_table();
 
   // The stored text at key; nullptr when nothing is stored. A database read
   // failure (logged) also gives nullptr and sets *failed when given.

@@ -23,14 +23,21 @@ bool depth_within_limit(std::string_view text) {
   return true;
 }
 
+// The parser's lexer takes a NUL byte for the end of its input and would pass
+// whatever follows one; no JSON text holds a raw NUL (not even in a string),
+// so a text with one is refused before it is parsed.
+bool checkable(std::string_view text) {
+  return text.find('\0') == std::string_view::npos && depth_within_limit(text);
+}
+
 }  // namespace
 
 bool is_valid_json(std::string_view text) {
-  return depth_within_limit(text) && nlohmann::json::accept(text.begin(), text.end());
+  return checkable(text) && nlohmann::json::accept(text.begin(), text.end());
 }
 
 std::optional<nlohmann::ordered_json> parse_json(std::string_view text) {
-  if (!depth_within_limit(text)) return std::nullopt;
+  if (!checkable(text)) return std::nullopt;
   auto value = nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr, false);
   if (value.is_discarded()) return std::nullopt;
   return value;

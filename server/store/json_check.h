@@ -7,7 +7,8 @@ namespace vorkan::server {
 
 inline constexpr int kMaxJsonDepth = 512;
 
-// True when text is one valid JSON value nested no deeper than kMaxJsonDepth.
+// True when text, to its last byte, is one valid JSON value nested no deeper
+// than kMaxJsonDepth.
 bool is_valid_json(std::string_view text);
 
 // Parses text into an insertion-ordered tree; nullopt when invalid or too deep.

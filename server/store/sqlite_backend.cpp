@@ -12,13 +12,21 @@
 namespace vorkan::server {
 namespace {
 
+// How the start checks the database: the tables whose rows carry checksums
+// (accounts, refresh tokens, documents) are checked row by row.
+DatabaseStartOptions StartOptions(const ServerConfig& config) {
+  std::vector<ChecksummedTable> checksummed = AccountStore::checksummed_tables();
+  checksummed.push_back(DocumentStore::checksummed_table());
+  return DatabaseStartOptions{config.start_empty, config.allow_damaged_database, config.discard_damaged_wal,
+                              std::move(checksummed)};
+}
+
 // The SQLite database in the data folder, held by this one server.
 class SqliteBackend : public StoreBackend {
  public:
   SqliteBackend(const ServerConfig& config, const WallClock& clock, Metrics& metrics)
       : folder_(config.data_dir),
-        database_(open_database_file(folder_,
-                                     DatabaseStartOptions{config.start_empty, config.allow_damaged_database})),
+        database_(open_database_file(folder_, StartOptions(config))),
         writer_(database_, config.write_queue_limit, commit_observer(metrics), config.max_batch_writes),
         events_(database_, writer_, clock),
         documents_(database_, writer_, config.cache_entries),

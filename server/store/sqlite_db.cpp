@@ -16,7 +16,12 @@ constexpr const char* kVfs = "unix-excl";
 }  // namespace
 
 SqliteDb::SqliteDb(const std::string& file, bool create) {
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+  open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0));
+}
+
+SqliteDb::SqliteDb(const std::string& file, ReadOnly) { open(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX); }
+
+void SqliteDb::open(const std::string& file, int flags) {
   if (sqlite3_open_v2(file.c_str(), &db_, flags, kVfs) != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
@@ -68,6 +73,8 @@ std::string Statement::text(int column) const {
 }
 
 long long Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+int Statement::column_count() const { return sqlite3_column_count(stmt_); }
 
 bool Statement::is_null(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 

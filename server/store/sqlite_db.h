@@ -13,6 +13,9 @@ class SqliteDb {
  public:
   // Opens (creating when asked) the database file; throws std::runtime_error on failure.
   SqliteDb(const std::string& file, bool create);
+  // Opens the database file for reading only (a check of a stopped store).
+  struct ReadOnly {};
+  SqliteDb(const std::string& file, ReadOnly);
   ~SqliteDb();
   SqliteDb(const SqliteDb&) = delete;
   SqliteDb& operator=(const SqliteDb&) = delete;
@@ -26,6 +29,7 @@ class SqliteDb {
   std::string last_error() const;
 
  private:
+  void open(const std::string& file, int flags);
   sqlite3* db_ = nullptr;
 };
 
@@ -51,6 +55,8 @@ class Statement {
   std::string text(int column) const;
   long long integer(int column) const;
   bool is_null(int column) const;
+  // The number of columns a row of this statement has.
+  int column_count() const;
 
  private:
   sqlite3_stmt* stmt_ = nullptr;

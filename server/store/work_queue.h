@@ -68,11 +68,15 @@ class WorkQueue {
     holds_ += count;
   }
   void release(std::size_t count = 1) {
+    bool ends_wait;
     {
       std::lock_guard lock(mutex_);
       holds_ -= count;
+      ends_wait = closed_ && holds_ == 0;
     }
-    wake_.notify_one();
+    // Only a closed queue's consumer waits for the holds to end: waking it
+    // otherwise costs a system call after every sync for nothing.
+    if (ends_wait) wake_.notify_one();
   }
 
   // Refuses items from outside from now on; false when it was closed already.

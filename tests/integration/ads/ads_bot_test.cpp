@@ -20,9 +20,9 @@ using integration_test::ServerProcess;
 
 class AdsEndToEnd : public testing::Test {
  protected:
-  explicit AdsEndToEnd(const char* fill = "1") {
+  explicit AdsEndToEnd(const char* fill = "1", const char* fail_show = "0") {
     std::vector<std::string> flags = key.Flags();
-    flags.insert(flags.end(), {"--ads-fill", fill, "--threads", "2"});
+    flags.insert(flags.end(), {"--ads-fill", fill, "--ads-fail-show", fail_show, "--threads", "2"});
     server = std::make_unique<ServerProcess>(integration_test::ServerOptions{.dev_google = true, .flags = flags});
   }
   void SetUp() override { ASSERT_FALSE(server->BaseUrl().empty()) << server->Problem(); }
@@ -134,6 +134,26 @@ TEST_F(AdsWithoutFill, NoAdIsOfferedAndNothingIsGranted) {
     EXPECT_NE(line.find(" fill=0 "), std::string::npos) << line;
     EXPECT_NE(line.find(" reward=0 "), std::string::npos) << line;
   }
+}
+
+class AdsThatFailToShow : public AdsEndToEnd {
+ protected:
+  AdsThatFailToShow() : AdsEndToEnd("1", "1") {}
+};
+
+// An ad that fails to show pays for no revive: the offer stays open, the
+// player declines it, and the run ends where it ends without ads.
+TEST_F(AdsThatFailToShow, TheReviveOfferStaysOpenAndTheRunEndsAsWithoutAds) {
+  Device device;
+  auto with_ads = Bot(device, {"run", "--ads", "--seed", "3"});
+  auto without = Bot(device, {"run", "--seed", "3"});
+  ASSERT_EQ(with_ads.exit_code, 0) << with_ads.out << with_ads.err;
+  ASSERT_EQ(without.exit_code, 0) << without.out << without.err;
+  EXPECT_NE(with_ads.LastLine().find(" revives=0 "), std::string::npos) << with_ads.LastLine();
+  EXPECT_EQ(with_ads.LastLine(), without.LastLine());
+  const std::string counts = RewardedUnitLine();
+  EXPECT_NE(counts.find(" impression=0 "), std::string::npos) << counts;
+  EXPECT_NE(counts.find(" reward=0 "), std::string::npos) << counts;
 }
 
 }  // namespace

@@ -194,12 +194,17 @@ TEST_F(DocumentsTest, BadPathsAndBadBodies) {
   EXPECT_EQ(http.get(deep, admin).status, 400);
 
   const std::string own = "/db/User/" + owner.uid;
-  for (const std::string& body : {std::string("{"), std::string(""), std::string("{'a':1}"), std::string("[1,]"),
-                                 std::string(513, '[') + std::string(513, ']')}) {
+  const std::string stored = "{\"ID\":\"" + owner.uid + "\"}";
+  ASSERT_EQ(http.put(own, stored, bearer(owner.id_token)).status, 200);
+  using namespace std::string_literals;
+  for (const std::string& body : {"{"s, ""s, "{'a':1}"s, "[1,]"s, std::string(513, '[') + std::string(513, ']'),
+                                  // Valid text up to a NUL byte: neither stored nor taken as a delete.
+                                  "{}\0xyz"s, "null\0"s, "123\0"s}) {
     auto reply = http.put(own, body, bearer(owner.id_token));
-    EXPECT_EQ(reply.status, 400) << body.substr(0, 20);
+    EXPECT_EQ(reply.status, 400) << testing::PrintToString(body.substr(0, 20));
     EXPECT_EQ(reply.error_message(), "The request body is not valid JSON.");
   }
+  EXPECT_EQ(http.get(own, bearer(owner.id_token)).body, stored);
   EXPECT_EQ(http.put(own, std::string(512, '[') + std::string(512, ']'), bearer(owner.id_token)).status, 200);
 
   std::string big = "\"" + std::string(1024 * 1024, 'x') + "\"";

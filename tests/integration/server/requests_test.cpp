@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <sys/wait.h>
 #include <thread>
 
@@ -84,6 +86,24 @@ TEST_F(RequestsTest, HealthAndUnknownRoutes) {
   EXPECT_FALSE(http.get("/nowhere").error_message().empty());
 }
 
+// The counts are the operator's: served on their own loopback address, not
+// on the public port, where /healthz stays.
+TEST_F(RequestsTest, MetricsAreServedOnTheirOwnAddressOnly) {
+  ASSERT_EQ(server.MetricsUrl().rfind("http://127.0.0.1:", 0), 0u) << server.MetricsUrl();
+  ASSERT_NE(server.MetricsUrl(), server.BaseUrl());
+  EXPECT_EQ(http.post("/ads/request", {{"format", "banner"}, {"unit", "u"}}).status, 200);
+  EXPECT_EQ(http.get("/metrics").status, 404);
+  EXPECT_EQ(http.get("/healthz").status, 200);
+  HttpClient scraper(server.MetricsUrl());
+  auto metrics = scraper.get("/metrics");
+  EXPECT_EQ(metrics.status, 200);
+  EXPECT_NE(metrics.body.find("vorkan_ads_events_total{unit=\"u\",format=\"banner\",event=\"request\"} 1"),
+            std::string::npos)
+      << metrics.body;
+  EXPECT_EQ(scraper.get("/healthz").status, 200);
+  EXPECT_EQ(scraper.get("/db/User/x").status, 404) << "the metrics address serves nothing else";
+}
+
 TEST_F(RequestsTest, AnalyticsEventsAreCountedInTheMetrics) {
   auto player = sign_up(http, "events");
   EXPECT_EQ(http.post("/analytics/event", {{"name", "race_started"}, {"params", {{"room", "12"}}}}).status, 401);
@@ -94,7 +114,7 @@ TEST_F(RequestsTest, AnalyticsEventsAreCountedInTheMetrics) {
               200);
   EXPECT_EQ(http.post("/analytics/event", {{"name", "bad name\n"}}, bearer(player.id_token)).status, 400);
   EXPECT_EQ(http.post("/analytics/event", {{"name", "x"}, {"params", 3}}, bearer(player.id_token)).status, 400);
-  auto metrics = http.get("/metrics");
+  auto metrics = HttpClient(server.MetricsUrl()).get("/metrics");
   ASSERT_EQ(metrics.status, 200);
   EXPECT_NE(metrics.body.find("vorkan_analytics_events_total{name=\"race_started\"} 3\n"), std::string::npos);
   EXPECT_NE(metrics.body.find("vorkan_http_requests_total{endpoint=\"/auth/signup\",method=\"POST\",status=\"2xx\"} 1\n"),
@@ -110,7 +130,7 @@ TEST_F(RequestsTest, DocumentReadsAndWritesAreMeasuredApartWithTheirCommits) {
   for (int i = 0; i < 2; ++i) ASSERT_EQ(http.put(path, "{\"Fish\":" + std::to_string(i) + "}", bearer(player.id_token)).status, 200);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(http.get(path, bearer(player.id_token)).status, 200);
   EXPECT_EQ(http.get(path).status, 401);
-  auto body = http.get("/metrics").body;
+  auto body = HttpClient(server.MetricsUrl()).get("/metrics").body;
   for (const char* line : {"vorkan_http_requests_total{endpoint=\"/db/*\",method=\"PUT\",status=\"2xx\"} 2\n",
                            "vorkan_http_requests_total{endpoint=\"/db/*\",method=\"GET\",status=\"2xx\"} 3\n",
                            "vorkan_http_requests_total{endpoint=\"/db/*\",method=\"GET\",status=\"4xx\"} 1\n",
@@ -165,6 +185,61 @@ TEST(ConnectionSlots, AFullServerShedsTheConnectionThatWaitedLongestForAFreshCli
   read_until_closed(idle.front(), ec);
   EXPECT_TRUE(ec == asio::error::eof || ec == asio::error::connection_reset) << ec.message();
   for (std::size_t i = 1; i < idle.size(); ++i) EXPECT_EQ(health_round_trip(idle[i]), "HTTP/1.1 200 OK") << i;
+}
+
+// The descriptors a process holds open.
+std::size_t OpenDescriptors(pid_t pid) {
+  std::error_code ec;
+  std::size_t count = 0;
+  for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    ++count;
+  return count;
+}
+
+// Raises this process's open-file limit (the server started after inherits
+// it) to at least `wanted`; false when the hard limit is lower.
+bool RaiseOpenFileLimit(rlim_t wanted) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_max < wanted) return false;
+  limit.rlim_cur = std::max(limit.rlim_cur, wanted);
+  return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+// Fifty addresses, each well within its share, send half a request head on
+// every slot of the server: a fresh client pushes out the oldest unfinished
+// head instead of getting 503 until the head time ends.
+TEST(ConnectionSlots, HalfSentHeadsFromManyAddressesDoNotLockOutAFreshClient) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kAddresses = 50, kPerAddress = 20, kFresh = 30;
+  if (!RaiseOpenFileLimit(4096)) GTEST_SKIP() << "needs 4096 open files";
+  TempFolder dir;
+  ServerProcess server({.data = dir.path() / "data", .flags = {"--max-connections", "1000"}});
+  ASSERT_FALSE(server.BaseUrl().empty()) << server.Problem();
+  const std::size_t descriptors = OpenDescriptors(server.Pid());
+  asio::io_context io;
+  std::vector<asio::ip::tcp::socket> held;
+  for (int a = 0; a < kAddresses; ++a) {
+    const std::string address = "127.0.1." + std::to_string(a + 1);
+    for (int i = 0; i < kPerAddress; ++i) {
+      held.push_back(connect_from(io, server, address.c_str()));
+      asio::write(held.back(), asio::buffer(std::string("GET /healthz HTTP/1.1\r\nHost: x\r\n")));
+    }
+  }
+  // Bounded wait until the server holds every one of them.
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (OpenDescriptors(server.Pid()) < descriptors + held.size() && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_GE(OpenDescriptors(server.Pid()), descriptors + held.size());
+
+  int answered_in_time = 0;
+  for (int i = 0; i < kFresh; ++i) {
+    const auto start = Clock::now();
+    auto fresh = connect_from(io, server, "127.0.0.1");
+    const std::string status = health_round_trip(fresh);
+    answered_in_time += status == "HTTP/1.1 200 OK" && Clock::now() - start < std::chrono::seconds(1);
+  }
+  EXPECT_GE(answered_in_time, kFresh - 1);
 }
 
 TEST(ConnectionSlots, AHeadSentAByteAtATimeIsCutOffAfterTheHeadTime) {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <sqlite3.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -32,6 +33,37 @@ std::string ReadText(const fs::path& file) {
 
 void WriteText(const fs::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+// The one-column rows of a query on a database no server holds.
+std::vector<std::string> Query(const fs::path& database, const std::string& sql) {
+  std::vector<std::string> values;
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::unique_ptr<sqlite3, decltype(&sqlite3_close)> closer(db, &sqlite3_close);
+  sqlite3_stmt* q = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &q, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  while (sqlite3_step(q) == SQLITE_ROW) values.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+  sqlite3_finalize(q);
+  return values;
+}
+
+// Changes the last byte of the first copy of `needle` in a page of the table
+// or index `object` (as SQLite's page statistics place it); false when no
+// page of it holds one.
+bool ChangeByteIn(const fs::path& database, const std::string& object, const std::string& needle) {
+  const auto pages = Query(database, "SELECT pageno FROM dbstat WHERE name = '" + object + "'");
+  const std::size_t page_size = std::stoul(Query(database, "PRAGMA page_size").at(0));
+  std::string bytes = ReadText(database);
+  for (const auto& page : pages) {
+    const std::size_t begin = (std::stoul(page) - 1) * page_size;
+    const auto at = bytes.substr(begin, page_size).find(needle);
+    if (at == std::string::npos) continue;
+    bytes[begin + at + needle.size() - 1] ^= 0x01;
+    WriteText(database, bytes);
+    return true;
+  }
+  return false;
 }
 
 // A document whose body holds `marker`, a run of bytes found nowhere else in the database.
@@ -131,6 +163,174 @@ TEST_F(StorageTest, DamagedStructureStopsTheStartUnlessAllowed) {
   http.reset();
   server.Stop();
   EXPECT_NE(server.Errors().find("event=database_damaged"), std::string::npos) << server.Errors();
+}
+
+// Indexes are derived from their tables: one whose entries alone are wrong is
+// rebuilt at start, and every account and document is found again (no
+// sign-up gets a second account for an address the damaged index hid).
+TEST_F(StorageTest, IndexWithADamagedKeyIsRebuiltAndNothingIsLost) {
+  constexpr int kPlayers = 30;
+  std::vector<Player> players;
+  {
+    ServerProcess server(Options());
+    auto http = std::make_unique<HttpClient>(server.BaseUrl());
+    for (int i = 0; i < kPlayers; ++i) {
+      players.push_back(sign_up(*http, "indexed"));
+      ASSERT_EQ(http->put("/db/Notes/n" + std::to_string(i), DocumentWith("note" + std::to_string(i)), admin).status,
+                200);
+    }
+    http.reset();
+    server.Stop();
+  }
+  const std::string document_index =
+      Query(Database(), "SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'docs'").at(0);
+  ASSERT_TRUE(ChangeByteIn(Database(), "accounts_by_email", players[17].email));
+  ASSERT_TRUE(ChangeByteIn(Database(), document_index, "Notes/n17"));
+
+  ServerProcess server(Options());
+  ASSERT_FALSE(server.BaseUrl().empty()) << server.Problem();
+  auto http = std::make_unique<HttpClient>(server.BaseUrl());
+  int signed_in = 0, signed_up_again = 0, documents_found = 0;
+  for (int i = 0; i < kPlayers; ++i) {
+    const auto& player = players[i];
+    signed_in += http->post("/auth/signin", {{"email", player.email}, {"password", "secret-pass"}}).status == 200;
+    signed_up_again += http->post("/auth/signup", {{"email", player.email}, {"password", "other-pass"}}).status == 200;
+    documents_found += http->get("/db/Notes/n" + std::to_string(i), admin).body == DocumentWith("note" + std::to_string(i));
+  }
+  EXPECT_EQ(signed_in, kPlayers);
+  EXPECT_EQ(signed_up_again, 0);
+  EXPECT_EQ(documents_found, kPlayers);
+  http.reset();
+  server.Stop();
+  const std::string errors = server.Errors();
+  EXPECT_NE(errors.find("event=index_rebuilt index=\"accounts_by_email\" table=\"accounts\""), std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("event=index_rebuilt index=\"" + document_index + "\" table=\"docs\""), std::string::npos)
+      << errors;
+}
+
+// A row whose indexed column changed is not found where it was written: a
+// rebuilt index would hide it for good, so the start stops and names it.
+TEST_F(StorageTest, DamagedKeyInATableRowStopsTheStartNamingTheTable) {
+  std::vector<Player> players;
+  {
+    ServerProcess server(Options());
+    auto http = std::make_unique<HttpClient>(server.BaseUrl());
+    for (int i = 0; i < 5; ++i) players.push_back(sign_up(*http, "rowkey"));
+    http.reset();
+    server.Stop();
+  }
+  ASSERT_TRUE(ChangeByteIn(Database(), "accounts", players[3].email));
+  const std::string damaged = ReadText(Database());
+  auto refused = RunRefused(key.Flags());
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("the table accounts has 1 damaged rows (uid \"" + players[3].uid + "\")"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("--allow-damaged-database"), std::string::npos) << refused.err;
+  EXPECT_TRUE(ReadText(Database()) == damaged) << "the refused start changed the database";
+}
+
+// The frames of a WAL file as the server left it.
+struct WalFrames {
+  explicit WalFrames(std::string wal) : bytes(std::move(wal)) {
+    page_size = (static_cast<unsigned char>(bytes.at(10)) << 8) | static_cast<unsigned char>(bytes.at(11));
+    frame_size = 24 + page_size;
+  }
+  std::size_t count() const { return (bytes.size() - 32) / frame_size; }
+  std::size_t page_at(std::size_t frame) const { return 32 + (frame - 1) * frame_size + 24; }
+  // The first frame (1-based) whose page holds `needle`.
+  std::size_t first_holding(const std::string& needle) const {
+    for (std::size_t frame = 1; frame <= count(); ++frame)
+      if (bytes.substr(page_at(frame), page_size).find(needle) != std::string::npos) return frame;
+    return 0;
+  }
+  std::string bytes;
+  std::size_t page_size = 0, frame_size = 0;
+};
+
+ProcessResult CheckStore(const fs::path& data) {
+  return RunProcess(AppBinary("vorkan-admin"), {"check", data.string()}, {}, std::chrono::seconds(60));
+}
+
+// Acknowledged writes live in the WAL until a checkpoint: a frame damaged
+// after its sync (later commits follow it) stops the start and every file
+// stays as it was; a tail cut short looks like a crash before the sync and
+// is started on; the operator may start from the last good commit on purpose.
+TEST_F(StorageTest, DamagedWalFrameStopsTheStartAndTouchesNothing) {
+  constexpr int kPlayers = 8;
+  std::vector<Player> players;
+  {
+    ServerProcess server(Options());
+    auto http = std::make_unique<HttpClient>(server.BaseUrl());
+    for (int i = 0; i < kPlayers; ++i) players.push_back(sign_up(*http, "logged"));
+    http.reset();
+    server.KillNow();
+  }
+  const fs::path wal = data / "vorkan.db-wal";
+  const WalFrames synced(ReadText(wal));
+  const std::string database = ReadText(Database());
+  const std::size_t third = synced.first_holding(players[2].email);
+  ASSERT_GT(third, 0u);
+  ASSERT_LT(third + 4, synced.count()) << "later commits follow the third sign-up";
+  {
+    const auto check = CheckStore(data);
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+    for (const char* part : {"ok wal frames=", "ok tables-and-indexes", "ok rows table=accounts rows=8",
+                             "ok rows table=refresh_tokens", "ok rows table=docs"})
+      EXPECT_NE(check.out.find(part), std::string::npos) << part << "\n" << check.out;
+  }
+  auto signed_in = [&](HttpClient& http) {
+    int count = 0;
+    for (const auto& player : players)
+      count += http.post("/auth/signin", {{"email", player.email}, {"password", "secret-pass"}}).status == 200;
+    return count;
+  };
+
+  // One byte flipped inside the third sign-up's page.
+  std::string flipped = synced.bytes;
+  flipped[synced.page_at(third) + synced.page_size / 2] ^= 0x20;
+  WriteText(wal, flipped);
+  auto refused = RunRefused(key.Flags());
+  EXPECT_EQ(refused.exit_code, 1);
+  for (const std::string& part : {"is damaged: frame " + std::to_string(third) + " of", std::string("vorkan-admin check"),
+                                  std::string("--discard-damaged-wal")})
+    EXPECT_NE(refused.err.find(part), std::string::npos) << part << "\n" << refused.err;
+  EXPECT_TRUE(ReadText(wal) == flipped) << "the refused start changed the WAL";
+  EXPECT_TRUE(ReadText(Database()) == database) << "the refused start changed the database";
+  {
+    const auto check = CheckStore(data);
+    EXPECT_EQ(check.exit_code, 1) << check.out << check.err;
+    EXPECT_NE(check.out.find("damaged wal: frame " + std::to_string(third) + " of"), std::string::npos) << check.out;
+    EXPECT_TRUE(ReadText(wal) == flipped) << "the check changed the WAL";
+    EXPECT_EQ(fs::exists(data / "vorkan.db-shm"), false);
+  }
+
+  // The last frame cut short: a crash before its sync, which the server starts on.
+  WriteText(wal, synced.bytes.substr(0, synced.bytes.size() - synced.page_size / 2));
+  {
+    ServerProcess server(Options());
+    ASSERT_FALSE(server.BaseUrl().empty()) << server.Problem();
+    auto http = std::make_unique<HttpClient>(server.BaseUrl());
+    EXPECT_GE(signed_in(*http), kPlayers - 1);
+    http.reset();
+    server.KillNow();
+  }
+
+  // On purpose, from the last good commit: the damaged log is kept beside.
+  WriteText(wal, flipped);
+  WriteText(Database(), database);
+  ServerProcess server(Options({"--discard-damaged-wal"}));
+  ASSERT_FALSE(server.BaseUrl().empty()) << server.Problem();
+  auto http = std::make_unique<HttpClient>(server.BaseUrl());
+  EXPECT_EQ(signed_in(*http), 2);
+  http.reset();
+  server.Stop();
+  int kept = 0;
+  for (const auto& entry : fs::directory_iterator(data))
+    kept += entry.path().filename().string().rfind("vorkan.db-wal.damaged-", 0) == 0 && ReadText(entry.path()) == flipped;
+  EXPECT_EQ(kept, 1);
+  EXPECT_NE(server.Errors().find("event=wal_damage_discarded"), std::string::npos) << server.Errors();
 }
 
 TEST_F(StorageTest, LostDatabaseStopsTheStartUnlessAnEmptyStoreIsAskedFor) {

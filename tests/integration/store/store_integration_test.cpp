@@ -67,7 +67,7 @@ class StoreWithServer : public integration_test::GameServerTest {
   // Document reads the server has answered so far, from its metrics.
   long DocumentReads() {
     cloud::HttpRequest request;
-    request.url = cloud::JoinUrl(server_->BaseUrl(), "/metrics");
+    request.url = cloud::JoinUrl(server_->MetricsUrl(), "/metrics");
     auto reply = admin_->Http()->Send(request);
     EXPECT_TRUE(reply.Wait(kCallTimeout));
     if (!reply.IsCompletedSuccessfully()) {

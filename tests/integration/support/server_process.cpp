@@ -23,6 +23,7 @@ constexpr std::size_t kKeptOutput = 2048;
 // Output read before the "listening on" line, at most.
 constexpr std::size_t kMaxStartOutput = 1 << 20;
 const std::string kListening = "listening on ";
+const std::string kMetrics = "metrics on ";
 
 StoreFlags store_flags;
 
@@ -137,6 +138,10 @@ void ServerProcess::Start(std::vector<std::string> args) {
   if (!address.empty()) {
     base_url_ = "http://" + address;
     start_output_ = text.substr(0, line_start);
+    // The metrics address comes on the next line, written with the first.
+    if (const auto end = text.find('\n', line_start);
+        end != std::string::npos && text.compare(line_start, kMetrics.size(), kMetrics) == 0)
+      metrics_url_ = "http://" + text.substr(line_start + kMetrics.size(), end - line_start - kMetrics.size());
     // Later output is read and dropped so that the server never blocks on a
     // full pipe nor gets SIGPIPE.
     drain_ = std::thread([fd] {

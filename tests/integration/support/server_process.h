@@ -55,6 +55,8 @@ class ServerProcess {
 
   // "http://HOST:PORT"; empty when the server did not start (see Problem()).
   const std::string& BaseUrl() const { return base_url_; }
+  // "http://HOST:PORT" of its /metrics (on its own address); empty when unknown.
+  const std::string& MetricsUrl() const { return metrics_url_; }
   const std::string& Problem() const { return problem_; }
   const std::filesystem::path& DataFolder() const { return data_; }
   // The server's pid while it runs, else -1.
@@ -90,6 +92,7 @@ class ServerProcess {
   std::mutex end_mutex_;
   pid_t pid_ = -1;
   std::string base_url_;
+  std::string metrics_url_;
   std::string problem_;
   std::string start_output_;  // the lines up to "listening on"'s
   std::thread drain_;

@@ -1,5 +1,5 @@
-// The ad service's pieces: the house creatives' catalog and the counts per
-// unit and format.
+// The ad service's pieces: the house creatives' catalog, the counts per
+// unit and format, and the served ads that reported events must name.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "server/ads/ad_catalog.h"
 #include "server/ads/ad_counts.h"
+#include "server/ads/served_ads.h"
 #include "tests/support/temp_folder.h"
 
 namespace vorkan::server {
@@ -88,6 +89,58 @@ TEST(AdCounts, EventNamesMapToTheirCounts) {
   }
   EXPECT_FALSE(ad_event_count("request", &c)) << "requests are counted by the service, not reported";
   EXPECT_FALSE(ad_event_count("install", &c));
+}
+
+// Each event in turn against one ad served as rewarded for unit "u" (paying
+// 10) and one interstitial; the status it gets (0: counted).
+TEST(ServedAds, OnlyEventsOfServedAdsCountEachKindOnceAndARewardAfterItsImpression) {
+  ServedAds served(std::chrono::hours(1), 100);
+  served.serve("r1", {"u", "rewarded", 10.0});
+  served.serve("i1", {"u", "interstitial"});
+  served.serve("broken", {"u", "rewarded", 10.0, true});
+  struct Event {
+    const char* what;
+    std::string ad, unit, format;
+    AdCount event;
+    double amount;
+    int status;
+  };
+  const Event events[] = {
+      {"an ad never served", "forged", "u", "rewarded", AdCount::Reward, 10, 404},
+      {"another unit", "r1", "other", "rewarded", AdCount::Impression, 0, 400},
+      {"another format", "r1", "u", "interstitial", AdCount::Impression, 0, 400},
+      {"a reward before the impression", "r1", "u", "rewarded", AdCount::Reward, 10, 409},
+      {"the impression", "r1", "u", "rewarded", AdCount::Impression, 0, 0},
+      {"the impression again", "r1", "u", "rewarded", AdCount::Impression, 0, 409},
+      {"a reward of another amount", "r1", "u", "rewarded", AdCount::Reward, 999999, 400},
+      {"the reward", "r1", "u", "rewarded", AdCount::Reward, 10, 0},
+      {"the reward again", "r1", "u", "rewarded", AdCount::Reward, 10, 409},
+      {"a click", "r1", "u", "rewarded", AdCount::Click, 0, 0},
+      {"the close", "r1", "u", "rewarded", AdCount::Close, 0, 0},
+      {"the close again", "r1", "u", "rewarded", AdCount::Close, 0, 409},
+      {"an interstitial's impression", "i1", "u", "interstitial", AdCount::Impression, 0, 0},
+      {"a reward of an interstitial", "i1", "u", "interstitial", AdCount::Reward, 10, 400},
+      {"the impression of an ad that failed to show", "broken", "u", "rewarded", AdCount::Impression, 0, 409},
+      {"its reward", "broken", "u", "rewarded", AdCount::Reward, 10, 409},
+      {"its close", "broken", "u", "rewarded", AdCount::Close, 0, 0},
+  };
+  for (const auto& e : events) {
+    auto refusal = served.take(e.ad, e.unit, e.format, e.event, e.amount);
+    EXPECT_EQ(refusal ? refusal->status : 0, e.status) << e.what;
+  }
+}
+
+TEST(ServedAds, AdsExpireAndTheOldestMakeRoom) {
+  const auto start = ServedAds::Clock::time_point{};
+  ServedAds served(std::chrono::minutes(10), 2);
+  served.serve("a", {"u", "banner"}, start);
+  served.serve("b", {"u", "banner"}, start + std::chrono::minutes(1));
+  served.serve("c", {"u", "banner"}, start + std::chrono::minutes(2));
+  const auto soon = start + std::chrono::minutes(3);
+  EXPECT_TRUE(served.take("a", "u", "banner", AdCount::Impression, 0, soon)) << "the oldest made room";
+  EXPECT_FALSE(served.take("b", "u", "banner", AdCount::Impression, 0, soon));
+  const auto late = start + std::chrono::minutes(12);
+  EXPECT_TRUE(served.take("c", "u", "banner", AdCount::Click, 0, late)) << "expired";
 }
 
 }  // namespace

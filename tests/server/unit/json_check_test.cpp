@@ -16,6 +16,19 @@ TEST(JsonCheck, AcceptsValuesAndRefusesBrokenText) {
     EXPECT_FALSE(is_valid_json(bad)) << bad;
 }
 
+// A NUL byte is never part of a JSON text (not even inside a string, where
+// control characters must be escaped), so a text with one anywhere is refused
+// by both the check and the parser, however valid the bytes before it are.
+TEST(JsonCheck, RefusesTextWithANulByteAnywhere) {
+  using namespace std::string_literals;
+  for (const std::string& bad : {"123\0"s, "{}\0xyz"s, "null\0"s, "\0{}"s, "{\"a\":\"x\0y\"}"s, "[1,\0 2]"s, "{} \0"s}) {
+    EXPECT_FALSE(is_valid_json(bad)) << testing::PrintToString(bad);
+    EXPECT_FALSE(parse_json(bad)) << testing::PrintToString(bad);
+  }
+  // An escaped NUL inside a string is a valid text.
+  EXPECT_TRUE(is_valid_json(R"({"a":"x\u0000y"})"));
+}
+
 TEST(JsonCheck, RefusesNestingPastTheLimit) {
   EXPECT_TRUE(is_valid_json(nested(kMaxJsonDepth)));
   EXPECT_FALSE(is_valid_json(nested(kMaxJsonDepth + 1)));
