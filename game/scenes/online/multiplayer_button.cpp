@@ -1,4 +1,5 @@
 #include "game/online/MuiltyplayerMode.h"
+#include "game/scenes/menu/menu_parts.h"
 #include "game/scenes/online/online_scene.h"
 #include "game/scenes/ui_builder.h"
 #include "game/shell/LoadingIcon.h"
@@ -9,15 +10,18 @@ namespace scenes::online {
 using engine::Obj;
 
 engine::Ref<MuiltyplayerMode> BuildMultiplayerButton(engine::World& world, Obj menu) {
-  Obj button = ui::Button(world, menu, "MuiltyplayerButton", "", {540, 1640}, {}, 520, 100);
-  Obj caption = ui::Text(world, button, "Text", "Online race", {540, 1640}, 36, 520, 100);
+  // Between the gift card and the settings, over the store row.
+  const engine::Vec2 at{540, kMenuUpperRow};
+  Obj button = ui::Button(world, menu, "MuiltyplayerButton", "", at, {}, 320, 110);
+  Obj caption = ui::Text(world, button, "Text", "Online race", at, 36, 320, 110);
   caption.Require<engine::Label>().align = engine::TextAlign::Centered;
-  Obj icon = ui::Panel(world, button, "LoadingIcon", {330, 1640}, 60, 60, {1, 1, 1, 0.9f}, false);
+  Obj icon = ui::Panel(world, button, "LoadingIcon", {at.x - 130, at.y}, 50, 50, {1, 1, 1, 0.9f}, false);
   icon.AddComponent<LoadingIcon>();
   icon.Hide();
-  Obj text = ui::Text(world, button, "LoadingText", "Looking for a race...", {540, 1640}, 30, 320, 100);
+  Obj text = ui::Text(world, button, "LoadingText", "Looking for a race...", {at.x + 20, at.y}, 28, 260, 110);
   text.Hide();
-  Obj cancel = ui::Button(world, menu, "CancaleButton", "Cancel", {900, 1640}, {}, 200, 90);
+  // While matching, the way back sits just above the row.
+  Obj cancel = ui::Button(world, menu, "CancaleButton", "Cancel", {at.x, at.y - 130}, {}, 300, 100);
   cancel.Hide();
 
   // The controller's object survives scene loads, with the white cover that

@@ -104,11 +104,18 @@ TEST_F(TwoServersTest, AdCountsAreTheSumOfBothServers) {
   ASSERT_FALSE(a.BaseUrl().empty()) << a.Problem();
   ASSERT_FALSE(b.BaseUrl().empty()) << b.Problem();
   const nlohmann::json request = {{"format", "rewarded"}, {"unit", "shop-reward"}, {"user", "u1"}};
-  const nlohmann::json reward = {
-      {"format", "rewarded"}, {"unit", "shop-reward"}, {"ad", "river-fish"}, {"event", "reward"}, {"amount", 2.5}};
+  double paid = 0;
+  // Each ad is reported to the server that served it: its impression, then its own reward.
   for (HttpClient* http : {&on_a, &on_b, &on_b}) {
-    ASSERT_EQ(http->post("/ads/request", request).status, 200);
-    ASSERT_EQ(http->post("/ads/event", reward).status, 200);
+    auto served = http->post("/ads/request", request);
+    ASSERT_EQ(served.status, 200);
+    const nlohmann::json ad = served.json()["ad"];
+    nlohmann::json report = {{"format", "rewarded"}, {"unit", "shop-reward"}, {"ad", ad["id"]}, {"event", "impression"}};
+    ASSERT_EQ(http->post("/ads/event", report).status, 200);
+    report["event"] = "reward";
+    report["amount"] = ad["reward"]["amount"];
+    paid += ad["reward"]["amount"].get<double>();
+    ASSERT_EQ(http->post("/ads/event", report).status, 200);
   }
   // Counts are written with the next batch: the totals have them once it commits.
   nlohmann::json unit = nlohmann::json::object();
@@ -121,7 +128,7 @@ TEST_F(TwoServersTest, AdCountsAreTheSumOfBothServers) {
   }
   EXPECT_EQ(unit.value("request", 0), 3) << unit;
   EXPECT_EQ(unit.value("reward", 0), 3) << unit;
-  EXPECT_DOUBLE_EQ(unit.value("reward_amount", 0.0), 7.5) << unit;
+  EXPECT_DOUBLE_EQ(unit.value("reward_amount", 0.0), paid) << unit;
 }
 
 TEST(TwoServers, FailedSignInsAreCountedAcrossBoth) {
