@@ -145,7 +145,8 @@ TEST(UdpProxyProcessTest, TheProxyProcessForwardsAndCutsOnSignals) {
   relay::Relay relay({}, std::move(verifier));
   relay.bind();
   relay.start();
-  ChildProcess proxy(UDP_PROXY, {"--target", std::to_string(relay.port()), "--loss", "0.05", "--delay-ms", "0-20",
+  // No loss here: this is about forwarding and the signals (loss is the lossy race's and the rejoin's).
+  ChildProcess proxy(UDP_PROXY, {"--target", std::to_string(relay.port()), "--loss", "0", "--delay-ms", "0-20",
                                  "--seed", "3", "--seconds", "60"});
   auto address = AddressOf(proxy.LineAfter("listening on "));
   ASSERT_NE(address.port, 0);
