@@ -1,0 +1,157 @@
+// The menu's social windows: the friends window (the send form, the
+// requests and the friends, with their entry templates), opened by the
+// "Friends" button, and the profile viewer, opened by the menu's picture.
+
+#include "game/account/Database.h"
+#include "game/account/VorkanAuth.h"
+#include "game/appearance/CardGrid.h"
+#include "game/scenes/menu/menu_catalogs.h"
+#include "game/scenes/menu/menu_parts.h"
+#include "game/scenes/ui_builder.h"
+#include "game/social/Friends.h"
+#include "game/social/FrinedsRequst.h"
+#include "game/social/MassegesBox.h"
+#include "game/social/show_profile.h"
+
+namespace scenes {
+
+namespace {
+
+using engine::Obj;
+
+constexpr float kEntryWidth = 860, kEntryHeight = 130;
+
+// The gender icons: [0] male, [1] female.
+std::array<std::shared_ptr<engine::Sprite>, 2> GenderIcons() {
+  static const auto male = std::make_shared<engine::Sprite>(engine::Sprite{"Male", {0.3f, 0.55f, 0.95f, 1}, {}});
+  static const auto female = std::make_shared<engine::Sprite>(engine::Sprite{"Female", {0.95f, 0.45f, 0.7f, 1}, {}});
+  return {male, female};
+}
+
+// The parts an entry of either kind shows: its panel, name, picture and gender icon.
+template <class Entry>
+Obj EntryCard(engine::World& world, const std::string& name, const engine::Color& colour,
+              const std::function<void(Entry&, Obj)>& more) {
+  Obj card = ui::Panel(world, {}, name, {0, 0}, kEntryWidth, kEntryHeight, colour, false);
+  Obj picture = ui::Panel(world, card, "ProfileImage", {-360, 0}, 100, 100, {1, 1, 1, 1}, false);
+  Obj gender = ui::Panel(world, card, "Gender", {-280, -35}, 30, 30, {1, 1, 1, 1}, false);
+  Obj label = ui::Text(world, card, "NameText", "", {-90, 0}, 34, 320);
+  card.AddComponent<Entry>([&](Entry& e) {
+    e.NameText = label;
+    e.ProfileImage = picture;
+    e._Gender = gender;
+    e.Avatars = AvatarPictures();
+    e.Sex = GenderIcons();
+    if (more) more(e, card);
+  });
+  return card;
+}
+
+engine::Template RequestEntryTemplate() {
+  return {"FriendRequst", [](engine::World& world) {
+            std::array<Obj, 2> buttons;
+            Obj card = EntryCard<FrinedsRequst>(world, "FriendRequst", {0.2f, 0.35f, 0.45f, 1}, [&](FrinedsRequst& e, Obj parent) {
+              buttons = {ui::Button(world, parent, "AcceptRequest", "Accept", {190, 0}, {}, 190, 90),
+                         ui::Button(world, parent, "RefuseRequest", "Refuse", {330, 0}, {}, 190, 90)};
+              e.buttons = buttons;
+            });
+            auto entry = card.GetComponent<FrinedsRequst>();
+            for (bool accept : {true, false}) {
+              entry->Keep(buttons[accept ? 0 : 1].Require<engine::Button>().on_click.AddListener(
+                  [entry, accept] { entry->Event(accept); }));
+            }
+            return card;
+          }};
+}
+
+engine::Template FriendEntryTemplate() {
+  return {"Friend", [](engine::World& world) {
+            return EntryCard<Friends>(world, "Friend", {0.2f, 0.4f, 0.3f, 1}, {});
+          }};
+}
+
+// A scrolling list of entries: its holder sits at `at`; the content under it lays the entries out.
+Obj EntryList(engine::World& world, Obj window, const std::string& name, engine::Vec2 at) {
+  Obj holder = world.CreateObject(name + "Holder", window);
+  holder.SetPosition({at.x, at.y, 0});
+  Obj content = world.CreateObject(name, holder);
+  content.AddComponent<CardGrid>([](CardGrid& g) {
+    g.columns = 1;
+    g.cell_width = kEntryWidth;
+    g.cell_height = kEntryHeight + 10;
+  });
+  return content;
+}
+
+}  // namespace
+
+void BuildFriendsWindow(engine::World& world, SinglePlayerScene& scene, MenuParts& parts) {
+  (void)scene;
+  Database& db = *parts.database;
+  Obj window = ui::Panel(world, parts.menu, "MassegesBox", {540, 960}, 1000, 1560, {0.1f, 0.2f, 0.3f, 0.97f});
+  window.Hide();
+  ui::Text(world, window, "FriendsTitle", "Friends", {540, 250}, 52);
+  db._SendFR_ID = ui::Field(world, window, "SendFR_ID", {400, 380}, "Player ID", engine::ContentType::Integer, 560);
+  db._SendFR_Send = ui::Button(world, window, "SendFR_Send", "Send", {850, 380}, {}, 220, 100);
+  db._SendFR_Loading = ui::Text(world, window, "SendFR_Loading", "Sending...", {540, 460}, 30);
+  db._SendFR_Loading.Hide();
+  auto database = parts.database;
+  db.Keep(db._SendFR_Send.Require<engine::Button>().on_click.AddListener([database] { database->SendFriendRequst(); }));
+
+  ui::Text(world, window, "RequestsTitle", "Requests", {540, 530}, 38);
+  Obj requests = EntryList(world, window, "ContentFriendRequsts", {540, 610});
+  ui::Text(world, window, "FriendsListTitle", "Your friends", {540, 1060}, 38);
+  Obj friends = EntryList(world, window, "ContentFriends", {490, 1140});
+  window.AddComponent<MassegesBox>([&](MassegesBox& box) {
+    box.FriendRequstsPrefab = RequestEntryTemplate();
+    box.FriendPrefab = FriendEntryTemplate();
+    box.ContentFriendRequsts = requests;
+    box.ContentFriends = friends;
+    box.DB = parts.database;
+  });
+  ui::Button(world, window, "CloseFriends", "Back", {540, 1660}, [window] { window.Hide(); });
+  db.Keep(db.masseges.Require<engine::Button>().on_click.AddListener([window] { window.Show(); }));
+}
+
+void BuildProfileViewer(engine::World& world, SinglePlayerScene& scene, MenuParts& parts) {
+  (void)scene;
+  Obj window = ui::Panel(world, parts.menu, "ShowProfile", {540, 960}, 900, 1200, {0.12f, 0.22f, 0.32f, 0.97f});
+  window.Hide();
+  Obj picture = ui::Panel(world, window, "PresonalImage", {540, 560}, 220, 220, {1, 1, 1, 1}, false);
+  Obj gender = ui::Panel(world, window, "ProfileGender", {690, 470}, 40, 40, {1, 1, 1, 1}, false);
+  Obj flag = ui::Panel(world, window, "ProfileFlag", {390, 470}, 60, 40, {1, 1, 1, 1}, false);
+  Obj name = ui::Text(world, window, "ProfileName", "", {540, 720}, 44, 700);
+  ui::Text(world, window, "ProfileFishTitle", "Fish", {340, 820}, 32, 300);
+  Obj fish = ui::Text(world, window, "ProfileFish", "0", {740, 820}, 32, 300);
+  ui::Text(world, window, "ProfileWinsTitle", "Wins", {340, 890}, 32, 300);
+  Obj wins = ui::Text(world, window, "ProfileWins", "0", {740, 890}, 32, 300);
+  ui::Text(world, window, "ProfileRateTitle", "Win rate", {340, 960}, 32, 300);
+  Obj rate = ui::Text(world, window, "ProfileRate", "-", {740, 960}, 32, 300);
+  Obj id = ui::Text(world, window, "ProfileID", "", {540, 1040}, 32, 600);
+  Obj add = ui::Button(world, window, "AddFriendButton", "Add friend", {340, 1170});
+  Obj copy = ui::Button(world, window, "CopyIDButton", "Copy ID", {740, 1170});
+  auto viewer = window.AddComponent<show_profile>([&](show_profile& v) {
+    v.AddFriendButton = add;
+    v.Avatars = AvatarPictures();
+    const auto icons = GenderIcons();
+    v.Sex = {icons[1], icons[0]};
+    v.Gender = gender;
+    v.PresonalImage = picture;
+    v.Name = name;
+    v.flag = flag;
+    v.Fish = fish;
+    v.NumberOfWins = wins;
+    v.ProbabilityOfWin = rate;
+    v.IDUser = id;
+    v.Flags = CountryFlags();
+  });
+  viewer->Keep(add.Require<engine::Button>().on_click.AddListener([viewer] { viewer->AddFriend(); }));
+  viewer->Keep(copy.Require<engine::Button>().on_click.AddListener([viewer] { viewer->CopyID(); }));
+  ui::Button(world, window, "CloseProfile", "Close", {540, 1320}, [window] { window.Hide(); });
+  parts.database->Profile = viewer;
+  // The menu's picture opens the viewer on the own profile.
+  if (Obj up_image = parts.auth->UpImage)
+    viewer->Keep(up_image.Require<engine::Button>().on_click.AddListener([window] { window.Show(); }));
+}
+
+}  // namespace scenes
