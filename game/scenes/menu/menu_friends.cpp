@@ -36,7 +36,7 @@ Obj EntryCard(engine::World& world, const std::string& name, const engine::Color
   Obj card = ui::Panel(world, {}, name, {0, 0}, kEntryWidth, kEntryHeight, colour, false);
   Obj picture = ui::Panel(world, card, "ProfileImage", {-360, 0}, 100, 100, {1, 1, 1, 1}, false);
   Obj gender = ui::Panel(world, card, "Gender", {-280, -35}, 30, 30, {1, 1, 1, 1}, false);
-  Obj label = ui::Text(world, card, "NameText", "", {-90, 0}, 34, 320);
+  Obj label = ui::Text(world, card, "NameText", "", {-130, 0}, 34, 300);
   card.AddComponent<Entry>([&](Entry& e) {
     e.NameText = label;
     e.ProfileImage = picture;
@@ -52,8 +52,8 @@ engine::Template RequestEntryTemplate() {
   return {"FriendRequst", [](engine::World& world) {
             std::array<Obj, 2> buttons;
             Obj card = EntryCard<FrinedsRequst>(world, "FriendRequst", {0.2f, 0.35f, 0.45f, 1}, [&](FrinedsRequst& e, Obj parent) {
-              buttons = {ui::Button(world, parent, "AcceptRequest", "Accept", {190, 0}, {}, 190, 90),
-                         ui::Button(world, parent, "RefuseRequest", "Refuse", {330, 0}, {}, 190, 90)};
+              buttons = {ui::Button(world, parent, "AcceptRequest", "Accept", {150, 0}, {}, 170, 90),
+                         ui::Button(world, parent, "RefuseRequest", "Refuse", {330, 0}, {}, 170, 90)};
               e.buttons = buttons;
             });
             auto entry = card.GetComponent<FrinedsRequst>();
