@@ -33,6 +33,7 @@ constexpr Pair kArabic[] = {
     {"Win rate", "نسبة الفوز"},
     {"Add friend", "إضافة صديق"},
     {"Copy ID", "نسخ المعرف"},
+    {"A friend invites you to a race", "صديق يدعوك إلى سباق"},
     {"Settings", "الإعدادات"},
     {"Gift card", "بطاقة هدية"},
     {"Look", "المظهر"},

@@ -72,6 +72,7 @@ void BuildMenuContent(engine::World& world, SinglePlayerScene& scene) {
   BuildGiftWindow(world, scene, parts);
   BuildFriendsWindow(world, scene, parts);
   BuildProfileViewer(world, scene, parts);
+  BuildInvitationPopup(world, scene, parts);
   BuildSignInForms(world, scene, parts);  // after the settings and gift buttons: its windows cover them
   BuildLoadingOverlay(world, scene, parts);  // last: it covers the whole menu
 }

@@ -1,6 +1,7 @@
 // The menu's social windows: the friends window (the send form, the
 // requests and the friends, with their entry templates), opened by the
-// "Friends" button, and the profile viewer, opened by the menu's picture.
+// "Friends" button, the profile viewer, opened by the menu's picture, and
+// the invitation popup.
 
 #include "game/account/Database.h"
 #include "game/account/VorkanAuth.h"
@@ -11,6 +12,7 @@
 #include "game/scenes/ui_builder.h"
 #include "game/social/Friends.h"
 #include "game/social/FrinedsRequst.h"
+#include "game/social/InviteScript.h"
 #include "game/social/MassegesBox.h"
 #include "game/social/show_profile.h"
 
@@ -67,7 +69,16 @@ engine::Template RequestEntryTemplate() {
 
 engine::Template FriendEntryTemplate() {
   return {"Friend", [](engine::World& world) {
-            return EntryCard<Friends>(world, "Friend", {0.2f, 0.4f, 0.3f, 1}, {});
+            Obj invite;
+            Obj card = EntryCard<Friends>(world, "Friend", {0.2f, 0.4f, 0.3f, 1}, [&](Friends& e, Obj parent) {
+              invite = ui::Button(world, parent, "InviteButton", "Invite", {250, 0}, {}, 220, 90);
+              e.InviteButton = invite;
+              e.loading = ui::Text(world, parent, "InviteLoading", "Sending...", {250, 50}, 24, 220, 30);
+              e.loading.Hide();
+            });
+            auto entry = card.GetComponent<Friends>();
+            entry->Keep(invite.Require<engine::Button>().on_click.AddListener([entry] { entry->InvitePlayer(); }));
+            return card;
           }};
 }
 
@@ -123,6 +134,28 @@ void BuildProfileViewer(engine::World& world, SinglePlayerScene& scene, MenuPart
     Obj window = viewer->Object();
     viewer->Keep(up_image.Require<engine::Button>().on_click.AddListener([window] { window.Show(); }));
   }
+}
+
+void BuildInvitationPopup(engine::World& world, SinglePlayerScene& scene, MenuParts& parts) {
+  Obj popup = world.CreateObject("InvitePopup", parts.menu);
+  Obj panel = ui::Panel(world, popup, "InvitePannar", {540, 700}, 900, 420, {0.1f, 0.25f, 0.35f, 0.97f});
+  ui::Text(world, panel, "InviteTitle", "A friend invites you to a race", {540, 560}, 38, 820);
+  Obj picture = ui::Panel(world, panel, "InviterImage", {260, 700}, 140, 140, {1, 1, 1, 1}, false);
+  Obj name = ui::Text(world, panel, "InviterName", "", {600, 680}, 40, 500);
+  Obj accept = ui::Button(world, panel, "AcceptInvite", "Accept", {380, 840}, {}, 260, 100);
+  Obj refuse = ui::Button(world, panel, "RefuseInvite", "Refuse", {700, 840}, {}, 260, 100);
+  auto invite = popup.AddComponent<InviteScript>([&](InviteScript& i) {
+    i.Name = name;
+    i.ProfileImage = picture;
+    i.InvitePannar = panel;
+    i.muiltyplayers = scene.matchmaking;
+    i.db = parts.database;
+    i.Avatars = AvatarPictures();
+  });
+  for (auto [button, join] : {std::pair{accept, true}, std::pair{refuse, false}})
+    invite->Keep(button.Require<engine::Button>().on_click.AddListener([invite, join = join] { invite->Event(join); }));
+  popup.Hide();
+  parts.database->Invite = invite;
 }
 
 }  // namespace scenes

@@ -33,4 +33,7 @@ void BuildFriendsWindow(engine::World& world, SinglePlayerScene& scene, MenuPart
 // The profile viewer, opened on the own profile by the menu's picture.
 void BuildProfileViewer(engine::World& world, SinglePlayerScene& scene, MenuParts& parts);
 
+// The invitation popup, shown by the profile controller when an invitation waits.
+void BuildInvitationPopup(engine::World& world, SinglePlayerScene& scene, MenuParts& parts);
+
 }  // namespace scenes
