@@ -23,6 +23,7 @@ bool InviteScript::IsFresh(std::int64_t invited, std::int64_t now) {
 
 void InviteScript::OnEnable() {
   ui_access::SetShown(InvitePannar, false);
+  TimeNow.reset();  // until this showing's reply
   // The invitation of this showing: parsed before the reply can arrive, so
   // the reply is always compared with it.
   invited_ = InviteTime.empty() ? std::nullopt : social::ParseDateTime(InviteTime);

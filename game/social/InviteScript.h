@@ -19,7 +19,7 @@ class MuiltyplayerMode;
 
 class InviteScript : public InvitationPopup {
  public:
-  std::optional<std::int64_t> TimeNow;       // the service's time, last fetched
+  std::optional<std::int64_t> TimeNow;       // the service's time, as this showing fetched it
   engine::Obj Name;                          // the inviter's name
   engine::Obj ProfileImage;                  // the inviter's picture
   engine::Obj InvitePannar;                  // the panel with the inviter and the buttons
