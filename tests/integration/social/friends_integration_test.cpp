@@ -8,47 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/integration/support/game_server_test.h"
+#include "tests/integration/social/social_fixture.h"
 
 namespace {
 
-using integration_test::Device;
-using integration_test::ProcessResult;
-
-class Friendship : public integration_test::GameServerTest {
- protected:
-  Friendship() { game_errors_ = integration_test::ErrorOutput::kSeparate; }
-
-  // A signed-up player with its short ID.
-  struct Player {
-    Device device;
-    std::string short_id;
-  };
-
-  void SignUp(Player& player, const std::string& name) {
-    const ProcessResult r = Bot(player.device, {"signup", "--email", integration_test::UniqueEmail(name), "--password",
-                                                "river-boat-7", "--name", name});
-    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-    const auto ok = integration_test::ParseOk(r.LastLine());
-    ASSERT_TRUE(ok) << r.out;
-    player.device.uid = ok->uid;
-    player.short_id = ok->short_id;
-    ASSERT_EQ(player.short_id.size(), 10u) << r.out;
-  }
-  // The bot's result line, or its error line when it failed.
-  std::string Line(const Player& player, std::vector<std::string> args) {
-    const ProcessResult r = Bot(player.device, std::move(args));
-    if (r.exit_code != 0) {
-      const auto at = r.err.rfind("error key=");
-      return at == std::string::npos ? "exit " + std::to_string(r.exit_code) + ": " + r.err : r.err.substr(at, r.err.find('\n', at) - at);
-    }
-    return r.LastLine();
-  }
-  nlohmann::json Profile(const std::string& uid) {
-    const auto text = StoredText("User/" + uid);
-    return text ? nlohmann::json::parse(*text) : nlohmann::json::object();
-  }
-};
+using Friendship = social_test::SocialTest;
 
 // A request, seen in the requested player's window, accepted there: both
 // windows then list the other as a friend, and a new request is refused as
