@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "apps/vorkan/http_time_service.h"
 #include "game/account/GoogleSignInProvider.h"
-#include "game/shell/time_service_host.h"
 #include "game/scenes/scenes.h"
 #include "game/shell/interface_locale.h"
 #include "platform/ads/ad_network_client.h"
@@ -128,7 +128,7 @@ Game::Game(const GameOptions& options) : options_(options) {
   services.Provide<cloud::AuthService>(clients_->Auth());
   services.Provide<cloud::DocumentStore>(clients_->Store());
   services.Provide<cloud::HttpClient>(clients_->Http());
-  services.Provide<TimeServiceHost>(std::make_shared<TimeServiceHost>(TimeServiceHost{client_options.base_url}));
+  services.Provide<TimeService>(std::make_shared<HttpTimeService>(clients_->Http(), client_options.base_url));
   services.Provide<cloud::AnalyticsService>(clients_->Analytics());
   std::shared_ptr<ads::AdService> ad_service;
   if (options.rewarded_ready) ad_service = std::make_shared<ads::HouseAdService>();

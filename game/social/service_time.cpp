@@ -4,8 +4,7 @@
 #include <cstdio>
 
 #include "game/shell/records.h"
-#include "game/shell/time_service_host.h"
-#include "platform/cloud/http_client.h"
+#include "game/shell/time_service.h"
 #include "platform/engine/world.h"
 
 namespace social {
@@ -35,24 +34,20 @@ std::string FormatDateTime(std::int64_t seconds) {
 }
 
 void RequestServiceTime(engine::Component& owner, TimeReply done) {
-  auto& services = owner.GetWorld().GetServices();
-  auto* http = services.Get<cloud::HttpClient>();
-  auto* host = services.Get<TimeServiceHost>();
-  if (!http || !host) return done(std::nullopt, "no time service");
-  std::string query = std::string("timeZone=") + kTimeZone;
-  for (std::size_t at = query.find('/'); at != std::string::npos; at = query.find('/', at)) query.replace(at, 1, "%2F");
-  http->Get(host->base_url + "/api/Time/current/zone", query)
-      .ContinueOn(owner.GetWorld().MainThread(),
-                  owner.Keep([done](const tasks::Task<cloud::HttpResponse>& reply) {
-                    if (!reply.IsCompletedSuccessfully())
-                      return done(std::nullopt, reply.IsFaulted() ? reply.Error() : "canceled");
-                    if (reply.Result().status != 200)
-                      return done(std::nullopt, "the time service answered " + std::to_string(reply.Result().status));
-                    std::optional<ApiTime> time = json::ReadOrNone<ApiTime>(reply.Result().body);
-                    std::optional<std::int64_t> now = time ? ParseDateTime(time->dateTime) : std::nullopt;
-                    if (!now) return done(std::nullopt, "the time service's reply holds no time");
-                    done(now, "");
-                  }));
+  auto* service = owner.GetWorld().GetServices().Get<TimeService>();
+  if (!service) return done(std::nullopt, "no time service");
+  try {
+    service->CurrentTime(kTimeZone).ContinueOn(
+        owner.GetWorld().MainThread(), owner.Keep([done](const tasks::Task<std::string>& reply) {
+          if (!reply.IsCompletedSuccessfully()) return done(std::nullopt, reply.IsFaulted() ? reply.Error() : "canceled");
+          std::optional<ApiTime> time = json::ReadOrNone<ApiTime>(reply.Result());
+          std::optional<std::int64_t> now = time ? ParseDateTime(time->dateTime) : std::nullopt;
+          if (!now) return done(std::nullopt, "the time service's reply holds no time");
+          done(now, "");
+        }));
+  } catch (const std::exception& e) {
+    done(std::nullopt, e.what());
+  }
 }
 
 }  // namespace social

@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "game/account/Database.h"
-#include "game/shell/time_service_host.h"
+#include "game/shell/time_service.h"
 #include "game/social/Friends.h"
 #include "game/social/InviteScript.h"
 #include "game/social/service_time.h"
-#include "platform/cloud/http_client.h"
 #include "tests/game/account/account_world.h"
 #include "tests/support/log_recorder.h"
 
@@ -23,16 +22,16 @@ constexpr const char* kInviter = "uid-inviter";
 constexpr std::int64_t kNow = 1798192800;  // 2026-12-25T10:00:00 on the service's clock
 
 // The time service: answers with `now`, or fails when `fail` is set.
-class ScriptedTime : public cloud::HttpClient {
+class ScriptedTime : public TimeService {
  public:
   std::int64_t now = kNow;
   bool fail = false;
-  std::vector<std::string> asked;
-  tasks::Task<cloud::HttpResponse> Get(const std::string& url, const std::string& query) override {
-    asked.push_back(url + "?" + query);
-    if (fail) return tasks::Task<cloud::HttpResponse>::FromError("no route to the time service");
-    return tasks::Task<cloud::HttpResponse>::FromResult(
-        {200, R"({"dateTime":")" + FormatDateTime(now) + R"(.1234567","timeZone":"Europe/Amsterdam"})"});
+  std::vector<std::string> asked;  // the zones asked for
+  tasks::Task<std::string> CurrentTime(const std::string& zone) override {
+    asked.push_back(zone);
+    if (fail) return tasks::Task<std::string>::FromError("no route to the time service");
+    return tasks::Task<std::string>::FromResult(R"({"dateTime":")" + FormatDateTime(now) +
+                                                R"(.1234567","timeZone":"Europe/Amsterdam"})");
   }
 };
 
@@ -50,8 +49,7 @@ class InvitationTest : public account_test::AccountWorld {
  protected:
   InvitationTest() {
     SignedIn();
-    world.GetServices().Provide<cloud::HttpClient>(time);
-    world.GetServices().Provide<TimeServiceHost>(std::make_shared<TimeServiceHost>(TimeServiceHost{"http://time.test"}));
+    world.GetServices().Provide<TimeService>(time);
     User inviter = NamedProfile(kInviter);
     inviter.Name = "Noor";
     store->Put("User/" + std::string(kInviter), json::Write(inviter));
@@ -112,7 +110,7 @@ TEST_F(InvitationTest, ThePopupHidesAfterSevenSecondsAndComesBackAtTheNextReload
   Frames(3);
   EXPECT_TRUE(PanelShown());
   EXPECT_EQ(time->asked.size(), 2u) << "each showing asks the time again";
-  EXPECT_EQ(time->asked.front(), "http://time.test/api/Time/current/zone?timeZone=Europe%2FAmsterdam");
+  EXPECT_EQ(time->asked.front(), "Europe/Amsterdam");
 }
 
 TEST_F(InvitationTest, ATimeServiceFailureSkipsTheCheckOnlyAndKeepsTheProfileConnected) {
