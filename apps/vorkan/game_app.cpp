@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "apps/vorkan/http_time_service.h"
 #include "game/account/GoogleSignInProvider.h"
 #include "game/scenes/scenes.h"
 #include "game/shell/interface_locale.h"
@@ -128,6 +129,7 @@ Game::Game(const GameOptions& options) : options_(options) {
   services.Provide<cloud::AuthService>(clients_->Auth());
   services.Provide<cloud::DocumentStore>(clients_->Store());
   services.Provide<cloud::HttpClient>(clients_->Http());
+  services.Provide<TimeService>(std::make_shared<HttpTimeService>(clients_->Http(), client_options.base_url));
   services.Provide<cloud::AnalyticsService>(clients_->Analytics());
   std::shared_ptr<ads::AdService> ad_service;
   if (options.rewarded_ready) ad_service = std::make_shared<ads::HouseAdService>();

@@ -78,6 +78,14 @@ class Database : public AdRewardProfile {
   void AddFish() override;
   void AddDimounds() override;
 
+  // --- friend requests (Database_friends.cpp) ---
+  // The send button: looks up the typed short ID and sends that player a request.
+  void SendFriendRequst();
+  // An accepted request's second half: puts the own ID into the requester's
+  // Friends (read afresh, guarded, failures tried again). The profile
+  // controller carries it, so it ends whatever happens to the request entry.
+  void AddMeToFriendsOf(const std::string& requester_id);
+
   // --- short player IDs (Database_uid.cpp) ---
   // Assigns a short ID: draws, checks, registers under UIDs/ and stores it in
   // the profile, as one flow that ends stored or failed (with a log line).
@@ -112,6 +120,14 @@ class Database : public AdRewardProfile {
   void ShowNameAndCurrencies(const std::string& name, const std::string& fish, const std::string& diamonds);
   // Shows the error box with `key` (guarded: a box the scene did not set is skipped).
   void RaiseError(const std::string& key);
+
+  // --- friend requests (Database_friends.cpp) ---
+  // Writes the own player ID into the requests of the player `_set_id`.
+  void AddFriend(const std::string& _set_id);
+  // The short-ID look-up of SendFriendRequst ended.
+  void OnFriendIdLookedUp(const std::string& typed, const tasks::Task<std::optional<std::string>>& read);
+  // Puts the send form back: the button usable, no loading sign, the field empty.
+  void ResetSendForm();
 
   // --- the short-ID flow (Database_uid.cpp) ---
   void StartUidAttempt(int attempt);

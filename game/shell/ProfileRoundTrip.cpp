@@ -94,3 +94,56 @@ void ProfileRoundTrip::WriteCopy(Guard guard, AfterWrite after, WriteDone done) 
   }
   Write(*copy_, copy_->ID, guard, after, std::move(done));
 }
+
+namespace {
+constexpr double kFirstChangePause = 0.5;  // s of game time before the first retry; doubles each time
+}  // namespace
+
+struct ProfileRoundTrip::PendingChange {
+  std::string id;
+  Change change;
+  Guard guard;
+  WriteDone done;
+  int attempt = 1;
+
+  void Finish(const std::string& why) const {
+    if (done) done(why);
+  }
+};
+
+void ProfileRoundTrip::ChangeRecord(const std::string& id, Change change, Guard guard, WriteDone done) {
+  auto pending = std::make_shared<PendingChange>(PendingChange{id, std::move(change), guard, std::move(done)});
+  if (!IsRecordKey(id)) return pending->Finish("the record has no id");
+  TryChange(std::move(pending));
+}
+
+void ProfileRoundTrip::TryChange(std::shared_ptr<PendingChange> pending) {
+  try {
+    auto& store = owner_.GetWorld().GetServices().Require<cloud::DocumentStore>();
+    store.Root().Child("User").Child(pending->id).Read().ContinueOn(
+        owner_.GetWorld().MainThread(),
+        owner_.Keep([this, pending](const tasks::Task<std::optional<std::string>>& read) {
+          if (!read.IsCompletedSuccessfully())
+            return RetryChange(pending, read.IsFaulted() ? read.Error() : "canceled");
+          if (!read.Result()) return pending->Finish("no record");
+          auto parsed = json::Read<User>(*read.Result());
+          if (!parsed.error.empty()) return pending->Finish("the stored profile is not a record");
+          User record = std::move(*parsed.record);
+          if (!pending->change(record)) return pending->Finish("nothing to change");
+          if (pending->guard == Guard::Guarded && record.Name.empty()) return pending->Finish("the record has no name");
+          Write(record, pending->id, pending->guard, AfterWrite::Nothing, [this, pending](const std::string& error) {
+            if (error.empty()) return pending->Finish("");
+            RetryChange(pending, error);
+          });
+        }));
+  } catch (const std::exception& e) {
+    pending->Finish(e.what());
+  }
+}
+
+void ProfileRoundTrip::RetryChange(std::shared_ptr<PendingChange> pending, const std::string& why) {
+  if (pending->attempt >= kChangeAttempts) return pending->Finish(why);
+  const double pause = kFirstChangePause * (1 << (pending->attempt - 1));
+  ++pending->attempt;
+  owner_.Invoke([this, pending] { TryChange(pending); }, pause);
+}

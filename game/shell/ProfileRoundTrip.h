@@ -6,6 +6,7 @@
 // and what follows it.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -52,8 +53,22 @@ class ProfileRoundTrip {
   // Writes the working copy to User/<its own ID>.
   void WriteCopy(Guard guard, AfterWrite after, WriteDone done = {});
 
+  // A change of one stored record: alters `record` in place and says whether
+  // there is anything to write.
+  using Change = std::function<bool(User& record)>;
+  // Reads User/<id> afresh (never the working copy), applies `change` and
+  // writes the result whole. A read or a write that fails is tried again
+  // after a growing pause, up to kChangeAttempts in all. `done` hears how it
+  // ended: the empty text when stored, else why not (no record, nothing to
+  // change, the last failure).
+  void ChangeRecord(const std::string& id, Change change, Guard guard, WriteDone done = {});
+  static constexpr int kChangeAttempts = 4;
+
  private:
   void Completed(const std::string& id, const tasks::Task<std::optional<std::string>>& read);
+  struct PendingChange;
+  void TryChange(std::shared_ptr<PendingChange> pending);
+  void RetryChange(std::shared_ptr<PendingChange> pending, const std::string& why);
 
   engine::Component& owner_;
   std::optional<User>& copy_;

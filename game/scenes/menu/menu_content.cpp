@@ -120,6 +120,9 @@ void BuildMenuContent(engine::World& world, SinglePlayerScene& scene) {
   scene.bag_button = scene.database->bag;
   BuildSettingsWindow(world, scene, parts);
   BuildGiftWindow(world, scene, parts);
+  BuildFriendsWindow(world, scene, parts);
+  BuildProfileViewer(world, scene, parts);
+  BuildInvitationPopup(world, scene, parts);
   BuildSignInForms(world, scene, parts);  // after the settings and gift buttons: its windows cover them
   BuildLoadingOverlay(world, scene, parts);  // last: it covers the whole menu
 }

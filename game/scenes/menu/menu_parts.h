@@ -35,4 +35,12 @@ void BuildSettingsWindow(engine::World& world, SinglePlayerScene& scene, MenuPar
 // The gift-card window and the panel of the card pictures.
 void BuildGiftWindow(engine::World& world, SinglePlayerScene& scene, MenuParts& parts);
 
+// The friends window with the send form, opened by the menu's "Friends" button.
+void BuildFriendsWindow(engine::World& world, SinglePlayerScene& scene, MenuParts& parts);
+// The profile viewer, opened on the own profile by the menu's picture.
+void BuildProfileViewer(engine::World& world, SinglePlayerScene& scene, MenuParts& parts);
+
+// The invitation popup, shown by the profile controller when an invitation waits.
+void BuildInvitationPopup(engine::World& world, SinglePlayerScene& scene, MenuParts& parts);
+
 }  // namespace scenes

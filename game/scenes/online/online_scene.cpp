@@ -8,6 +8,7 @@
 #include "game/online/DatabaseOnline.h"
 #include "game/online/Emojes.h"
 #include "game/online/OnlineOpritions.h"
+#include "game/scenes/profile_viewer_panel.h"
 #include "game/scenes/menu/menu_catalogs.h"
 #include "game/scenes/online/online_scene.h"
 #include "game/scenes/run/run_scene.h"
@@ -253,6 +254,11 @@ void BuildOnlineScene(World& world) {
       engine::TextAlign::Centered;
   ui::Button(world, op->MatchProblem, "BackToMenu", "Back to the menu", {540, 1040}, [op] { op->Cancel(); }, 560, 130);
   op->MatchProblem.Hide();
+
+  // A tap on a racer's card opens the profile viewer on that racer.
+  op->profile = BuildProfileViewerPanel(world, root, {GenderSprites()[1], GenderSprites()[0]});
+  OpenOnTap(me.root, [op] { op->ShowInfoProfile(0); });
+  OpenOnTap(anemy.root, [op] { op->ShowInfoProfile(1); });
 }
 
 }  // namespace scenes

@@ -149,7 +149,7 @@ TEST(CommandLine, AServerThatCannotHaveItsPortsMakesNothingInItsDataFolder) {
 TEST(CommandLine, AWordThatNamesNoBotOrCommandIsNamedInTheError) {
   ProcessResult bot = Game({"--headless", "--bot", "fly"});
   EXPECT_EQ(bot.exit_code, 2);
-  EXPECT_EQ(bot.LastErrLine(), "vorkan: unknown bot \"fly\" (bots: signup, signin, signout, race, redeem, run, buy, wear, watch-ad)");
+  EXPECT_EQ(bot.LastErrLine(), "vorkan: unknown bot \"fly\" (bots: signup, signin, signout, friend-request, friends, accept, refuse, invite, wait-invite, profile, race, redeem, run, buy, wear, watch-ad)");
   EXPECT_TRUE(bot.out.empty()) << bot.out;
 
   for (const std::vector<std::string>& args : {std::vector<std::string>{"gifts"},
