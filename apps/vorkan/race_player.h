@@ -65,7 +65,6 @@ class RacePlayer {
   RacePlayer(Game& game, const RaceFlags& flags) : game_(game), flags_(flags), menu_(RealTimeMenu(game, drive::TapCheck::kExists)) {}
 
   int Play() {
-    engine::World& world = game_.World();
     if (auto missing = Missing(game_, {AccountNeed::kSignedIn, true, true})) return PrintError(*missing);
     if (!menu_.WaitOverlay()) return PrintProblem(menu_);
     if (!menu_.RunUntil([] { return SignInInfo::IsDataLoaded; }, kProfileSeconds))
