@@ -117,7 +117,8 @@ class RacePlayer {
         [&] {
           if (!problem().empty()) return true;
           OnlineOpritions* op = Op();
-          if (op && flags_.mute && !pressed_mute && op->_me_player) {
+          // The microphone is switched off on the race screen before any room is joined.
+          if (op && flags_.mute && !pressed_mute) {
             pressed_mute = true;
             if (game_.World().GetSettings().GetInt("Recorder") != 1) menu_.Tap(scenes::online::kRecorderButton);
           }

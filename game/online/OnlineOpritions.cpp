@@ -45,7 +45,13 @@ void SetSprite(engine::Obj o, const std::shared_ptr<engine::Sprite>& sprite) {
 void SetTexture(engine::Obj o, const std::shared_ptr<engine::Texture>& texture) {
   if (!o) return;
   if (auto raw = o.GetComponent<engine::RawImage>()) raw->texture = texture;
-  else if (auto image = o.GetComponent<engine::Image>()) image->sprite = std::make_shared<engine::Sprite>(engine::Sprite{"photo", {1, 1, 1, 1}, texture});
+  else if (auto image = o.GetComponent<engine::Image>()) {
+    auto photo = std::make_shared<engine::Sprite>();
+    photo->name = "photo";
+    photo->color = {1, 1, 1, 1};
+    photo->texture = texture;
+    image->sprite = photo;
+  }
 }
 
 // Entry `index` of `list`; none for an index outside it.
@@ -84,6 +90,8 @@ void OnlineOpritions::OnCreate() {
   if (!_muiltyplayer) _muiltyplayer = MuiltyplayerMode::playerInstance;
   PlayerSet::MuiltyPlayerStart = true;
   GetLog().Info("Recorder = " + std::to_string(GetWorld().GetSettings().GetInt(kRecorderKey)));
+  // A player who muted in an earlier race starts this one muted, from its first frame.
+  _me_recorder_boolean = GetWorld().GetSettings().GetInt(kRecorderKey) == 1;
   round_trip_.on_loaded = [this] {
     UpdateInfo = *own_copy_;
     SetLabel(DimoundText, std::to_string(UpdateInfo.Diamond));

@@ -91,9 +91,16 @@ engine::Ref<Emojes> Bubble(World& world, Obj parent, const char* name, engine::V
   return emojes;
 }
 
+// A sprite of one colour.
+std::shared_ptr<engine::Sprite> Plain(const std::string& name, engine::Color color) {
+  auto sprite = std::make_shared<engine::Sprite>();
+  sprite->name = name;
+  sprite->color = color;
+  return sprite;
+}
+
 std::vector<std::shared_ptr<engine::Sprite>> GenderSprites() {
-  return {std::make_shared<engine::Sprite>(engine::Sprite{"Female", {0.93f, 0.45f, 0.62f, 1}, nullptr}),
-          std::make_shared<engine::Sprite>(engine::Sprite{"Male", {0.3f, 0.55f, 0.95f, 1}, nullptr})};
+  return {Plain("Female", {0.93f, 0.45f, 0.62f, 1}), Plain("Male", {0.3f, 0.55f, 0.95f, 1})};
 }
 
 Obj ResultPanel(World& world, Obj parent, const char* name, const std::string& title, engine::Ref<OnlineOpritions> op,
@@ -219,8 +226,8 @@ void BuildOnlineScene(World& world) {
   // Voice: the microphone switch and its muted mark, the opponent's level bar and its silencer.
   Obj recorder = ui::Button(world, root, names::kRecorderButton, "Mic", {90, 1180}, [op] { op->SetRecorder(); }, 130, 130);
   op->_me_recorder_cover = recorder;
-  op->_me_red_recorder_cover = std::make_shared<engine::Sprite>(engine::Sprite{"MicLive", {0.9f, 0.25f, 0.2f, 1}, nullptr});
-  op->_me_white_black_recorder_cover = std::make_shared<engine::Sprite>(engine::Sprite{"MicMuted", {0.85f, 0.85f, 0.85f, 1}, nullptr});
+  op->_me_red_recorder_cover = Plain("MicLive", {0.9f, 0.25f, 0.2f, 1});
+  op->_me_white_black_recorder_cover = Plain("MicMuted", {0.85f, 0.85f, 0.85f, 1});
   op->_me_phi_recorder = ui::Panel(world, recorder, "Muted", {90, 1180}, 110, 12, {0, 0, 0, 1}, false);
   op->_me_phi_recorder.SetRotation(engine::Quat::Euler(0, 0, 45));
   Obj mute = ui::Button(world, root, names::kMuteButton, "Voice", {990, 460}, [op] { op->MuteAnemy(); }, 150, 90);

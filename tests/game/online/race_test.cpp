@@ -247,6 +247,21 @@ TEST_F(RaceTest, TheOpponentsLevelBarRisesWhileItTalksAndItsVoiceStopsWithItsMut
   EXPECT_EQ(speaker->FramesPlayed(), played);
 }
 
+TEST_F(RaceTest, APlayerWhoMutedInAnEarlierRaceStartsThisOneMutedFromItsFirstFrame) {
+  device.GetSettings().SetInt("Recorder", 1);
+  PeerWaitsInARoom();
+  device.GetInput().Tap(device.Find("MuiltyplayerButton"));
+  bool ever_recorded = false;
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        ever_recorded = ever_recorded || client->IsRecording();
+        return Op() && Op()->MatchStarting;
+      },
+      15));
+  EXPECT_FALSE(ever_recorded) << "a frame of voice went out before the stored switch was read";
+  EXPECT_TRUE(Op()->_me_phi_recorder.IsShown());
+}
+
 TEST_F(RaceTest, ARefusedHelloStopsMatchingWithAMessageAndTheMenuIsIdleAgain) {
   MuiltyplayerMode::playerInstance->Object().Destroy();
   Frames(1);
