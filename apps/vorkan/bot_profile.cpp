@@ -9,7 +9,7 @@
 #include "apps/vorkan/bot_support.h"
 #include "apps/vorkan/bots.h"
 #include "game/account/Database.h"
-#include "game/account/ui_access.h"
+#include "game/shell/ui_access.h"
 #include "game/social/show_profile.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "game/account/Flag.h"
-#include "game/account/ui_access.h"
+#include "game/shell/ui_access.h"
 #include "platform/engine/world.h"
 
 void Countries::OnFirstFrame() {

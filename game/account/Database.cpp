@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "game/account/VorkanAuth.h"
-#include "game/account/ui_access.h"
+#include "game/shell/ui_access.h"
 #include "game/run/opritions.h"
 #include "game/shell/ErrorsMasseges.h"
 #include "game/shell/SignInInfo.h"

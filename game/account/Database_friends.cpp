@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/account/Database.h"
-#include "game/account/ui_access.h"
+#include "game/shell/ui_access.h"
 #include "game/shell/SignInInfo.h"
 #include "platform/cloud/document_store.h"
 #include "platform/engine/world.h"

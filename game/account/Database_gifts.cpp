@@ -3,7 +3,7 @@
 // after a rewarded ad when one is ready.
 
 #include "game/account/Database.h"
-#include "game/account/ui_access.h"
+#include "game/shell/ui_access.h"
 #include "game/run/opritions.h"
 #include "game/shell/ErrorsMasseges.h"
 #include "game/shell/ShowAndHideWindows.h"

@@ -2,7 +2,7 @@
 // the own photo stored under ProfileImage/<user id>.
 
 #include "game/account/Database.h"
-#include "game/account/ui_access.h"
+#include "game/shell/ui_access.h"
 #include "game/shell/PlayerSet.h"
 #include "game/shell/SignInInfo.h"
 #include "platform/cloud/document_store.h"

@@ -2,7 +2,7 @@
 
 #include "game/account/GoogleSignInProvider.h"
 #include "game/account/VorkanAuth.h"
-#include "game/account/ui_access.h"
+#include "game/shell/ui_access.h"
 #include "platform/engine/world.h"
 
 void GoogleSignIn::SignIn() {

@@ -4,7 +4,7 @@
 #include "game/account/Database.h"
 #include "game/account/Gender.h"
 #include "game/account/chose_avatar.h"
-#include "game/account/ui_access.h"
+#include "game/shell/ui_access.h"
 #include "game/shell/race_hooks.h"
 #include "game/shell/ErrorsMasseges.h"
 #include "game/shell/PlayerSet.h"

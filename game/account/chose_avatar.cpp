@@ -1,6 +1,6 @@
 #include "game/account/chose_avatar.h"
 
-#include "game/account/ui_access.h"
+#include "game/shell/ui_access.h"
 #include "platform/engine/world.h"
 #include "game/account/upload_image.h"
 

@@ -13,6 +13,7 @@
 #include "game/shell/PlayerSet.h"
 #include "game/shell/SignInInfo.h"
 #include "game/shell/scene_names.h"
+#include "game/shell/ui_access.h"
 #include "platform/cloud/analytics_service.h"
 #include "platform/engine/world.h"
 
@@ -34,19 +35,9 @@ constexpr int kNamedRandomCreations = 3;
 // waiting player again (drawn anew each time, so that two such players part).
 constexpr float kAloneLeast = 3, kAloneMost = 7;
 
-void SetShown(engine::Obj o, bool shown) {
-  if (o) o.SetShown(shown);
-}
-
-void SetInteractable(engine::Obj o, bool interactable) {
-  if (!o) return;
-  if (auto b = o.GetComponent<engine::Button>()) b->interactable = interactable;
-}
-
-void SetCaption(engine::Obj o, const std::string& text) {
-  if (!o) return;
-  if (auto l = o.GetComponentInChildren<engine::Label>()) l->text = text;
-}
+using ui_access::SetInteractable;
+using ui_access::SetShown;
+using ui_access::SetText;
 
 }  // namespace
 
@@ -115,7 +106,7 @@ void MuiltyplayerMode::EnterMatchingLook() {
   SetShown(CancaleButton, true);
   SetShown(LoadingText, true);
   // The caption the scene gave it comes back after a problem was shown there.
-  if (!looking_caption_.empty()) SetCaption(LoadingText, std::exchange(looking_caption_, {}));
+  if (!looking_caption_.empty()) SetText(LoadingText, std::exchange(looking_caption_, {}));
   SetShown(Text, false);
 }
 
@@ -382,7 +373,6 @@ void MuiltyplayerMode::Stop(const std::string& key, const std::string& message) 
     return;
   }
   SetShown(LoadingIcon, false);
-  if (LoadingText && looking_caption_.empty())
-    if (auto l = LoadingText.GetComponentInChildren<engine::Label>()) looking_caption_ = l->text;
-  SetCaption(LoadingText, message);
+  if (looking_caption_.empty()) looking_caption_ = ui_access::TextOf(LoadingText);
+  SetText(LoadingText, message);
 }

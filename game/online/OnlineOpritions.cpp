@@ -13,6 +13,7 @@
 #include "game/shell/SignInInfo.h"
 #include "game/shell/scene_names.h"
 #include "game/shell/setting_keys.h"
+#include "game/shell/ui_access.h"
 #include "platform/cloud/document_store.h"
 #include "platform/engine/world.h"
 #include "platform/input/joystick.h"
@@ -32,27 +33,8 @@ constexpr float kCanvasWidth = 1080, kCanvasHeight = 1920;
 
 Me* LocalRacer(engine::Obj player) { return player ? player.GetComponent<Me>().Get() : nullptr; }
 
-void SetLabel(engine::Obj o, const std::string& text) {
-  if (!o) return;
-  if (auto l = o.GetComponentInChildren<engine::Label>()) l->text = text;
-}
-
-void SetSprite(engine::Obj o, const std::shared_ptr<engine::Sprite>& sprite) {
-  if (!o || !sprite) return;
-  if (auto i = o.GetComponent<engine::Image>()) i->sprite = sprite;
-}
-
-void SetTexture(engine::Obj o, const std::shared_ptr<engine::Texture>& texture) {
-  if (!o) return;
-  if (auto raw = o.GetComponent<engine::RawImage>()) raw->texture = texture;
-  else if (auto image = o.GetComponent<engine::Image>()) {
-    auto photo = std::make_shared<engine::Sprite>();
-    photo->name = "photo";
-    photo->color = {1, 1, 1, 1};
-    photo->texture = texture;
-    image->sprite = photo;
-  }
-}
+using ui_access::SetText;
+using ui_access::ShowTexture;
 
 // Entry `index` of `list`; none for an index outside it.
 std::shared_ptr<engine::Sprite> Entry(const std::vector<std::shared_ptr<engine::Sprite>>& list, int index) {
@@ -94,7 +76,7 @@ void OnlineOpritions::OnCreate() {
   _me_recorder_boolean = GetWorld().GetSettings().GetInt(kRecorderKey) == 1;
   round_trip_.on_loaded = [this] {
     UpdateInfo = *own_copy_;
-    SetLabel(DimoundText, std::to_string(UpdateInfo.Diamond));
+    SetText(DimoundText, std::to_string(UpdateInfo.Diamond));
   };
 }
 
@@ -114,7 +96,7 @@ void OnlineOpritions::OnFrame() {
   }
   if (_me_phi_recorder) _me_phi_recorder.SetShown(_me_recorder_boolean);
   _me_recorder_boolean = GetWorld().GetSettings().GetInt(kRecorderKey) == 1;
-  SetSprite(_me_recorder_cover, _me_recorder_boolean ? _me_white_black_recorder_cover : _me_red_recorder_cover);
+  ui_access::ShowPicture(_me_recorder_cover, _me_recorder_boolean ? _me_white_black_recorder_cover : _me_red_recorder_cover);
 
   const int mode = GetWorld().GetSettings().GetInt(setting_keys::kMode);
   if (Me* me = LocalRacer(_me_player); me && (mode == 0 || mode == 2)) {
@@ -286,7 +268,7 @@ void OnlineOpritions::LeaveRoomNow() {
 namespace {
 void ShowReconnecting(engine::Obj status, bool reconnecting) {
   if (!status) return;
-  SetLabel(status, reconnecting ? "reconnecting\u2026" : "");
+  SetText(status, reconnecting ? "reconnecting\u2026" : "");
   status.SetShown(reconnecting);
 }
 }  // namespace
@@ -297,7 +279,7 @@ void OnlineOpritions::SetOwnReconnecting(bool reconnecting) { ShowReconnecting(M
 void OnlineOpritions::ShowProblem(const std::string& key, const std::string& message) {
   problem_key_ = key;
   if (!MatchProblem) return;
-  SetLabel(MatchProblem.Child("Message"), message);
+  SetText(MatchProblem.Child("Message"), message);
   MatchProblem.Show();
 }
 
@@ -318,18 +300,18 @@ void OnlineOpritions::ReadDocument(const std::string& path, std::function<void(c
 
 void OnlineOpritions::ShowCard(const User& user, engine::Obj name, engine::Obj flag, engine::Obj gender,
                                const std::vector<engine::Obj>& names) {
-  SetLabel(name, user.Name);
-  SetSprite(flag, Entry(_flags, user.Country));
-  SetSprite(gender, GenderIcon(_genders, user.Gender));
-  for (engine::Obj o : names) SetLabel(o, user.Name);
+  SetText(name, user.Name);
+  ui_access::ShowPicture(flag, Entry(_flags, user.Country));
+  ui_access::ShowPicture(gender, GenderIcon(_genders, user.Gender));
+  for (engine::Obj o : names) SetText(o, user.Name);
 }
 
 void OnlineOpritions::ShowPicture(const std::shared_ptr<engine::Texture>& texture, engine::Obj card,
                                   engine::Obj personal, const std::vector<engine::Obj>& more) {
   if (!texture) return;
-  SetTexture(card, texture);
-  SetTexture(personal, texture);
-  for (engine::Obj o : more) SetTexture(o, texture);
+  ShowTexture(card, texture);
+  ShowTexture(personal, texture);
+  for (engine::Obj o : more) ShowTexture(o, texture);
 }
 
 void OnlineOpritions::LoadMyData(const std::string& ID) {
@@ -337,7 +319,7 @@ void OnlineOpritions::LoadMyData(const std::string& ID) {
   ReadDocument("User/" + ID, [this](const std::string& text) {
     _me_user = json::ReadOrNone<User>(text).value_or(User{});
     if (_me_lebal) _me_lebal.Show();
-    SetLabel(MeInfoName, _me_user.Name);
+    SetText(MeInfoName, _me_user.Name);
     ShowCard(_me_user, _me, _me_flag, _me_gender, _me_names);
     if (_me_user.IsThereAvatar) {
       if (auto avatar = Entry(_avatars, _me_user.Avatar))
@@ -377,7 +359,7 @@ void OnlineOpritions::LoadAnemyData(const std::string& ID) {
     if (ID != anemy_card_id_) return;  // an older request
     _anemy_user = json::ReadOrNone<User>(text).value_or(User{});
     PutDataInsideView();
-    for (engine::Obj o : _anemy_names) SetLabel(o, _anemy_user.Name);
+    for (engine::Obj o : _anemy_names) SetText(o, _anemy_user.Name);
     GetLog().Info("Anemy Data Loaded");
     if (!_anemy_user.Name.empty() && _anemy_lebal) _anemy_lebal.Show();
     if (!_anemy_user.IsThereAvatar) {
@@ -390,7 +372,7 @@ void OnlineOpritions::LoadAnemyData(const std::string& ID) {
 }
 
 void OnlineOpritions::PutDataInsideView() {
-  SetLabel(AnemyInfoName, _anemy_user.Name);
+  SetText(AnemyInfoName, _anemy_user.Name);
   ShowCard(_anemy_user, _anemy, _anemy_flag, _anemy_gender, {});
 }
 

@@ -1,6 +1,6 @@
 #include "game/social/Friends.h"
 
-#include "game/account/ui_access.h"
+#include "game/shell/ui_access.h"
 #include "game/online/MuiltyplayerMode.h"
 #include "game/shell/SignInInfo.h"
 #include "game/social/service_time.h"

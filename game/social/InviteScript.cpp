@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/account/Database.h"
-#include "game/account/ui_access.h"
+#include "game/shell/ui_access.h"
 #include "game/online/MuiltyplayerMode.h"
 #include "game/social/service_time.h"
 

@@ -1,6 +1,6 @@
 #include "game/social/PlayerEntry.h"
 
-#include "game/account/ui_access.h"
+#include "game/shell/ui_access.h"
 
 void PlayerEntry::OnCreate() {
   round_trip_.read_id = [this] { return ID; };

@@ -1,6 +1,6 @@
 #include "game/social/player_picture.h"
 
-#include "game/account/ui_access.h"
+#include "game/shell/ui_access.h"
 #include "platform/cloud/document_store.h"
 #include "platform/engine/world.h"
 #include "platform/media/png_codec.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/account/ui_access.h"
+#include "game/shell/ui_access.h"
 #include "game/shell/SignInInfo.h"
 #include "platform/engine/world.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Small accessors for the widgets the account controllers drive. Each does
+// Small accessors for the widgets the controllers drive. Each does
 // nothing (or reads "") when the object is empty or lacks the widget, so one
 // missing reference in a scene never stops the rest of a handler.
 
