@@ -13,6 +13,7 @@
 #include "game/social/FrinedsRequst.h"
 #include "platform/window/window.h"
 #include "tests/game/account/account_world.h"
+#include "tests/platform/window/offscreen_window.h"
 #include "tests/platform/window/screenshots.h"
 
 namespace window_test {
@@ -23,12 +24,8 @@ using account_test::NamedProfile;
 class FriendsInWindow : public account_test::AccountWorld {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    window::WindowOptions options;
-    options.paced = false;
     std::string error;
-    win = window::Window::Open(options, &error);
+    win = OpenOffscreenWindow(error);
     ASSERT_TRUE(win) << error;
     win->Attach(world);
     app::InstallWindowControls(*win, true);

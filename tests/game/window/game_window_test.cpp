@@ -16,6 +16,7 @@
 #include "game/shell/scene_names.h"
 #include "platform/window/window.h"
 #include "tests/game/account/account_world.h"
+#include "tests/platform/window/offscreen_window.h"
 #include "tests/platform/window/screenshots.h"
 
 namespace window_test {
@@ -24,12 +25,8 @@ namespace {
 class GameInWindow : public account_test::AccountWorld {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    window::WindowOptions options;
-    options.paced = false;
     std::string error;
-    win = window::Window::Open(options, &error);
+    win = OpenOffscreenWindow(error);
     ASSERT_TRUE(win) << error;
     win->Attach(world);
     app::InstallWindowControls(*win, true);

@@ -8,6 +8,7 @@
 
 #include "platform/window/window.h"
 #include "tests/game/online/race_fixture.h"
+#include "tests/platform/window/offscreen_window.h"
 #include "tests/platform/window/screenshots.h"
 
 namespace window_test {
@@ -16,12 +17,8 @@ namespace {
 class RaceInWindow : public online_test::RaceTest {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    window::WindowOptions options;
-    options.paced = false;
     std::string error;
-    win = window::Window::Open(options, &error);
+    win = OpenOffscreenWindow(error);
     ASSERT_TRUE(win) << error;
     win->Attach(device);
   }
