@@ -16,47 +16,22 @@
 #include <thread>
 
 #include "tests/integration/support/game_server_test.h"
+#include "tests/integration/support/result_line.h"
 #include "tests/integration/support/udp_proxy.h"
 
 namespace {
 
 using integration_test::Device;
 using integration_test::ProcessResult;
+using integration_test::ResultFields;
 
 // One race: matching, about 100 s of racing and the result's write.
 constexpr auto kRaceTimeout = std::chrono::seconds(300);
 
-// The fields of a race bot's result line.
-std::map<std::string, std::string> Fields(const std::string& line) {
-  std::map<std::string, std::string> fields;
-  std::istringstream words(line);
-  std::string word;
-  words >> word;  // "race:"
-  while (words >> word) {
-    const auto eq = word.find('=');
-    if (eq == std::string::npos) continue;
-    std::string value = word.substr(eq + 1);
-    if (!value.empty() && value.front() == '"') {  // a quoted value may hold spaces
-      while (value.size() < 2 || value.back() != '"') {
-        std::string more;
-        if (!(words >> more)) break;
-        value += " " + more;
-      }
-      value = value.substr(1, value.size() - 2);
-    }
-    fields[word.substr(0, eq)] = value;
-  }
-  return fields;
-}
 
 class OnlineRace : public integration_test::GameServerTest {
  protected:
-  static void SetUpTestSuite() {
-    key_ = new integration_test::AdminKeyFile;
-    std::vector<std::string> flags = key_->Flags();
-    flags.insert(flags.end(), {"--relay", "127.0.0.1:0"});
-    server_ = new integration_test::ServerProcess({.flags = flags});
-  }
+  static void SetUpTestSuite() { StartServer({"--relay", "127.0.0.1:0"}); }
   OnlineRace() { game_errors_ = integration_test::ErrorOutput::kSeparate; }
 
   void SignUp(Device& device, const std::string& name) {
@@ -134,7 +109,7 @@ TEST_F(OnlineRace, TwoGamesStartedTogetherRaceToOneWinAndOneLoss) {
     const ProcessResult ra = muted.get();
     ASSERT_EQ(ra.exit_code, 0) << ra.err;
     ASSERT_EQ(rb.exit_code, 0) << rb.err;
-    auto fa = Fields(ra.LastLine()), fb = Fields(rb.LastLine());
+    auto fa = ResultFields(ra.LastLine()), fb = ResultFields(rb.LastLine());
     EXPECT_EQ(fa["opponent"], b.uid) << ra.LastLine();
     EXPECT_EQ(fb["opponent"], a.uid) << rb.LastLine();
     EXPECT_EQ(fa["opponent_name"], "Noor");
@@ -174,7 +149,7 @@ TEST_F(OnlineRace, AGameKilledMidRaceLeavesItsOpponentWinningByBeingGone) {
 
   const ProcessResult r = survivor.get();
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  auto fields = Fields(r.LastLine());
+  auto fields = ResultFields(r.LastLine());
   EXPECT_EQ(fields["result"], "gone") << r.LastLine();
   EXPECT_EQ(fields["opponent"], b.uid);
   EXPECT_NE(r.err.find("reconnecting"), std::string::npos) << "the seat was kept a while first";
@@ -202,10 +177,10 @@ TEST_F(OnlineRace, ATunnelShorterThanTheRejoinWindowIsRaceOnLongerIsGone) {
     const int code = Finish(tunnelled, out, err);
     const ProcessResult r = other.get();
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    auto fa = Fields(r.LastLine());
+    auto fa = ResultFields(r.LastLine());
     if (seconds < 10) {
       ASSERT_EQ(code, 0) << err;
-      auto fb = Fields(LastLineOf(out));
+      auto fb = ResultFields(LastLineOf(out));
       EXPECT_TRUE((fa["result"] == "win" && fb["result"] == "lose") || (fa["result"] == "lose" && fb["result"] == "win"))
           << r.LastLine() << "\n" << LastLineOf(out);
       EXPECT_NE(r.err.find("reconnecting"), std::string::npos) << "the partner saw it reconnecting";
@@ -233,7 +208,7 @@ TEST_F(OnlineRace, AHostilePeerCannotWinByLyingNorBreakTheHonestGame) {
   const ProcessResult r = game.get();
   ASSERT_EQ(peer.exit_code, 0) << peer.err;
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  auto fields = Fields(r.LastLine());
+  auto fields = ResultFields(r.LastLine());
   EXPECT_NE(fields["result"], "lose") << r.LastLine();
   EXPECT_EQ(fields["opponent"], liar.uid) << r.LastLine();
   EXPECT_NE(r.err.find("Refused the opponent's finish:"), std::string::npos);
@@ -246,11 +221,7 @@ class OnlineRaceOverALossyLink : public OnlineRace {
  protected:
   static void SetUpTestSuite() {
     proxy_ = new integration_test::UdpProxy(0, integration_test::Faults{});
-    key_ = new integration_test::AdminKeyFile;
-    std::vector<std::string> flags = key_->Flags();
-    flags.insert(flags.end(),
-                 {"--relay", "127.0.0.1:0", "--relay-announce", "127.0.0.1:" + std::to_string(proxy_->Port())});
-    server_ = new integration_test::ServerProcess({.flags = flags});
+    StartServer({"--relay", "127.0.0.1:0", "--relay-announce", "127.0.0.1:" + std::to_string(proxy_->Port())});
     const std::string relay = server_->StartLine("relay on ");
     proxy_->SetTarget(static_cast<std::uint16_t>(std::stoi(relay.substr(relay.rfind(':') + 1))));
   }
@@ -271,7 +242,7 @@ TEST_F(OnlineRaceOverALossyLink, TheRaceStillEndsInOneWinAndOneLoss) {
   const ProcessResult ra = first.get();
   ASSERT_EQ(ra.exit_code, 0) << ra.err;
   ASSERT_EQ(rb.exit_code, 0) << rb.err;
-  auto fa = Fields(ra.LastLine()), fb = Fields(rb.LastLine());
+  auto fa = ResultFields(ra.LastLine()), fb = ResultFields(rb.LastLine());
   EXPECT_TRUE((fa["result"] == "win" && fb["result"] == "lose") || (fa["result"] == "lose" && fb["result"] == "win"))
       << ra.LastLine() << "\n" << rb.LastLine();
   EXPECT_EQ(fa["opponent"], b.uid);

@@ -11,32 +11,20 @@
 
 #include "tests/integration/social/social_fixture.h"
 #include "tests/integration/support/http_client.h"
+#include "tests/integration/support/result_line.h"
 
 namespace {
 
 using integration_test::ProcessResult;
+using integration_test::ResultFields;
 
 // One invitation race: the invitation, matching, about 100 s of racing and the result's write.
 constexpr auto kRaceTimeout = std::chrono::seconds(300);
 
-// The key=value words of a result line.
-std::map<std::string, std::string> Fields(const std::string& line) {
-  std::map<std::string, std::string> fields;
-  std::istringstream words(line);
-  std::string word;
-  while (words >> word)
-    if (auto eq = word.find('='); eq != std::string::npos) fields[word.substr(0, eq)] = word.substr(eq + 1);
-  return fields;
-}
 
 class Invitation : public social_test::SocialTest {
  protected:
-  static void SetUpTestSuite() {
-    key_ = new integration_test::AdminKeyFile;
-    std::vector<std::string> flags = key_->Flags();
-    flags.insert(flags.end(), {"--relay", "127.0.0.1:0"});
-    server_ = new integration_test::ServerProcess({.flags = flags});
-  }
+  static void SetUpTestSuite() { StartServer({"--relay", "127.0.0.1:0"}); }
   ProcessResult Long(const Player& player, std::vector<std::string> args) const {
     std::vector<std::string> all = {"--headless", "--data", player.device.data.path().string(), "--server",
                                     server_->BaseUrl(), "--bot"};
@@ -85,10 +73,10 @@ TEST_F(Invitation, AnAcceptedInvitationRacesTheTwoFriends) {
   ASSERT_EQ(inviter.OutLines().size(), 2u) << inviter.out;
   ASSERT_EQ(accepted.OutLines().size(), 2u) << accepted.out;
   EXPECT_EQ(inviter.OutLines()[0], "invite: sent to=" + b.device.uid);
-  auto waited = Fields(accepted.OutLines()[0]);
+  auto waited = ResultFields(accepted.OutLines()[0]);
   EXPECT_EQ(waited["from"], a.device.uid);
   EXPECT_EQ(waited["shown"], "yes");
-  auto ra = Fields(inviter.OutLines()[1]), rb = Fields(accepted.OutLines()[1]);
+  auto ra = ResultFields(inviter.OutLines()[1]), rb = ResultFields(accepted.OutLines()[1]);
   EXPECT_EQ(ra["opponent"], b.device.uid);
   EXPECT_EQ(rb["opponent"], a.device.uid);
   ASSERT_TRUE((ra["result"] == "win" && rb["result"] == "lose") || (ra["result"] == "lose" && rb["result"] == "win"))
@@ -126,7 +114,7 @@ TEST_F(Invitation, OnlyFreshInvitationsFromFriendsAreShown) {
     SCOPED_TRACE(c.what);
     ASSERT_NO_FATAL_FAILURE(Invite(b.device.uid, c.from->device.uid, Stamp(ServiceNow() - c.age)));
     const std::string line = Line(b, {"wait-invite", "--refuse", "--seconds", "10"});
-    auto fields = Fields(line);
+    auto fields = ResultFields(line);
     EXPECT_EQ(fields["shown"], c.shown ? "yes" : "no") << line;
     if (c.shown) {
       EXPECT_EQ(fields["from"], a.device.uid);

@@ -28,9 +28,13 @@ struct Device {
 
 class GameServerTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite() { StartServer({}, true); }
+  // The suite's server with its admin key and `extra` flags (such as a relay's).
+  static void StartServer(const std::vector<std::string>& extra, bool dev_google = false) {
     key_ = new AdminKeyFile;
-    server_ = new ServerProcess({.dev_google = true, .flags = key_->Flags()});
+    std::vector<std::string> flags = key_->Flags();
+    flags.insert(flags.end(), extra.begin(), extra.end());
+    server_ = new ServerProcess({.dev_google = dev_google, .flags = flags});
   }
   static void TearDownTestSuite() {
     delete server_;
