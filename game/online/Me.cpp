@@ -80,8 +80,8 @@ void Me::OnFrame() {
     if (ShadowAnimator) ShadowAnimator->SetBool("die", crashed);
   }
   OnlineOpritions* op = _rpc ? _rpc->OnlineUser.Get() : nullptr;
-  if (op && op->Timer_Fill)
-    if (auto fill = op->Timer_Fill.GetComponent<engine::Image>()) fill->fill_amount = Timer / kKnockOutSeconds;
+  if (!timer_fill_ && op && op->Timer_Fill) timer_fill_ = op->Timer_Fill.GetComponent<engine::Image>();
+  if (timer_fill_) timer_fill_->fill_amount = Timer / kKnockOutSeconds;
   bending = Bending(Object());
   if (CharacterAnimator) CharacterAnimator->SetFloat("Blend", bending);
 }

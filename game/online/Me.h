@@ -65,4 +65,5 @@ class Me : public RacerHooks {
   engine::Vec3 current_pos{};
   bool mode_back_pending_ = false;   // a GetModeBack waits to end the boost
   bool hit_back_pending_ = false;    // a GetCanTakeHitBack waits to end the grace time
+  engine::Ref<engine::Image> timer_fill_;  // the match controller's knock-out bar
 };

@@ -31,8 +31,6 @@ constexpr float kBarWidth = 9.5404f, kBarHeight = 26.0f, kBarMost = 27.292f;
 // The canvas the interface is laid out on (portrait pixels).
 constexpr float kCanvasWidth = 1080, kCanvasHeight = 1920;
 
-Me* LocalRacer(engine::Obj player) { return player ? player.GetComponent<Me>().Get() : nullptr; }
-
 using ui_access::SetText;
 using ui_access::ShowTexture;
 
@@ -71,6 +69,7 @@ void OnlineOpritions::OnCreate() {
   if (engine::Obj m = GetWorld().Find("Muiltyplayer")) _muiltyplayer = m.GetComponent<MuiltyplayerMode>();
   if (!_muiltyplayer) _muiltyplayer = MuiltyplayerMode::playerInstance;
   PlayerSet::MuiltyPlayerStart = true;
+  multiplayer_ = GetWorld().GetServices().Get<net::Multiplayer>();
   GetLog().Info("Recorder = " + std::to_string(GetWorld().GetSettings().GetInt(kRecorderKey)));
   // A player who muted in an earlier race starts this one muted, from its first frame.
   _me_recorder_boolean = GetWorld().GetSettings().GetInt(kRecorderKey) == 1;
@@ -91,15 +90,17 @@ void OnlineOpritions::SaveData() {
 
 void OnlineOpritions::OnFrame() {
   // The microphone follows the stored switch, one frame late.
-  if (auto* service = GetWorld().GetServices().Get<net::Multiplayer>()) {
-    if (service->IsRecording() == _me_recorder_boolean) service->SetRecording(!_me_recorder_boolean);
-  }
+  if (multiplayer_ && multiplayer_->IsRecording() == _me_recorder_boolean) multiplayer_->SetRecording(!_me_recorder_boolean);
   if (_me_phi_recorder) _me_phi_recorder.SetShown(_me_recorder_boolean);
   _me_recorder_boolean = GetWorld().GetSettings().GetInt(kRecorderKey) == 1;
-  ui_access::ShowPicture(_me_recorder_cover, _me_recorder_boolean ? _me_white_black_recorder_cover : _me_red_recorder_cover);
+  // The button's face changes with the switch (set once per change, not every frame).
+  if (face_muted_ != _me_recorder_boolean) {
+    face_muted_ = _me_recorder_boolean;
+    ui_access::ShowPicture(_me_recorder_cover, _me_recorder_boolean ? _me_white_black_recorder_cover : _me_red_recorder_cover);
+  }
 
   const int mode = GetWorld().GetSettings().GetInt(setting_keys::kMode);
-  if (Me* me = LocalRacer(_me_player); me && (mode == 0 || mode == 2)) {
+  if (Me* me = LocalRacer(); me && (mode == 0 || mode == 2)) {
     const float dynamic = DJ && DJ->IsRunning() ? DJ->Direction().x : 0;
     const float fixed = FJ && FJ->IsRunning() ? FJ->Direction().x : 0;
     Diraction = dynamic + fixed;
@@ -119,8 +120,7 @@ void OnlineOpritions::OnFrame() {
     // The opponent's racer is gone (it left the room, or its seat was given
     // up) while this player is still in the room: a room this player lost
     // takes the copy with it, and that is no win.
-    auto* service = GetWorld().GetServices().Get<net::Multiplayer>();
-    const bool still_in_room = service && service->InRoom();
+    const bool still_in_room = multiplayer_ && multiplayer_->InRoom();
     if (!EndLine && !_anemy_player && !AnemyRichTheEndline && !leaveroom && still_in_room)
       ShowResult(RaceResult::kGone);
   }
@@ -147,7 +147,7 @@ engine::Routine OnlineOpritions::_start_match() {
     match_started_at_ = GetTime().time;
     GetLog().Info("race: started");
   }
-  if (Me* me = LocalRacer(_me_player)) me->StartRice();
+  if (Me* me = LocalRacer()) me->StartRice();
   ShowSteering(GetWorld().GetSettings().GetInt(setting_keys::kMode));
 }
 
@@ -208,7 +208,7 @@ void OnlineOpritions::ShowResult(RaceResult result) {
   if (panel && !panel.IsShown()) panel.Show();
   if (result_ != RaceResult::kNone) return;  // the first result decides
   result_ = result;
-  if (Me* me = LocalRacer(_me_player)) me->Mode = 3;
+  if (Me* me = LocalRacer()) me->Mode = 3;
   if (_muiltyplayer && (result != RaceResult::kGone || (_muiltyplayer->Connected && _me_player)))
     _muiltyplayer->Disconnection();
 }
@@ -219,14 +219,20 @@ bool OnlineOpritions::TakeResultCount() {
   return true;
 }
 
+Me* OnlineOpritions::LocalRacer() {
+  if (!_me_player) return nullptr;
+  if (!me_racer_ || me_racer_->Object() != _me_player) me_racer_ = _me_player.GetComponent<Me>();
+  return me_racer_.Get();
+}
+
 void OnlineOpritions::SetDir(float _set) {
-  if (Me* me = LocalRacer(_me_player)) me->Direction = _set;
+  if (Me* me = LocalRacer()) me->Direction = _set;
 }
 
 void OnlineOpritions::ReviveCharacter() {
   if (UpdateInfo.Diamond < 3) return;
   GetLog().Info("Revive Character");
-  if (Me* me = LocalRacer(_me_player)) me->ReviveCharacter();
+  if (Me* me = LocalRacer()) me->ReviveCharacter();
   UpdateInfo.Diamond -= 2;
   SaveData();
 }
@@ -339,15 +345,20 @@ void OnlineOpritions::UpdateProfile(const std::string& ID) {
   });
 }
 
-void OnlineOpritions::LoadMyImageProfile() {
-  if (!data___1 || data___1->empty()) return;
+bool OnlineOpritions::DecodePhoto(const std::vector<std::uint8_t>& bytes, engine::Texture& texture,
+                                  const std::string& whose) {
   std::string why;
-  auto decoded = media::DecodePng(*data___1, &why, kLargestPhotoSide);
+  auto decoded = media::DecodePng(bytes, &why, kLargestPhotoSide);
   if (!decoded) {
-    GetLog().Warning("The own photo cannot be shown: " + why);
-    return;
+    GetLog().Warning("The " + whose + " photo cannot be shown: " + why);
+    return false;
   }
-  *_me_texture = std::move(*decoded);
+  texture = std::move(*decoded);
+  return true;
+}
+
+void OnlineOpritions::LoadMyImageProfile() {
+  if (!data___1 || data___1->empty() || !DecodePhoto(*data___1, *_me_texture, "own")) return;
   ShowPicture(_me_texture, MeInfoPhoto, _me_personal_image, _me_images);
   GetLog().Info("Image Loaded!");
 }
@@ -387,14 +398,7 @@ void OnlineOpritions::UpdateAnemyPhotoProfile(const std::string& ID) {
 }
 
 void OnlineOpritions::LoadAnemyImageProfile() {
-  if (!data___2 || data___2->empty()) return;
-  std::string why;
-  auto decoded = media::DecodePng(_anemy_image_user.ImageUserBytes, &why, kLargestPhotoSide);
-  if (!decoded) {
-    GetLog().Warning("The opponent's photo cannot be shown: " + why);
-    return;
-  }
-  *_anemy_texture = std::move(*decoded);
+  if (!data___2 || data___2->empty() || !DecodePhoto(*data___2, *_anemy_texture, "opponent's")) return;
   ShowPicture(_anemy_texture, AnemyInfoPhoto, _anemy_personal_image, _anemy_images);
   GetLog().Info("Image Anemy Loaded!");
 }
@@ -427,7 +431,7 @@ void OnlineOpritions::SetRecorder() {
   _me_recorder_boolean = !_me_recorder_boolean;
   GetWorld().GetSettings().SetInt(kRecorderKey, _me_recorder_boolean ? 1 : 0);
   if (_me_phi_recorder) _me_phi_recorder.SetShown(_me_recorder_boolean);
-  if (auto* service = GetWorld().GetServices().Get<net::Multiplayer>()) service->SetRecording(!_me_recorder_boolean);
+  if (multiplayer_) multiplayer_->SetRecording(!_me_recorder_boolean);
   GetLog().Info("Recorder = " + std::to_string(_me_recorder_boolean ? 1 : 0));
 }
 

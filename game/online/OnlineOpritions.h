@@ -18,8 +18,12 @@
 #include "platform/engine/engine.h"
 
 class Emojes;
+class Me;
 class MuiltyplayerMode;
 class PlayerRPC;
+namespace net {
+class Multiplayer;
+}  // namespace net
 namespace input {
 class DynamicJoystick;
 class FixedJoystick;
@@ -144,6 +148,10 @@ class OnlineOpritions : public engine::Component {
   // Reads `path` and hands the text to `done` on the main thread; a failed read is dropped.
   void ReadDocument(const std::string& path, std::function<void(const std::string&)> done);
   void PlaceLabel(engine::Obj label, engine::Obj racer);
+  // The local racer's `Me`, looked up again only when the racer object changes.
+  Me* LocalRacer();
+  // Decodes a racer's photo (size-capped) into `texture`; false, logged as `whose` photo, when it cannot be shown.
+  bool DecodePhoto(const std::vector<std::uint8_t>& bytes, engine::Texture& texture, const std::string& whose);
 
   bool showOnlineSettings = false;
   bool leaveroom = false;
@@ -158,4 +166,7 @@ class OnlineOpritions : public engine::Component {
   std::string problem_key_;
   float voice_level_max_ = 0;
   engine::Ref<engine::Camera> label_camera_;  // the camera the floating names are placed for
+  engine::Ref<Me> me_racer_;
+  net::Multiplayer* multiplayer_ = nullptr;  // the world's multiplayer service, taken on creation
+  std::optional<bool> face_muted_;            // the microphone button's face shows this state
 };
