@@ -3,13 +3,11 @@
 //   profile: name="<name>" fish=<n> wins=<n> rate=<label> id=<short id>
 //   error key="<error key>"
 
-#include <cstdio>
 #include <string>
 
 #include "apps/vorkan/bot_support.h"
 #include "apps/vorkan/bots.h"
 #include "game/account/Database.h"
-#include "game/shell/ui_access.h"
 #include "game/social/show_profile.h"
 
 namespace {
@@ -18,7 +16,6 @@ struct ProfileFlags {};
 
 constexpr double kLoadSeconds = 30;  // longest wait for the profile's load
 
-using app::Escaped;
 using app::PrintError;
 using app::PrintProblem;
 using drive::MenuDriver;
@@ -31,9 +28,7 @@ int ShowOwnProfile(const app::GameOptions& options, const ProfileFlags&) {
   if (!menu.Tap("UpImage")) return PrintProblem(menu);
   auto viewer = menu.World().FindComponent<show_profile>();
   if (!viewer || !viewer->Object().IsShown()) return PrintError("the profile viewer did not open");
-  std::printf("profile: name=\"%s\" fish=%s wins=%s rate=%s id=%s\n", Escaped(ui_access::TextOf(viewer->Name)).c_str(),
-              ui_access::TextOf(viewer->Fish).c_str(), ui_access::TextOf(viewer->NumberOfWins).c_str(),
-              ui_access::TextOf(viewer->ProbabilityOfWin).c_str(), ui_access::TextOf(viewer->IDUser).c_str());
+  app::PrintViewerLine(*viewer);
   return 0;
 }
 

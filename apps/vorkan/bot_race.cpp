@@ -10,6 +10,9 @@
 // `seconds` is race time from the end of the countdown, `distance` the boat's
 // z at the end, `sent`/`received` the bytes the game exchanged with the relay.
 // A race that cannot start prints `error key="…"` on stderr and exits 1.
+// With `--card opponent` it taps the opponent's card during the race, as a
+// player does, and prints the profile viewer's line first (as the profile bot
+// does): `profile: name="…" fish=… wins=… rate=…% id=<short id>`.
 
 #include <memory>
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "game/shell/scene_names.h"
+#include "game/shell/ui_access.h"
+#include "game/social/show_profile.h"
 #include "platform/cloud/document_store.h"
 
 namespace app {
@@ -89,6 +91,13 @@ std::string Escaped(const std::string& text) {
   std::string escaped;
   for (char c : text) escaped += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
   return escaped;
+}
+
+void PrintViewerLine(const show_profile& viewer) {
+  std::printf("profile: name=\"%s\" fish=%s wins=%s rate=%s id=%s\n", Escaped(ui_access::TextOf(viewer.Name)).c_str(),
+              ui_access::TextOf(viewer.Fish).c_str(), ui_access::TextOf(viewer.NumberOfWins).c_str(),
+              ui_access::TextOf(viewer.ProbabilityOfWin).c_str(), ui_access::TextOf(viewer.IDUser).c_str());
+  std::fflush(stdout);
 }
 
 }  // namespace app

@@ -11,6 +11,8 @@
 #include "game/shell/records.h"
 #include "platform/cloud/auth_service.h"
 
+class show_profile;
+
 namespace app {
 
 // The game options of a bot that drives the menu: the "SinglePlayer" scene,
@@ -50,5 +52,9 @@ int PrintProblem(const drive::MenuDriver& menu);
 
 // `text` with '"' and '\\' escaped, for a quoted value of a result line.
 std::string Escaped(const std::string& text);
+
+// Prints what the profile viewer shows as one line:
+//   profile: name="<name>" fish=<n> wins=<n> rate=<label> id=<short id>
+void PrintViewerLine(const show_profile& viewer);
 
 }  // namespace app

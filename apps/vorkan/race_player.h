@@ -20,6 +20,7 @@
 #include "game/scenes/online/online_scene.h"
 #include "game/shell/SignInInfo.h"
 #include "game/shell/setting_keys.h"
+#include "game/social/show_profile.h"
 #include "platform/engine/log.h"
 #include "platform/net/multiplayer.h"
 
@@ -35,6 +36,7 @@ struct RaceFlags {
   int emoji = -1;       // --emoji: the face sent once the race runs
   bool mute = false;    // --mute: press the microphone button before the race
   bool trace = false;   // --trace: the game's log and "race: started" on stderr
+  std::string card;     // --card opponent: open the opponent's card in the profile viewer once it is known
 };
 
 // The game's log lines on standard error (the result line keeps standard output).
@@ -48,6 +50,10 @@ inline void AddRaceFlags(CLI::App& sub, RaceFlags& flags) {
   sub.add_option("--emoji", flags.emoji, "send this emoji face once the race runs (0 to 5)")->check(CLI::Range(0, 9));
   sub.add_flag("--mute", flags.mute, "press the microphone button, so that the opponent hears nothing");
   sub.add_flag("--trace", flags.trace, "the game's log on stderr, and \"race: started\" when the countdown ends");
+  sub.add_option("--card", flags.card,
+                 "tap this racer's card once its profile is known and print the viewer's line "
+                 "(\"profile: name=... id=...\")")
+      ->check(CLI::IsMember({"opponent"}));
 }
 
 inline const char* ResultName(RaceResult r) {
@@ -148,6 +154,10 @@ class RacePlayer {
           if (!op || !me) return true;  // the scene was left
           if (op->Result() != RaceResult::kNone || !op->ProblemKey().empty()) return true;
           opponent_ = OpponentUid(*op);
+          if (!flags_.card.empty() && !card_read_ && !op->_anemy_user.Name.empty()) {
+            pilot.Lift();
+            card_read_ = ReadOpponentCard(*op);
+          }
           // The thumb leaves the controls to tap a button, as a player's does.
           if (flags_.emoji >= 0 && !sent_emoji) {
             sent_emoji = true;
@@ -192,6 +202,20 @@ class RacePlayer {
     return op._anemy_user.ID;
   }
 
+  // Taps the opponent's card as a player does and prints what the viewer
+  // shows, then closes it; false while the viewer has not opened.
+  bool ReadOpponentCard(const OnlineOpritions& op) {
+    auto* viewer = dynamic_cast<show_profile*>(op.profile.Get());
+    if (!viewer) return false;
+    if (!viewer->Object().IsShown()) {
+      Tap("AnemyInfo");
+      return false;
+    }
+    PrintViewerLine(*viewer);
+    if (engine::Obj close = viewer->Object().Child("CloseProfile")) game_.World().GetInput().Tap(close);
+    return true;
+  }
+
   bool RevivePending() const {
     engine::Obj button = game_.World().Find(scenes::online::kReviveButton);
     return button && button.IsShownInHierarchy();
@@ -228,6 +252,7 @@ class RacePlayer {
   int fish_ = 0, revives_ = 0;
   float voice_level_max_ = 0;
   double next_trace_ = 0;  // race time of the next --trace position line
+  bool card_read_ = false;  // --card: the viewer's line is printed
 };
 
 }  // namespace app

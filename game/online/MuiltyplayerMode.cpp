@@ -92,8 +92,9 @@ void MuiltyplayerMode::TryConnect() {
   GetLog().Info("Connecting...");
 }
 
-void MuiltyplayerMode::JoinCostumRoom(std::string _roomID) {
+void MuiltyplayerMode::JoinCostumRoom(std::string _roomID, std::string partner) {
   RoomID = std::move(_roomID);
+  room_partner_ = std::move(partner);
   CustomRoom = true;
   problem_key_.clear();
   TryConnect();
@@ -136,7 +137,9 @@ void MuiltyplayerMode::SendNamedRequest() {
   if (!service || !RoomID) return;
   request_on_its_way_ = true;
   random_room_ = false;
-  service->JoinOrCreateRoom(*RoomID, RoomOptionsFor(false));
+  net::RoomOptions options = RoomOptionsFor(false);
+  options.allowed_uid = room_partner_;
+  service->JoinOrCreateRoom(*RoomID, options);
   GetLog().Info("Join Costum Room With ID: " + *RoomID);
 }
 
@@ -178,6 +181,7 @@ void MuiltyplayerMode::CreateCostumRoom(std::string _roomID) {
   GetLog().Info("Create Room");
   GetWorld().GetScenes().Load(kOnlineScene);
   RoomID = std::move(_roomID);
+  room_partner_.clear();
   CustomRoom = true;
   SendNamedRequest();
 }

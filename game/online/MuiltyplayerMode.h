@@ -42,8 +42,10 @@ class MuiltyplayerMode : public MatchmakingHooks, public net::MultiplayerListene
   // The multiplayer button: random matchmaking.
   void Muiltyplayer();
   void TryConnect() override;
-  // Joins (or creates) the named room of an invitation.
-  void JoinCostumRoom(std::string _roomID);
+  // Joins (or creates) the named room of an invitation. With `partner` (the
+  // other player's uid) it is an invitation room: the relay lets only the two
+  // of them in, and one of the two is its name.
+  void JoinCostumRoom(std::string _roomID, std::string partner = {});
   void JoinRandomRoom();
   void CreateRandomRoom();
   void CreateCostumRoom(std::string _roomID);
@@ -91,6 +93,7 @@ class MuiltyplayerMode : public MatchmakingHooks, public net::MultiplayerListene
   bool Matching = false;
   bool MuiltyplayerMatchStart = false;
   std::optional<std::string> RoomID;
+  std::string room_partner_;  // the other player of an invitation room; empty for any named room
   bool CustomRoom = false;
   bool StartGame = false;
   bool request_on_its_way_ = false;

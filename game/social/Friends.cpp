@@ -61,7 +61,8 @@ void Friends::SendInviation() {
         if (!error.empty()) return NotSent(name, error);
         GetLog().Warning("Invite Sent To " + name + "!");
         state_ = InviteState::Joining;
-        if (MuiltyplayerMode* matchmaking = Muiltyplayer.Get()) matchmaking->JoinCostumRoom(me);
+        // The room lets in only the two of them.
+        if (MuiltyplayerMode* matchmaking = Muiltyplayer.Get()) matchmaking->JoinCostumRoom(me, ID);
       });
 }
 

@@ -3,7 +3,8 @@
 // gender (on its first frame it moves its list to local x = 50), and its
 // invite button invites the friend to a private race: the time service
 // stamps the invitation, the friend's record gets it, and the inviter goes
-// into the hidden room named after its own player ID.
+// into the hidden room named after its own player ID, which the relay opens
+// to the two of them only.
 
 #include <cstdint>
 #include <optional>

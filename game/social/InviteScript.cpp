@@ -63,7 +63,8 @@ void InviteScript::UpdateProfile() {
 
 void InviteScript::Event(bool _set) {
   if (_set) {
-    if (MuiltyplayerMode* matchmaking = muiltyplayers.Get()) matchmaking->JoinCostumRoom(ID);
+    // The inviter's room is for the two of them: named after the inviter, who is the other player.
+    if (MuiltyplayerMode* matchmaking = muiltyplayers.Get()) matchmaking->JoinCostumRoom(ID, ID);
     return;
   }
   engine::Guarded([this] {

@@ -141,6 +141,7 @@ template <class Io>
 void field(Io& io, RoomOptions& o) {
   io.u8(o.max_players);
   io.flag(o.open), io.flag(o.visible), io.flag(o.cleanup_cache_on_leave);
+  io.str(o.allowed_uid, kMaxIdentifierBytes);
 }
 template <class Io>
 void field(Io& io, Player& p) {

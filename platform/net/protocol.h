@@ -18,8 +18,8 @@
 namespace net::wire {
 
 // 2: the rejoin after a lost link (Rejoin, PlayerSuspended, PlayerResumed,
-// the window in Welcome).
-inline constexpr std::uint8_t kVersion = 2;
+// the window in Welcome). 3: invitation rooms (the allowed uid in RoomOptions).
+inline constexpr std::uint8_t kVersion = 3;
 
 // The data of a client's graceful ENet disconnect: it leaves at once. A link
 // that ends otherwise (a timeout) keeps the player's seat for the rejoin window.
@@ -88,6 +88,9 @@ struct RoomOptions {
   bool open = true;
   bool visible = true;
   bool cleanup_cache_on_leave = true;
+  // An invitation room: only its creator and this player may be in it, and
+  // its name is the uid of one of the two. Empty: anyone may join.
+  std::string allowed_uid{};
   bool operator==(const RoomOptions&) const = default;
 };
 

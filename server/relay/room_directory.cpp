@@ -20,6 +20,7 @@ struct Room {
   std::string name;
   Partition* partition = nullptr;
   wire::RoomOptions options;
+  std::string creator_uid;
   std::uint64_t seq = 0;
   std::vector<Member> members;
   std::vector<wire::Instantiated> objects;  // in instantiation order
@@ -44,7 +45,8 @@ const char* message_of(RoomError code) {
     case RoomError::kAlreadyInRoom: return "The player is already in a room.";
     case RoomError::kBadName: return "Room names are 1 to 64 letters, digits, '_' or '-'.";
     case RoomError::kNotConnected: return "The player is not connected.";
-    case RoomError::kBadOptions: return "A room holds 1 or 2 players.";
+    case RoomError::kBadOptions:
+      return "A room holds 1 or 2 players; an invitation room is named after its creator or its invited player.";
     case RoomError::kNoSeat:
       return "No seat of this player is kept in this room.";
   }
@@ -70,6 +72,32 @@ const wire::Instantiated* find_object(const Room& room, std::uint32_t object_id)
 }
 
 bool has_place(const Room& room) { return room.members.size() < room.options.max_players; }
+
+bool is_invitation(const Room& room) { return !room.options.allowed_uid.empty(); }
+
+// Whether `uid` is one of the two players an invitation room is for.
+bool is_invited(const Room& room, const std::string& uid) {
+  return uid == room.creator_uid || uid == room.options.allowed_uid;
+}
+
+// Whether a player asking for a room with `partner` as its allowed uid
+// (empty: any room) may join `room`. An invitation room admits its two
+// players only; one who asks for an invitation room joins only the room of
+// that pair, never an open room that happens to carry the name.
+bool admits(const Room& room, const std::string& uid, const std::string& partner) {
+  if (!is_invitation(room)) return partner.empty();
+  if (!is_invited(room, uid)) return false;
+  return partner.empty() || (partner != uid && is_invited(room, partner));
+}
+
+// Options a creator may ask for: 1 or 2 players; an invitation room names
+// another player and is named after the creator or that player, so that a
+// third player cannot open the room two friends are about to meet in.
+bool valid_options(const wire::RoomOptions& options, const std::string& name, const std::string& creator) {
+  if (options.max_players < 1 || options.max_players > wire::kMaxPlayers) return false;
+  if (options.allowed_uid.empty()) return true;
+  return options.allowed_uid != creator && (name == creator || name == options.allowed_uid);
+}
 
 }  // namespace
 
@@ -103,7 +131,7 @@ void RoomDirectory::fail(Seat& seat, Operation op, RoomError code, Outbox& out) 
 void RoomDirectory::refresh_waiting(Room& room) {
   bool someone_there =
       std::any_of(room.members.begin(), room.members.end(), [](const Member& m) { return !m.suspended; });
-  bool waiting = room.options.open && room.options.visible && has_place(room) && someone_there;
+  bool waiting = room.options.open && room.options.visible && !is_invitation(room) && has_place(room) && someone_there;
   if (waiting == room.waiting) return;
   room.waiting = waiting;
   if (waiting)
@@ -122,11 +150,12 @@ std::string RoomDirectory::random_name(Partition& partition) {
 }
 
 std::shared_ptr<Room> RoomDirectory::make_room(Partition& partition, std::string name,
-                                               const wire::RoomOptions& options) {
+                                               const wire::RoomOptions& options, const std::string& creator_uid) {
   auto room = std::make_shared<Room>();
   room->name = std::move(name);
   room->partition = &partition;
   room->options = options;
+  room->creator_uid = creator_uid;
   room->seq = next_room_seq_++;
   partition.by_name.emplace(room->name, room);
   ++rooms_;
@@ -162,7 +191,7 @@ void RoomDirectory::join_random(Seat& seat, Outbox& out) {
 void RoomDirectory::create(Seat& seat, const wire::CreateRoom& request, Outbox& out) {
   std::lock_guard lock(mutex_);
   if (seat.room) return fail(seat, Operation::kCreateRoom, RoomError::kAlreadyInRoom, out);
-  if (request.options.max_players < 1 || request.options.max_players > wire::kMaxPlayers)
+  if (!valid_options(request.options, request.name, seat.uid))
     return fail(seat, Operation::kCreateRoom, RoomError::kBadOptions, out);
   auto& partition = partition_of(seat);
   std::string name = request.name;
@@ -173,17 +202,17 @@ void RoomDirectory::create(Seat& seat, const wire::CreateRoom& request, Outbox& 
   } else if (partition.by_name.contains(name)) {
     return fail(seat, Operation::kCreateRoom, RoomError::kNameTaken, out);
   }
-  enter(seat, make_room(partition, std::move(name), request.options), out);
+  enter(seat, make_room(partition, std::move(name), request.options, seat.uid), out);
 }
 
 void RoomDirectory::join(Seat& seat, const wire::JoinRoom& request, Outbox& out) {
   std::lock_guard lock(mutex_);
   if (seat.room) return fail(seat, Operation::kJoinRoom, RoomError::kAlreadyInRoom, out);
   if (!wire::IsValidRoomName(request.name)) return fail(seat, Operation::kJoinRoom, RoomError::kBadName, out);
-  join_locked(seat, request.name, out);
+  join_locked(seat, request.name, {}, out);
 }
 
-void RoomDirectory::join_locked(Seat& seat, const std::string& name, Outbox& out) {
+void RoomDirectory::join_locked(Seat& seat, const std::string& name, const std::string& partner, Outbox& out) {
   auto& partition = partition_of(seat);
   auto it = partition.by_name.find(name);
   if (it == partition.by_name.end()) return fail(seat, Operation::kJoinRoom, RoomError::kRoomMissing, out);
@@ -191,7 +220,9 @@ void RoomDirectory::join_locked(Seat& seat, const std::string& name, Outbox& out
   {
     std::lock_guard room_lock(room->mutex);
     if (!room->options.open) return fail(seat, Operation::kJoinRoom, RoomError::kRoomClosed, out);
-    if (!has_place(*room)) return fail(seat, Operation::kJoinRoom, RoomError::kRoomFull, out);
+    // To anyone it does not admit, an invitation room is as full as it will be.
+    if (!has_place(*room) || !admits(*room, seat.uid, partner))
+      return fail(seat, Operation::kJoinRoom, RoomError::kRoomFull, out);
   }
   enter(seat, room, out);
 }
@@ -202,11 +233,12 @@ void RoomDirectory::join_or_create(Seat& seat, const wire::JoinOrCreate& request
   std::lock_guard lock(mutex_);
   if (seat.room) return fail(seat, Operation::kJoinRoom, RoomError::kAlreadyInRoom, out);
   if (!wire::IsValidRoomName(request.name)) return fail(seat, Operation::kJoinRoom, RoomError::kBadName, out);
-  if (request.options.max_players < 1 || request.options.max_players > wire::kMaxPlayers)
+  if (!valid_options(request.options, request.name, seat.uid))
     return fail(seat, Operation::kCreateRoom, RoomError::kBadOptions, out);
   auto& partition = partition_of(seat);
-  if (partition.by_name.contains(request.name)) return join_locked(seat, request.name, out);
-  enter(seat, make_room(partition, request.name, request.options), out);
+  if (partition.by_name.contains(request.name))
+    return join_locked(seat, request.name, request.options.allowed_uid, out);
+  enter(seat, make_room(partition, request.name, request.options, seat.uid), out);
 }
 
 void RoomDirectory::leave(Seat& seat, Outbox& out, bool answer) {

@@ -98,9 +98,11 @@ class RoomDirectory {
  private:
   using PartitionKey = std::pair<std::string, std::string>;
   Partition& partition_of(const Seat& seat);
-  std::shared_ptr<Room> make_room(Partition& partition, std::string name, const net::wire::RoomOptions& options);
-  // Joins the named room; the directory's lock is held.
-  void join_locked(Seat& seat, const std::string& name, Outbox& out);
+  std::shared_ptr<Room> make_room(Partition& partition, std::string name, const net::wire::RoomOptions& options,
+                                  const std::string& creator_uid);
+  // Joins the named room, asked for with `partner` as the allowed uid (empty
+  // when the request names none); the directory's lock is held.
+  void join_locked(Seat& seat, const std::string& name, const std::string& partner, Outbox& out);
   void enter(Seat& seat, const std::shared_ptr<Room>& room, Outbox& out);
   void fail(Seat& seat, net::wire::Operation op, net::wire::RoomError code, Outbox& out);
   // Keeps the partition's list of rooms open to random joins up to date.

@@ -15,7 +15,7 @@ std::vector<Message> OneOfEach() {
       JoinRandom{},
       CreateRoom{"", {2, true, true, true}},
       JoinRoom{"uid-123"},
-      JoinOrCreate{"uid-123", {2, true, false, true}},
+      JoinOrCreate{"uid-123", {2, true, false, true, "uid-456"}},
       LeaveRoom{},
       Instantiate{1001, "Character", {0.4f, 0.15f, 0}, {0, 0, 0, 1}},
       Rpc{1001, Target::kAll, "DubegTest", {NoValue{}, std::int32_t{-3}, 1.5f, std::string("{\"Id\":\"x\"}")}},
@@ -104,9 +104,11 @@ TEST(ProtocolTest, HeadersAndValuesOutOfRangeAreRefused) {
   for (int i = 0; i < 4; ++i) bad_float[2 + 8 + i] = static_cast<std::uint8_t>(nan_bits >> (8 * i));
   const Case cases[] = {
       {"another version", with(hello, 0, kVersion + 1), DecodeError::kUnknownVersion},
-      {"the version before the rejoin", with(hello, 0, kVersion - 1), DecodeError::kUnknownVersion},
+      {"the version before invitation rooms", with(hello, 0, kVersion - 1), DecodeError::kUnknownVersion},
+      {"the version before the rejoin", with(hello, 0, kVersion - 2), DecodeError::kUnknownVersion},
       {"an unknown kind", with(hello, 1, 99), DecodeError::kUnknownKind},
-      {"a flag of 2", with(create, create.size() - 1, 2), DecodeError::kBadValue},
+      // The last flag stands before the allowed uid's two length bytes.
+      {"a flag of 2", with(create, create.size() - 3, 2), DecodeError::kBadValue},
       {"an RPC target of 5", with(rpc, 6, 5), DecodeError::kBadValue},
       {"an argument type of 9", with(rpc, rpc.size() - 5, 9), DecodeError::kBadValue},
       {"a NaN position", bad_float, DecodeError::kBadValue},
@@ -133,6 +135,7 @@ TEST(ProtocolTest, TheWriterRefusesWhatTheReaderWouldRefuseInsteadOfSendingItMal
       {"a long voice frame", Voice{1, 1, std::string(kMaxVoiceFrameBytes + 1, 'v')}},
       {"a long app id", Hello{"t", std::string(kMaxIdentifierBytes + 1, 'a'), "1"}},
       {"a long token", Hello{std::string(kMaxTokenBytes + 1, 't'), "vorkan", "1"}},
+      {"a long allowed uid", CreateRoom{"r", {2, true, false, true, std::string(kMaxIdentifierBytes + 1, 'u')}}},
       {"three players", Joined{"r", 1, {{1, "a"}, {2, "b"}, {3, "c"}}}},
       {"a NaN position", Transform{1, 1, {std::numeric_limits<float>::quiet_NaN(), 0, 0}, {}}},
       {"an unknown refusal", Refused{static_cast<RefuseReason>(99), "x"}},
@@ -173,6 +176,9 @@ TEST(ProtocolTest, TheReaderRefusesStringsAndListsOverTheirLimits) {
          for (std::uint32_t a = 1; a <= 3; ++a) d.u32(a).str(1);
          return d.u16(0).bytes();
        }(), DecodeError::kOversized},
+      {"a long allowed uid",
+       RawDatagram(Kind::kJoinOrCreate).str(1).u8(2).u8(1).u8(0).u8(1).str(kMaxIdentifierBytes + 1).bytes(),
+       DecodeError::kOversized},
       {"a long rejoin room name", RawDatagram(Kind::kRejoin).str(kMaxRoomNameWireBytes + 1).bytes(),
        DecodeError::kOversized},
       {"an unknown operation", RawDatagram(Kind::kOperationFailed).u8(9).u16(1).str(1).bytes(), DecodeError::kBadValue},
