@@ -80,10 +80,11 @@ int WaitInvite(const GameOptions& options, const InviteFlags& flags) {
   // again; a stale invitation is waited past until a fresh one comes or time is up.
   std::string from, age;
   auto note = [&] {
-    const auto invited = social::ParseDateTime(popup->InviteTime);
-    if (!popup->TimeNow || !invited) return;
+    if (!popup->TimeNow) return;
+    const auto invited_age = social::InvitationAge(popup->InviteTime, *popup->TimeNow);
+    if (!invited_age) return;
     from = popup->ID;
-    age = std::to_string(*popup->TimeNow - *invited);
+    age = std::to_string(*invited_age);
   };
   const bool shown = menu.RunUntil(
       [&] {

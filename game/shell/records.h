@@ -12,7 +12,9 @@
 // A pending match invitation, nested in User; an empty ID means none.
 struct Invite {
   std::string ID;          // user id of the inviting player
-  std::string InviteTime;  // "yyyy-MM-ddTHH:mm:ss" from the time service
+  // "yyyy-MM-ddTHH:mm:ss+HH:MM" from the time service: its zone's wall clock
+  // and that zone's UTC offset then (older games wrote no offset).
+  std::string InviteTime;
   friend bool operator==(const Invite&, const Invite&) = default;
 };
 VORKAN_RECORD(Invite, ID, InviteTime);
@@ -83,9 +85,10 @@ VORKAN_RECORD(Massege, SenderID, TextMassege, Seen);
 // The reply of the public time service.
 struct ApiTime {
   std::string dateTime;
+  int utcOffsetSeconds = 0;  // the zone's offset from UTC at that time
   friend bool operator==(const ApiTime&, const ApiTime&) = default;
 };
-VORKAN_RECORD(ApiTime, dateTime);
+VORKAN_RECORD(ApiTime, dateTime, utcOffsetSeconds);
 
 VORKAN_JSON_DECLARE(Invite);
 VORKAN_JSON_DECLARE(User);

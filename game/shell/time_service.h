@@ -11,6 +11,7 @@ class TimeService {
  public:
   virtual ~TimeService() = default;
   // The service's reply for the current time in the IANA zone `zone`: a JSON
-  // object holding "dateTime". Faults when there is no reply or an error one.
+  // object holding "dateTime" (the zone's wall clock) and "utcOffsetSeconds"
+  // (the zone's offset from UTC then). Faults when there is no reply or an error one.
   virtual tasks::Task<std::string> CurrentTime(const std::string& zone) = 0;
 };

@@ -27,7 +27,7 @@ void Friends::OnFrame() {
 void Friends::InvitePlayer() {
   if (state_ != InviteState::Idle) return;
   state_ = InviteState::FetchingTime;
-  social::RequestServiceTime(*this, [this](std::optional<std::int64_t> now, const std::string& error) {
+  social::RequestServiceTime(*this, [this](std::optional<social::ServiceTime> now, const std::string& error) {
     if (!now) {
       GetLog().Warning("The time service did not answer: " + error);
       state_ = InviteState::Idle;
@@ -45,8 +45,9 @@ void Friends::SendInviation() {
     return;
   }
   state_ = InviteState::Sending;
-  const std::string stamp = social::FormatDateTime(*TimeNow);
-  GetLog().Info("Time Now Is: " + stamp);
+  // The stamp carries the zone's offset, so that the friend ages it as an instant.
+  const std::string stamp = social::FormatStamp(*TimeNow);
+  GetLog().Info("Time Now Is: " + social::FormatDateTime(TimeNow->wall));
   ui_access::SetShown(loading, true);
   round_trip_.ChangeRecord(
       ID,

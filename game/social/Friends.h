@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "game/social/PlayerEntry.h"
+#include "game/social/service_time.h"
 
 class MuiltyplayerMode;
 
@@ -18,7 +19,7 @@ class Friends : public PlayerEntry {
   engine::Ref<MuiltyplayerMode> Muiltyplayer;  // the multiplayer controller, on the object "Muiltyplayer"
   engine::Obj InviteButton;                    // bound to InvitePlayer
   engine::Obj loading;                         // shown while the invitation is sent
-  std::optional<std::int64_t> TimeNow;         // the service's time, last fetched
+  std::optional<social::ServiceTime> TimeNow;  // the service's time, last fetched
 
   void OnCreate() override;
   void OnFirstFrame() override;

@@ -16,20 +16,20 @@ void InviteScript::OnCreate() {
   };
 }
 
-bool InviteScript::IsFresh(std::int64_t invited, std::int64_t now) {
-  const std::int64_t age = now - invited;
+bool InviteScript::IsFresh(std::int64_t age) {
   return age >= -kFreshSeconds && age < kFreshSeconds;
 }
 
 void InviteScript::OnEnable() {
   ui_access::SetShown(InvitePannar, false);
   TimeNow.reset();  // until this showing's reply
-  // The invitation of this showing: parsed before the reply can arrive, so
+  // The invitation of this showing: taken before the reply can arrive, so
   // the reply is always compared with it.
-  invited_ = InviteTime.empty() ? std::nullopt : social::ParseDateTime(InviteTime);
+  invited_ = InviteTime;
   if (hide_) CancelInvoke(hide_);
   hide_ = Invoke([this] { Object().Hide(); }, kShownSeconds);
-  social::RequestServiceTime(*this, [this](std::optional<std::int64_t> now, const std::string& error) { OnTime(now, error); });
+  social::RequestServiceTime(
+      *this, [this](std::optional<social::ServiceTime> now, const std::string& error) { OnTime(now, error); });
 }
 
 bool InviteScript::FromAFriend() const {
@@ -38,14 +38,15 @@ bool InviteScript::FromAFriend() const {
   return std::find(friends.begin(), friends.end(), ID) != friends.end();
 }
 
-void InviteScript::OnTime(std::optional<std::int64_t> now, const std::string& error) {
+void InviteScript::OnTime(std::optional<social::ServiceTime> now, const std::string& error) {
   if (!now) {
     // Only this check is skipped: the profile controller stays connected.
     GetLog().Warning("The time service did not answer: " + error);
     return;
   }
   TimeNow = now;
-  if (invited_ && IsFresh(*invited_, *now) && FromAFriend()) {
+  const std::optional<std::int64_t> age = social::InvitationAge(invited_, *now);
+  if (age && IsFresh(*age) && FromAFriend()) {
     GetLog().Info("Yes Its!");
     ui_access::SetShown(InvitePannar, true);
     LoadData();

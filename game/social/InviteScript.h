@@ -13,13 +13,14 @@
 #include "game/account/menu_links.h"
 #include "game/shell/ProfileRoundTrip.h"
 #include "game/social/player_picture.h"
+#include "game/social/service_time.h"
 
 class Database;
 class MuiltyplayerMode;
 
 class InviteScript : public InvitationPopup {
  public:
-  std::optional<std::int64_t> TimeNow;       // the service's time, as this showing fetched it
+  std::optional<social::ServiceTime> TimeNow;  // the service's time, as this showing fetched it
   engine::Obj Name;                          // the inviter's name
   engine::Obj ProfileImage;                  // the inviter's picture
   engine::Obj InvitePannar;                  // the panel with the inviter and the buttons
@@ -38,15 +39,15 @@ class InviteScript : public InvitationPopup {
   void LoadData();
   void UpdateProfile();
 
-  // Whether an invitation made at `invited` is fresh at `now`: at most 60 s
-  // ahead, less than 60 s old.
-  static bool IsFresh(std::int64_t invited, std::int64_t now);
+  // Whether an invitation `age` seconds old is fresh: at most 60 s ahead,
+  // less than 60 s old.
+  static bool IsFresh(std::int64_t age);
 
  private:
-  void OnTime(std::optional<std::int64_t> now, const std::string& error);
+  void OnTime(std::optional<social::ServiceTime> now, const std::string& error);
   bool FromAFriend() const;
 
-  std::optional<std::int64_t> invited_;  // InviteTime of this showing
+  std::string invited_;  // InviteTime of this showing
   ProfileRoundTrip round_trip_{*this, UpdateInfo};
   std::shared_ptr<engine::Texture> photo_ = social::NewPhotoTexture();
   engine::RoutineId hide_{};

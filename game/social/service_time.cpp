@@ -33,6 +33,36 @@ std::string FormatDateTime(std::int64_t seconds) {
   return text;
 }
 
+std::string FormatStamp(const ServiceTime& time) {
+  const std::int32_t magnitude = time.utc_offset < 0 ? -time.utc_offset : time.utc_offset;
+  char offset[16];
+  std::snprintf(offset, sizeof offset, "%c%02d:%02d", time.utc_offset < 0 ? '-' : '+', magnitude / 3600,
+                magnitude / 60 % 60);
+  return FormatDateTime(time.wall) + offset;
+}
+
+std::optional<std::int64_t> InvitationAge(const std::string& stamp, const ServiceTime& now) {
+  constexpr std::size_t kWallLength = 19, kOffsetLength = 6;  // "yyyy-MM-ddTHH:mm:ss", "+HH:MM"
+  if (stamp.size() != kWallLength && stamp.size() != kWallLength + kOffsetLength) return std::nullopt;
+  const std::optional<std::int64_t> wall = ParseDateTime(stamp.substr(0, kWallLength));
+  if (!wall) return std::nullopt;
+  std::int64_t offset = now.utc_offset;
+  if (stamp.size() > kWallLength) {
+    auto two_digits = [&stamp](std::size_t at) -> int {
+      const char tens = stamp[at], ones = stamp[at + 1];
+      if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return -1;
+      return (tens - '0') * 10 + (ones - '0');
+    };
+    const char sign = stamp[kWallLength];
+    const int hours = two_digits(kWallLength + 1), minutes = two_digits(kWallLength + 4);
+    if ((sign != '+' && sign != '-') || stamp[kWallLength + 3] != ':' || hours < 0 || hours > 18 || minutes < 0 ||
+        minutes > 59)
+      return std::nullopt;
+    offset = (sign == '-' ? -1 : 1) * (hours * 3600 + minutes * 60);
+  }
+  return now.Instant() - (*wall - offset);
+}
+
 void RequestServiceTime(engine::Component& owner, TimeReply done) {
   auto* service = owner.GetWorld().GetServices().Get<TimeService>();
   if (!service) return done(std::nullopt, "no time service");
@@ -41,9 +71,9 @@ void RequestServiceTime(engine::Component& owner, TimeReply done) {
         owner.GetWorld().MainThread(), owner.Keep([done](const tasks::Task<std::string>& reply) {
           if (!reply.IsCompletedSuccessfully()) return done(std::nullopt, reply.IsFaulted() ? reply.Error() : "canceled");
           std::optional<ApiTime> time = json::ReadOrNone<ApiTime>(reply.Result());
-          std::optional<std::int64_t> now = time ? ParseDateTime(time->dateTime) : std::nullopt;
-          if (!now) return done(std::nullopt, "the time service's reply holds no time");
-          done(now, "");
+          std::optional<std::int64_t> wall = time ? ParseDateTime(time->dateTime) : std::nullopt;
+          if (!wall) return done(std::nullopt, "the time service's reply holds no time");
+          done(ServiceTime{*wall, time->utcOffsetSeconds}, "");
         }));
   } catch (const std::exception& e) {
     done(std::nullopt, e.what());

@@ -56,7 +56,9 @@ void add_time_routes(Router& router, ZoneLibrary& zones, const WallClock& clock,
       }
     }
     std::int64_t now_s = now_ns >= 0 ? now_ns / 1'000'000'000LL : -((-now_ns + 999'999'999LL) / 1'000'000'000LL);
-    nlohmann::json j = {{"dateTime", format_local_time(now_ns, zone->utc_offset_at(now_s))}, {"timeZone", *name}};
+    const std::int32_t offset = zone->utc_offset_at(now_s);
+    nlohmann::json j = {
+        {"dateTime", format_local_time(now_ns, offset)}, {"timeZone", *name}, {"utcOffsetSeconds", offset}};
     return json_response(j.dump());
   });
 }

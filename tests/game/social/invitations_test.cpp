@@ -16,22 +16,26 @@ namespace {
 
 using account_test::NamedProfile;
 using social::FormatDateTime;
+using social::InvitationAge;
 using social::ParseDateTime;
+using social::ServiceTime;
 
 constexpr const char* kInviter = "uid-inviter";
 constexpr std::int64_t kNow = 1798192800;  // 2026-12-25T10:00:00 on the service's clock
 
-// The time service: answers with `now`, or fails when `fail` is set.
+// The time service: answers with `now` at `utc_offset`, or fails when `fail` is set.
 class ScriptedTime : public TimeService {
  public:
   std::int64_t now = kNow;
+  int utc_offset = 0;
   bool fail = false;
   std::vector<std::string> asked;  // the zones asked for
   tasks::Task<std::string> CurrentTime(const std::string& zone) override {
     asked.push_back(zone);
     if (fail) return tasks::Task<std::string>::FromError("no route to the time service");
     return tasks::Task<std::string>::FromResult(R"({"dateTime":")" + FormatDateTime(now) +
-                                                R"(.1234567","timeZone":"Europe/Amsterdam"})");
+                                                R"(.1234567","timeZone":"Europe/Amsterdam","utcOffsetSeconds":)" +
+                                                std::to_string(utc_offset) + "}");
   }
 };
 
@@ -43,6 +47,14 @@ TEST(ServiceTime, ParsesTheServicesPatternAndRefusesAnythingElse) {
   for (const char* bad : {"", "2026-12-25", "2026-02-30T10:00:00", "2026-12-25T24:00:00", "2026-12-25 10:00:00",
                           "2026-12-25T10:00:00Z", "x026-12-25T10:00:00"})
     EXPECT_EQ(ParseDateTime(bad), std::nullopt) << bad;
+}
+
+TEST(ServiceTime, StampsWithoutAReadableOffsetHaveNoAge) {
+  const ServiceTime now{kNow, 3600};
+  for (const char* bad : {"", "2026-12-25T10:00:00Z", "2026-12-25T10:00:00+1:00", "2026-12-25T10:00:00+01-00",
+                          "2026-12-25T10:00:00 01:00", "2026-12-25T10:00:00+19:00", "2026-12-25T10:00:00+01:60",
+                          "2026-12-25T10:00:00+01:00x", "2026-12-25T10:00:00.5+01:00", "2026-12-25T10:00:00+0a:00"})
+    EXPECT_EQ(InvitationAge(bad, now), std::nullopt) << bad;
 }
 
 class InvitationTest : public account_test::AccountWorld {
@@ -101,6 +113,38 @@ TEST_F(InvitationTest, OnlyAFreshInvitationFromAFriendShowsThePanel) {
   }
 }
 
+// Europe/Berlin leaves winter time at 01:00 UTC on the last Sunday of March
+// (02:00 becomes 03:00) and summer time at 01:00 UTC on the last Sunday of
+// October (03:00 becomes 02:00): an invitation's age is the time between the
+// two instants, not between the two wall clocks.
+TEST_F(InvitationTest, AgesAcrossADaylightSavingChangeCompareInstants) {
+  const struct {
+    const char* what;
+    const char* now;
+    int now_offset;
+    const char* stamp;
+    bool shown;
+  } cases[] = {
+      {"40 s before the spring change", "2027-03-28T03:00:30", 7200, "2027-03-28T01:59:50+01:00", true},
+      {"90 s before the spring change", "2027-03-28T03:00:30", 7200, "2027-03-28T01:59:00+01:00", false},
+      {"10 s after the spring change", "2027-03-28T03:00:30", 7200, "2027-03-28T03:00:20+02:00", true},
+      {"70 s ahead after the spring change", "2027-03-28T03:00:30", 7200, "2027-03-28T03:01:40+02:00", false},
+      {"30 s before the autumn change", "2027-10-31T02:00:20", 3600, "2027-10-31T02:59:50+02:00", true},
+      {"an hour before the autumn change", "2027-10-31T02:00:20", 3600, "2027-10-31T02:00:20+02:00", false},
+      {"20 s ahead after the autumn change", "2027-10-31T02:00:20", 3600, "2027-10-31T02:00:40+01:00", true},
+      {"an older game's stamp without an offset", "2027-10-31T02:00:20", 3600, "2027-10-31T02:00:00", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    time->now = *ParseDateTime(c.now);
+    time->utc_offset = c.now_offset;
+    Invited(0, true, c.stamp);
+    EXPECT_EQ(PanelShown(), c.shown);
+    popup->Object().Destroy();
+    Frames(1);
+  }
+}
+
 TEST_F(InvitationTest, ThePopupHidesAfterSevenSecondsAndComesBackAtTheNextReload) {
   Invited(5);
   ASSERT_TRUE(PanelShown());
@@ -147,10 +191,13 @@ class InviterTest : public InvitationTest {
 
 TEST_F(InviterTest, TheInvitationIsStampedByTheServiceAndWrittenIntoTheFriendsRecord) {
   EXPECT_TRUE(Interactable(entry->InviteButton)) << "the friend's record is read";
+  time->utc_offset = 3600;
   entry->InvitePlayer();
   Frames(3);
   EXPECT_EQ(Stored("User/" + std::string(kInviter))->InvitePlayers,
-            (Invite{account_test::kPlayerId, FormatDateTime(kNow)}));
+            (Invite{account_test::kPlayerId, FormatDateTime(kNow) + "+01:00"}))
+      << "the service's wall clock with the zone's offset";
+  EXPECT_TRUE(test_support::Logged(world).Contains("Time Now Is: " + FormatDateTime(kNow)));
   EXPECT_TRUE(test_support::Logged(world).Contains("Invite Sent To Noor!"));
   EXPECT_EQ(entry->State(), Friends::InviteState::Joining);
 }

@@ -24,6 +24,17 @@ std::string system_local_time(const char* zone, std::time_t t) {
   return std::string(buf) + ".0000000";
 }
 
+// The zone's offset from UTC at an instant, by the C library.
+long system_utc_offset(const char* zone, std::time_t t) {
+  setenv("TZ", (std::string(":") + zone).c_str(), 1);
+  tzset();
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  unsetenv("TZ");
+  tzset();
+  return tm.tm_gmtoff;
+}
+
 class TimeServiceTest : public ::testing::Test {
  protected:
   TempFolder dir;
@@ -40,12 +51,16 @@ TEST_F(TimeServiceTest, SummerAndWinterFollowTheZoneRules) {
                         {"Europe/Amsterdam", 1798027866},  // 23 December 2026, winter time
                         {"America/New_York", 1782043200},
                         {"Australia/Sydney", 1782043200},
-                        {"Asia/Kolkata", 1798027866}};
+                        {"Asia/Kolkata", 1798027866},
+                        // the last second of winter time and the first of summer time
+                        {"Europe/Berlin", 1806195599},
+                        {"Europe/Berlin", 1806195600}};
   for (const auto& c : cases) {
     auto reply = http.get(std::string("/api/Time/current/zone?timeZone=") + c.zone + "&at=" + std::to_string(c.at));
     ASSERT_EQ(reply.status, 200) << reply.body;
     EXPECT_EQ(reply.json()["dateTime"], system_local_time(c.zone, c.at)) << c.zone;
     EXPECT_EQ(reply.json()["timeZone"], c.zone);
+    EXPECT_EQ(reply.json()["utcOffsetSeconds"], system_utc_offset(c.zone, c.at)) << c.zone << " at " << c.at;
   }
   EXPECT_EQ(http.get("/api/Time/current/zone?timeZone=Europe/Amsterdam&at=1782043200").json()["dateTime"],
             "2026-06-21T14:00:00.0000000");

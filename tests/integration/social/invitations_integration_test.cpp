@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/net/relay_link.h"
 #include "tests/integration/social/social_fixture.h"
 #include "tests/integration/support/http_client.h"
+#include "tests/integration/support/players.h"
 #include "tests/integration/support/result_line.h"
 
 namespace {
@@ -54,6 +57,61 @@ class Invitation : public social_test::SocialTest {
     ASSERT_TRUE(write.Wait(integration_test::kCallTimeout));
     ASSERT_TRUE(write.IsCompletedSuccessfully()) << write.Error();
   }
+};
+
+// A third player on the relay with a valid token of its own, asking again
+// and again to join one room by name until told to stop.
+class Intruder {
+ public:
+  struct Tally {
+    bool welcomed = false;
+    int joined = 0, full = 0, missing = 0, other = 0;
+  };
+
+  // Connects to the server's relay as a freshly signed-up account.
+  Intruder(const std::string& base_url) {
+    integration_test::HttpClient http(base_url);
+    token_ = integration_test::sign_up(http, "intruder").id_token;
+    auto relay = http.get("/relay").json();
+    if (relay.is_object()) address_ = {relay.value("host", ""), static_cast<std::uint16_t>(relay.value("port", 0))};
+  }
+
+  // Tries to join `room` every quarter second until `stop` is set (bounded by `limit`).
+  Tally Knock(const std::string& room, const std::atomic<bool>& stop, std::chrono::seconds limit) {
+    Tally tally;
+    net::RelayLink link;
+    if (token_.empty() || !link.Connect(address_)) return tally;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto next_try = std::chrono::steady_clock::now();
+    bool hello_sent = false;
+    while (!stop && std::chrono::steady_clock::now() < deadline) {
+      link.Service(20, [&](net::RelayLink::Event& event) {
+        if (event.type != net::RelayLink::Event::kMessage) return;
+        if (std::holds_alternative<net::wire::Welcome>(event.message)) tally.welcomed = true;
+        if (std::holds_alternative<net::wire::Joined>(event.message)) {
+          ++tally.joined;
+          link.Send(net::wire::LeaveRoom{});
+        }
+        if (auto* failed = std::get_if<net::wire::OperationFailed>(&event.message)) {
+          if (failed->code == net::wire::RoomError::kRoomFull) ++tally.full;
+          else if (failed->code == net::wire::RoomError::kRoomMissing) ++tally.missing;
+          else ++tally.other;
+        }
+      });
+      if (link.IsConnected() && !hello_sent) hello_sent = link.Send(net::wire::Hello{token_, "vorkan", "1.0"});
+      if (tally.welcomed && std::chrono::steady_clock::now() >= next_try) {
+        link.Send(net::wire::JoinRoom{room});
+        next_try += std::chrono::milliseconds(250);
+      }
+    }
+    link.Disconnect();
+    link.Service(100, [](net::RelayLink::Event&) {});
+    return tally;
+  }
+
+ private:
+  std::string token_;
+  net::RelayAddress address_;
 };
 
 // The invited friend accepts and the two race: one wins, one loses, each
@@ -121,6 +179,36 @@ TEST_F(Invitation, OnlyFreshInvitationsFromFriendsAreShown) {
       EXPECT_EQ(Profile(b.device.uid)["InvitePlayers"]["ID"], "") << "the refusal clears it";
     }
   }
+}
+
+// A third player who knows the inviter's uid knocks on its room the whole
+// time: it is never let in (the room is "full" to it from the moment it
+// exists), while the invited friend gets in and the two race.
+TEST_F(Invitation, AThirdPlayerIsKeptOutOfTheInvitationRoom) {
+  Player a, b;
+  ASSERT_NO_FATAL_FAILURE(SignUp(a, "Karim"));
+  ASSERT_NO_FATAL_FAILURE(SignUp(b, "Dana"));
+  ASSERT_NO_FATAL_FAILURE(MakeFriends(a, b));
+
+  std::atomic<bool> raced{false};
+  Intruder intruder(server_->BaseUrl());
+  auto knocking = std::async(std::launch::async, [&] { return intruder.Knock(a.device.uid, raced, kRaceTimeout); });
+  auto invitee = std::async(std::launch::async, [&] { return Long(b, {"wait-invite", "--accept", "--seconds", "60"}); });
+  const ProcessResult inviter = Long(a, {"invite", "--friend", b.short_id});
+  const ProcessResult accepted = invitee.get();
+  raced = true;
+  const Intruder::Tally tally = knocking.get();
+
+  ASSERT_TRUE(tally.welcomed) << "the third player never got onto the relay";
+  EXPECT_EQ(tally.joined, 0) << "the third player got into the invitation room";
+  EXPECT_GT(tally.full, 0) << "the third player never met the room (" << tally.missing << " times missing)";
+  EXPECT_EQ(tally.other, 0);
+  ASSERT_EQ(inviter.exit_code, 0) << inviter.out << inviter.err;
+  ASSERT_EQ(accepted.exit_code, 0) << accepted.out << accepted.err;
+  ASSERT_EQ(inviter.OutLines().size(), 2u) << inviter.out;
+  ASSERT_EQ(accepted.OutLines().size(), 2u) << accepted.out;
+  EXPECT_EQ(ResultFields(inviter.OutLines()[1])["opponent"], b.device.uid);
+  EXPECT_EQ(ResultFields(accepted.OutLines()[1])["opponent"], a.device.uid);
 }
 
 }  // namespace
