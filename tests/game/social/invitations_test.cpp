@@ -10,6 +10,7 @@
 #include "game/social/InviteScript.h"
 #include "game/social/service_time.h"
 #include "tests/game/account/account_world.h"
+#include "tests/support/fakes/scripted_time_service.h"
 #include "tests/support/log_recorder.h"
 
 namespace {
@@ -22,22 +23,6 @@ using social::ServiceTime;
 
 constexpr const char* kInviter = "uid-inviter";
 constexpr std::int64_t kNow = 1798192800;  // 2026-12-25T10:00:00 on the service's clock
-
-// The time service: answers with `now` at `utc_offset`, or fails when `fail` is set.
-class ScriptedTime : public TimeService {
- public:
-  std::int64_t now = kNow;
-  int utc_offset = 0;
-  bool fail = false;
-  std::vector<std::string> asked;  // the zones asked for
-  tasks::Task<std::string> CurrentTime(const std::string& zone) override {
-    asked.push_back(zone);
-    if (fail) return tasks::Task<std::string>::FromError("no route to the time service");
-    return tasks::Task<std::string>::FromResult(R"({"dateTime":")" + FormatDateTime(now) +
-                                                R"(.1234567","timeZone":"Europe/Amsterdam","utcOffsetSeconds":)" +
-                                                std::to_string(utc_offset) + "}");
-  }
-};
 
 TEST(ServiceTime, ParsesTheServicesPatternAndRefusesAnythingElse) {
   EXPECT_EQ(ParseDateTime("1970-01-01T00:00:00"), 0);
@@ -85,7 +70,7 @@ class InvitationTest : public account_test::AccountWorld {
   bool PanelShown() const { return popup->Object().IsShown() && popup->InvitePannar.IsShown(); }
 
   static constexpr std::int64_t kNoStamp = -100000;
-  std::shared_ptr<ScriptedTime> time = std::make_shared<ScriptedTime>();
+  std::shared_ptr<test_support::ScriptedTimeService> time = std::make_shared<test_support::ScriptedTimeService>(kNow);
   engine::Ref<Database> db;
   engine::Ref<InviteScript> popup;
 };

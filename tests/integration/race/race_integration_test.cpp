@@ -131,6 +131,28 @@ TEST_F(OnlineRace, TwoGamesStartedTogetherRaceToOneWinAndOneLoss) {
   }
 }
 
+// A racer that taps the opponent's card sees the opponent in the profile
+// viewer: its name and short ID, printed before its race line.
+TEST_F(OnlineRace, TheOpponentsCardOpensTheViewerOnTheOtherPlayer) {
+  Device a, b;
+  ASSERT_NO_FATAL_FAILURE(SignUp(a, "Yara"));
+  ASSERT_NO_FATAL_FAILURE(SignUp(b, "Fadi"));
+  const nlohmann::json b_record = Profile(b.uid);
+  auto viewer = std::async(std::launch::async, [&] { return Race(a, {"--card", "opponent"}); });
+  const ProcessResult rb = Race(b);
+  const ProcessResult ra = viewer.get();
+  ASSERT_EQ(ra.exit_code, 0) << ra.err;
+  ASSERT_EQ(rb.exit_code, 0) << rb.err;
+  ASSERT_EQ(ra.OutLines().size(), 2u) << ra.out;
+  ASSERT_EQ(rb.OutLines().size(), 1u) << rb.out << "only the racer given --card prints a viewer line";
+  const std::string card = ra.OutLines()[0];
+  ASSERT_EQ(card.rfind("profile: ", 0), 0u) << card;
+  auto shown = ResultFields(card);
+  EXPECT_EQ(shown["name"], b_record["Name"].get<std::string>()) << card;
+  EXPECT_EQ(shown["id"], b_record["uID"].get<std::string>()) << card;
+  EXPECT_EQ(ResultFields(ra.OutLines()[1])["opponent"], b.uid) << "the race line follows";
+}
+
 // A game that dies mid-race leaves its opponent the winner, by being gone,
 // once the relay has given up waiting for it to come back.
 TEST_F(OnlineRace, AGameKilledMidRaceLeavesItsOpponentWinningByBeingGone) {
