@@ -76,7 +76,7 @@ TEST(AccountRecords, SmallRecordsWriteTheirKeysInOrder) {
       {json::Write(GiftID{"card-7", true, 3, {"t1", "t2"}}),
        R"({"ID":"card-7","Limited":true,"Members":3,"AsTest":["t1","t2"]})"},
       {json::Write(Massege{"a", "hi\n", true}), R"({"SenderID":"a","TextMassege":"hi\n","Seen":true})"},
-      {json::Write(ApiTime{"2024-05-01T10:20:30"}), R"({"dateTime":"2024-05-01T10:20:30"})"},
+      {json::Write(ApiTime{"2024-05-01T10:20:30", 7200}), R"({"dateTime":"2024-05-01T10:20:30","utcOffsetSeconds":7200})"},
   };
   for (const auto& [written, expected] : cases) EXPECT_EQ(written, expected);
 }
@@ -90,7 +90,9 @@ TEST(AccountRecords, PhotoBytesOfEveryValueReadBack) {
 TEST(AccountRecords, TimeServiceReplyGivesItsDateTime) {
   const auto time = json::ReadOrNone<ApiTime>(
       R"({"year":2024,"month":5,"day":1,"dateTime":"2024-05-01T10:20:30.1234567","timeZone":"UTC","dstActive":false})");
-  EXPECT_EQ(time, ApiTime{"2024-05-01T10:20:30.1234567"});
+  EXPECT_EQ(time, ApiTime{"2024-05-01T10:20:30.1234567"}) << "a reply without an offset is read at UTC";
+  EXPECT_EQ(json::ReadOrNone<ApiTime>(R"({"dateTime":"2024-05-01T10:20:30","utcOffsetSeconds":-18000})"),
+            (ApiTime{"2024-05-01T10:20:30", -18000}));
 }
 
 TEST(AccountRecords, GiftCardReadsItsIdWhateverTheOtherFieldsHold) {

@@ -69,7 +69,7 @@ class Intruder {
   };
 
   // Connects to the server's relay as a freshly signed-up account.
-  Intruder(const std::string& base_url) {
+  explicit Intruder(const std::string& base_url) {
     integration_test::HttpClient http(base_url);
     token_ = integration_test::sign_up(http, "intruder").id_token;
     auto relay = http.get("/relay").json();
