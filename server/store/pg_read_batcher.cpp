@@ -51,37 +51,41 @@ void PgReadBatcher::reader_loop() {
   std::optional<PgConnection> db;
   std::deque<Read> batch;
   while (queue_.take(batch, max_batch_, [](const Read&) { return std::size_t{1}; })) {
-    std::unordered_map<std::string, Documents::Read> found;
-    bool failed = false;
+    std::optional<std::unordered_map<std::string, Documents::Read>> found;
     try {
-      if (!db) db.emplace(conninfo_);
-      if (!db->reconnect()) throw PgError("the PostgreSQL server cannot be reached");
-      std::vector<const std::string*> keys;
-      keys.reserve(batch.size());
-      for (const Read& r : batch) keys.push_back(&r.key);
-      const std::string array = pg_text_array(keys);
-      PgResult rows = db->run(kSelectMany, {array});
-      for (int row = 0; row < rows.rows(); ++row) {
-        std::string path = rows.text(row, 0);
-        std::optional<std::string> body = verified_document_body(rows, row, 1, path);
-        found.emplace(std::move(path),
-                      body ? Documents::Read{std::make_shared<const std::string>(std::move(*body)), false}
-                           : Documents::Read{nullptr, true});
-      }
+      found = run_batch(db, batch);
     } catch (const PgError& e) {
       log_failure("read_failed", {{"error", e.what()}});
-      failed = true;
     }
     for (Read& r : batch) {
-      if (failed) {
+      if (!found) {
         r.done(Documents::Read{nullptr, true});
         continue;
       }
-      auto it = found.find(r.key);
-      r.done(it == found.end() ? Documents::Read{} : it->second);
+      auto it = found->find(r.key);
+      r.done(it == found->end() ? Documents::Read{} : it->second);
     }
     batch.clear();
   }
+}
+
+std::unordered_map<std::string, Documents::Read> PgReadBatcher::run_batch(std::optional<PgConnection>& db,
+                                                                           const std::deque<Read>& batch) const {
+  std::vector<const std::string*> keys;
+  keys.reserve(batch.size());
+  for (const Read& r : batch) keys.push_back(&r.key);
+  const std::string array = pg_text_array(keys);
+  if (!db) db.emplace(conninfo_);
+  if (!db->reconnect()) throw PgError("the PostgreSQL server cannot be reached");
+  PgResult rows = db->run(kSelectMany, {array});
+  std::unordered_map<std::string, Documents::Read> found;
+  for (int row = 0; row < rows.rows(); ++row) {
+    std::string path = rows.text(row, 0);
+    std::optional<std::string> body = verified_document_body(rows, row, 1, path);
+    found.emplace(std::move(path), body ? Documents::Read{std::make_shared<const std::string>(std::move(*body)), false}
+                                        : Documents::Read{nullptr, true});
+  }
+  return found;
 }
 
 }  // namespace vorkan::server

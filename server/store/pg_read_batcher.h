@@ -3,11 +3,14 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "server/store/documents.h"
+#include "server/store/pg_connection.h"
 #include "server/store/work_queue.h"
 
 namespace vorkan::server {
@@ -17,7 +20,7 @@ namespace vorkan::server {
 // for the whole batch (`WHERE path = ANY(...)`). A read is queued only once
 // its request has arrived and its query is sent only after that, so it sees
 // every write acknowledged before, on any server. A lost connection fails
-// its batch and is opened again for the next one.
+// its batch (500, never "nothing stored") and is opened again for the next.
 class PgReadBatcher {
  public:
   // `readers`: threads, each with a connection of its own; `max_batch`:
@@ -37,6 +40,9 @@ class PgReadBatcher {
     Documents::ReadDone done;
   };
   void reader_loop();
+  // The documents found for the batch's keys, by path; throws PgError.
+  std::unordered_map<std::string, Documents::Read> run_batch(std::optional<PgConnection>& db,
+                                                             const std::deque<Read>& batch) const;
 
   std::string conninfo_;
   std::size_t max_batch_;

@@ -265,6 +265,7 @@ TEST(DatabaseOutage, WritesFailWhileItIsDownAndTheServerReconnectsByItself) {
   for (int i = 0; i < 3000 && load.failures == 0; ++i) ::usleep(10000);
   EXPECT_GT(load.failures.load(), 0) << "no write failed while the database was down";
   EXPECT_EQ(http.get("/healthz").status, 200) << "the server itself stays up";
+  EXPECT_EQ(http.get("/db/Load/after", admin).status, 500) << "a failed read passed for nothing stored";
   load.database_down = false;
   database.postgres.Start();
   // The server takes writes again without a restart.
@@ -274,6 +275,8 @@ TEST(DatabaseOutage, WritesFailWhileItIsDownAndTheServerReconnectsByItself) {
     if (!recovered) ::usleep(100000);
   }
   EXPECT_TRUE(recovered);
+  // Reads on the same server come back at once too.
+  EXPECT_EQ(http.get("/db/Load/after", admin).body, R"({"seq":1})");
   load.Stop();
   EXPECT_EQ(load.acknowledged_while_down.load(), 0);
   // Every acknowledged write is there, on a fresh server too.
