@@ -11,6 +11,7 @@
 #   bench/server/stores.sh [path/to/vorkan-server]
 #   DURATION=5 ROUNDS=3 PG_CORES=0-3 SERVER_CORES=4-5 SERVER2_CORES=6-7 CLIENT_CORES=8-13 SERVER_THREADS=2 \
 #     bench/server/stores.sh
+#   GET_ONLY=1 bench/server/stores.sh   # only the GET rows (a read-path change)
 # PostgreSQL has PG_CORES; the first server (and the SQLite one, and nginx)
 # SERVER_CORES, the second SERVER2_CORES.
 set -euo pipefail
@@ -134,34 +135,45 @@ run_wrk_pair() {
 D="${DURATION}s"
 for round in $(seq "$ROUNDS"); do
   echo "round $round of $ROUNDS" >&2
-  AUTH="$ADMIN" run_wrk put-sqlite -t4 -c64 -d"$D" -s "$HERE/put_body.lua" "$URL_sqlite"
-  AUTH="$ADMIN" run_wrk put-pg -t4 -c64 -d"$D" -s "$HERE/put_body.lua" "$URL_pg1"
-  run_pgbench 64
-  AUTH="$ADMIN" run_wrk_pair put-pg-two put_body.lua "$URL_pg1" "$URL_pg2" -t2 -c32 -d"$D"
+  if [ -z "${GET_ONLY:-}" ]; then
+    AUTH="$ADMIN" run_wrk put-sqlite -t4 -c64 -d"$D" -s "$HERE/put_body.lua" "$URL_sqlite"
+    AUTH="$ADMIN" run_wrk put-pg -t4 -c64 -d"$D" -s "$HERE/put_body.lua" "$URL_pg1"
+    run_pgbench 64
+    AUTH="$ADMIN" run_wrk_pair put-pg-two put_body.lua "$URL_pg1" "$URL_pg2" -t2 -c32 -d"$D"
+  fi
   AUTH="Bearer $TOKEN" run_wrk get-pg -t4 -c64 -d"$D" -s "$HERE/get_doc.lua" "$URL_pg1/db/User/$UID_"
   AUTH="Bearer $TOKEN" run_wrk_pair get-pg-two get_doc.lua "$URL_pg1/db/User/$UID_" "$URL_pg2/db/User/$UID_" \
     -t2 -c32 -d"$D"
   run_wrk get-nginx -t4 -c64 -d"$D" "http://127.0.0.1:$NGPORT/db/User/$UID_"
 done
 
+read -r PG_GET PG_GET_P99 PG_GET_ERR < <(median get-pg)
+read -r PG2_GET PG2_GET_P99 PG2_GET_ERR < <(median get-pg-two)
+read -r NG_GET NG_GET_P99 _ < <(median get-nginx)
+GET_ROWS=$(cat <<ROWS
+| GET 700-byte profile, 2 servers x 32 conns vs 1 server x 64, PostgreSQL (req/s) | $PG2_GET | $PG_GET | $(ratio "$PG2_GET" "$PG_GET")x | $PG2_GET_P99 ms | $PG_GET_P99 ms |
+| GET 700-byte profile, PostgreSQL store vs nginx static file (req/s) | $PG_GET | $NG_GET | $(ratio "$PG_GET" "$NG_GET")x | $PG_GET_P99 ms | $NG_GET_P99 ms |
+ROWS
+)
+HEADER="Medians of $ROUNDS rounds of ${DURATION} s; PostgreSQL on cores $PG_CORES, the servers on $SERVER_CORES and $SERVER2_CORES ($SERVER_THREADS threads each; nginx as many workers, on $SERVER_CORES), load generators on $CLIENT_CORES.
+Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores.
+
+| Measurement | ours | anchor (same rounds) | ratio | p99 ours | p99 anchor |
+|---|---|---|---|---|---|"
+if [ -n "${GET_ONLY:-}" ]; then
+  printf '%s\n%s\n\nNon-2xx replies: GET %s, GET two %s.\n' "$HEADER" "$GET_ROWS" "$PG_GET_ERR" "$PG2_GET_ERR"
+  exit 0
+fi
 read -r SQ_PUT SQ_PUT_P99 SQ_PUT_ERR < <(median put-sqlite)
 read -r PG_PUT PG_PUT_P99 PG_PUT_ERR < <(median put-pg)
 read -r BENCH_TPS BENCH_P99 _ < <(median pg-64)
 read -r PG2_PUT PG2_PUT_P99 PG2_PUT_ERR < <(median put-pg-two)
-read -r PG_GET PG_GET_P99 PG_GET_ERR < <(median get-pg)
-read -r PG2_GET PG2_GET_P99 PG2_GET_ERR < <(median get-pg-two)
-read -r NG_GET NG_GET_P99 _ < <(median get-nginx)
 cat <<TABLE
-Medians of $ROUNDS rounds of ${DURATION} s; PostgreSQL on cores $PG_CORES, the servers on $SERVER_CORES and $SERVER2_CORES ($SERVER_THREADS threads each; nginx as many workers, on $SERVER_CORES), load generators on $CLIENT_CORES.
-Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores.
-
-| Measurement | ours | anchor (same rounds) | ratio | p99 ours | p99 anchor |
-|---|---|---|---|---|---|
+$HEADER
 | Durable PUT 700 bytes, 64 conns: PostgreSQL store vs pgbench upsert, 64 clients (req/s) | $PG_PUT | $BENCH_TPS | $(ratio "$PG_PUT" "$BENCH_TPS")x | $PG_PUT_P99 ms | $BENCH_P99 ms |
 | Durable PUT 700 bytes, 64 conns: PostgreSQL store vs SQLite store (req/s) | $PG_PUT | $SQ_PUT | $(ratio "$PG_PUT" "$SQ_PUT")x | $PG_PUT_P99 ms | $SQ_PUT_P99 ms |
 | Durable PUT, 2 servers x 32 conns vs 1 server x 64, PostgreSQL (req/s) | $PG2_PUT | $PG_PUT | $(ratio "$PG2_PUT" "$PG_PUT")x | $PG2_PUT_P99 ms | $PG_PUT_P99 ms |
-| GET 700-byte profile, 2 servers x 32 conns vs 1 server x 64, PostgreSQL (req/s) | $PG2_GET | $PG_GET | $(ratio "$PG2_GET" "$PG_GET")x | $PG2_GET_P99 ms | $PG_GET_P99 ms |
-| GET 700-byte profile, PostgreSQL store vs nginx static file (req/s) | $PG_GET | $NG_GET | $(ratio "$PG_GET" "$NG_GET")x | $PG_GET_P99 ms | $NG_GET_P99 ms |
+$GET_ROWS
 
 Non-2xx replies: PUT SQLite $SQ_PUT_ERR, PUT PostgreSQL $PG_PUT_ERR, PUT two $PG2_PUT_ERR, GET $PG_GET_ERR, GET two $PG2_GET_ERR.
 TABLE

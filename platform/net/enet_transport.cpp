@@ -82,7 +82,7 @@ void EnetTransport::Execute(Command& command) {
     case Command::kOpen: {
       if (link_) return;
       std::string problem;
-      auto settings = settings_ ? settings_(problem) : std::nullopt;
+      auto settings = settings_ ? settings_(command.version, problem) : std::nullopt;
       if (!settings) return Closed(problem.empty() ? "no relay settings" : problem);
       // A hello the relay could only refuse is not sent.
       if (settings->id_token.empty()) return Closed("no signed-in player: the ID token is empty");

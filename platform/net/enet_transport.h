@@ -23,9 +23,11 @@ struct ConnectSettings {
   std::string id_token;
   std::string app_id = "vorkan";
 };
-// Called on the network thread; nullopt (with `problem` set) when there is
-// no relay to connect to or no signed-in player.
-using SettingsSource = std::function<std::optional<ConnectSettings>(std::string& problem)>;
+// Called on the network thread with the game version the connection is for;
+// nullopt (with `problem` set) when there is no relay to connect to or no
+// signed-in player.
+using SettingsSource =
+    std::function<std::optional<ConnectSettings>(const std::string& game_version, std::string& problem)>;
 
 class EnetTransport final : public RelayTransport {
  public:

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/cloud/url.h"
+
 namespace net {
 namespace {
 
@@ -24,9 +26,12 @@ std::optional<RelayAddress> ParseRelayAddress(std::string_view body) {
 SettingsSource SettingsFromServer(std::string server_url, std::shared_ptr<cloud::HttpClient> http,
                                   std::shared_ptr<cloud::AuthService> auth, std::string app_id) {
   return [server_url = std::move(server_url), http = std::move(http), auth = std::move(auth),
-          app_id = std::move(app_id)](std::string& problem) -> std::optional<ConnectSettings> {
+          app_id = std::move(app_id)](const std::string& game_version,
+                                      std::string& problem) -> std::optional<ConnectSettings> {
     auto token = auth->GetIdToken();
-    auto relay = http->Get(server_url + "/relay", "");
+    auto relay = http->Get(cloud::JoinUrl(server_url, "/relay") + "?app=" + cloud::PercentEncode(app_id) +
+                               "&version=" + cloud::PercentEncode(game_version),
+                           "");
     if (!token.Wait(kLookupTimeout) || !token.IsCompletedSuccessfully()) {
       problem = "no signed-in player: " + (token.IsCompleted() ? token.Error() : std::string("timed out"));
       return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 // The game's connect settings from its own server: the relay address from
-// GET <server>/relay and the signed-in player's ID token from the
+// GET <server>/relay?app=…&version=… (a random match goes to the relay where
+// a player of the same app and version waits) and the signed-in player's ID token from the
 // authentication service (refreshed by it when expired). No setting of the
 // player's own names the relay.
 

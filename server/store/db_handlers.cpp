@@ -39,22 +39,58 @@ std::variant<Caller, Response> caller_of(const Request& request, const Authentic
   }
 }
 
-Response handle_get(const Request& request, Documents& store, const Authenticator& authenticator) {
+// What a GET reads, once the caller may read it.
+struct ReadOrder {
+  std::string key;
+  bool admin = false;
+};
+
+// The order of a GET, or the reply that refuses it.
+std::variant<ReadOrder, Response> read_order(const Request& request, const Authenticator& authenticator) {
   auto caller = caller_of(request, authenticator);
   if (auto* refused = std::get_if<Response>(&caller)) return std::move(*refused);
   auto path = parse_doc_path(std::string_view(request.path).substr(kPrefix.size()));
   if (!path) return error_response(400, "The path is invalid.");
   if (!may_read(std::get<Caller>(caller), *path)) return error_response(403, kForbidden);
-  std::string key = path->key();
-  bool failed = false;
-  if (auto text = store.get(key, &failed)) return json_response(*text);
+  return ReadOrder{path->key(), std::get<Caller>(caller).admin};
+}
+
+// The reply to a GET from what was read at its key.
+Response read_reply(Documents& store, const ReadOrder& order, const Documents::Read& read) {
+  if (read.text) return json_response(*read.text);
   // A read that failed must not pass for "nothing stored".
-  if (failed) return error_response(500, kInternalError);
-  if (std::get<Caller>(caller).admin) {
-    if (auto children = store.get_children(key, &failed)) return json_response(std::move(*children));
+  if (read.failed) return error_response(500, kInternalError);
+  if (order.admin) {
+    bool failed = false;
+    if (auto children = store.get_children(order.key, &failed)) return json_response(std::move(*children));
     if (failed) return error_response(500, kInternalError);
   }
   return json_response("null");
+}
+
+// A GET from a store that answers at once.
+Response handle_get(const Request& request, Documents& store, const Authenticator& authenticator) {
+  auto order = read_order(request, authenticator);
+  if (auto* refused = std::get_if<Response>(&order)) return std::move(*refused);
+  Documents::Read read;
+  read.text = store.get(std::get<ReadOrder>(order).key, &read.failed);
+  return read_reply(store, std::get<ReadOrder>(order), read);
+}
+
+// The read of a key, awaited on the store's threads.
+Task<Documents::Read> read_of(Documents& store, std::string key) {
+  return callback_result<Documents::Read>(
+      [&store, key = std::move(key)](auto done) { store.read(key, std::move(done)); });
+}
+
+// A GET from a store that waits for a database: the I/O thread serves
+// other requests meanwhile.
+Task<Response> handle_waiting_get(const Request& request, Documents& store, const Authenticator& authenticator) {
+  auto order = read_order(request, authenticator);
+  if (auto* refused = std::get_if<Response>(&order)) co_return std::move(*refused);
+  ReadOrder wanted = std::move(std::get<ReadOrder>(order));
+  Documents::Read read = co_await read_of(store, wanted.key);
+  co_return read_reply(store, wanted, read);
 }
 
 // The transform of a short-ID entry: stored only when nothing is stored yet.
@@ -134,8 +170,13 @@ Task<Response> handle_put(Request& request, Documents& store, const Authenticato
 
 void add_db_routes(Router& router, Documents& store, const Authenticator& authenticator,
                    const ForeignWriteLimits& foreign) {
-  router.add_prefix("GET", std::string(kPrefix),
-                    [&store, &authenticator](const Request& r) { return handle_get(r, store, authenticator); });
+  if (store.reads_wait())
+    router.add_prefix("GET", std::string(kPrefix), [&store, &authenticator](const Request& r) {
+      return handle_waiting_get(r, store, authenticator);
+    });
+  else
+    router.add_prefix("GET", std::string(kPrefix),
+                      [&store, &authenticator](const Request& r) { return handle_get(r, store, authenticator); });
   router.add_prefix("PUT", std::string(kPrefix),
                     [&store, &authenticator, foreign](Request& r) { return handle_put(r, store, authenticator, foreign); });
 }

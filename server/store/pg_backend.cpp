@@ -12,6 +12,11 @@
 namespace vorkan::server {
 namespace {
 
+// The GET reads' connections to the database, and the most reads asked for
+// in one query.
+constexpr unsigned kBatchReaders = 2;
+constexpr std::size_t kMaxReadBatch = 256;
+
 constexpr PgStatement kOfferKey{"signing_key_offer",
                                 "INSERT INTO signing_key(id, secret) VALUES(1, $1) ON CONFLICT (id) DO NOTHING"};
 constexpr PgStatement kStoredKey{"signing_key_read", "SELECT secret FROM signing_key WHERE id = 1"};
@@ -43,10 +48,11 @@ class PgBackend : public StoreBackend {
                              return signer;
                            })),
         readers_(config.postgres_conninfo),
+        batched_reads_(config.postgres_conninfo, kBatchReaders, kMaxReadBatch),
         writer_(config.postgres_conninfo, config.write_queue_limit, commit_observer(metrics),
                 config.max_batch_writes),
         events_(writer_, clock),
-        documents_(readers_, writer_),
+        documents_(readers_, batched_reads_, writer_),
         accounts_(readers_, writer_, clock),
         ad_counts_(readers_, writer_) {}
 
@@ -68,6 +74,7 @@ class PgBackend : public StoreBackend {
   bool schema_ready_;
   IdTokenSigner signer_;
   PgPool readers_;
+  PgReadBatcher batched_reads_;
   PgWriter writer_;
   PgEventLog events_;
   PgDocumentStore documents_;

@@ -20,17 +20,14 @@ constexpr PgStatement kUpsert{"doc_upsert",
                               "ON CONFLICT(path) DO UPDATE SET body = excluded.body, sum = excluded.sum"};
 constexpr PgStatement kRemove{"doc_remove", "DELETE FROM docs WHERE path = $1"};
 
-// The body in row `row` of a result of (…, body, sum) columns from `column`
-// on, when its checksum matches; nullopt (logged with the document's path,
-// never its bytes) when it does not.
-std::optional<std::string> verified_body(const PgResult& rows, int row, int column, const std::string& key) {
+}  // namespace
+
+std::optional<std::string> verified_document_body(const PgResult& rows, int row, int column, const std::string& key) {
   std::string body = rows.text(row, column);
   if (!rows.is_null(row, column + 1) && rows.integer(row, column + 1) == document_checksum(body)) return body;
   log_failure("document_damaged", {{"path", key}});
   return std::nullopt;
 }
-
-}  // namespace
 
 std::shared_ptr<const std::string> PgDocumentStore::get(const std::string& key, bool* failed) {
   if (failed) *failed = false;
@@ -38,7 +35,7 @@ std::shared_ptr<const std::string> PgDocumentStore::get(const std::string& key, 
     auto db = readers_.borrow();
     PgResult rows = db->run(kSelect, {key});
     if (rows.rows() == 0) return nullptr;
-    if (auto body = verified_body(rows, 0, 0, key)) return std::make_shared<const std::string>(std::move(*body));
+    if (auto body = verified_document_body(rows, 0, 0, key)) return std::make_shared<const std::string>(std::move(*body));
   } catch (const PgError& e) {
     log_failure("read_failed", {{"error", e.what()}});
   }
@@ -56,7 +53,7 @@ std::optional<std::string> PgDocumentStore::get_children(const std::string& key,
       std::string path = rows.text(row, 0);
       std::string child = path.substr(key.size() + 1);
       if (child.find('/') != std::string::npos) continue;
-      auto body = verified_body(rows, row, 1, path);
+      auto body = verified_document_body(rows, row, 1, path);
       if (!body) {
         if (failed) *failed = true;
         return std::nullopt;
@@ -95,7 +92,7 @@ void PgDocumentStore::transform(const std::string& key, Transform transform, Don
     db.run(kLockPath, {key});
     PgResult rows = db.run(kSelectLocked, {key});
     if (rows.rows() > 0) {
-      current = verified_body(rows, 0, 0, key);
+      current = verified_document_body(rows, 0, 0, key);
       // A damaged document is not merged into: the write fails.
       if (!current) return false;
     }

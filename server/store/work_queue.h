@@ -9,8 +9,8 @@
 
 namespace vorkan::server {
 
-// Work handed from any thread to one consumer thread, which takes what has
-// queued up in one go. Before it sleeps the consumer looks for new work for a
+// Work handed from any thread to a consumer thread (or several), which takes
+// what has queued up in one go. Before it sleeps the consumer looks for new work for a
 // short while (yielding the core between looks): under steady load the next
 // item arrives well within that, and waking a sleeping thread instead costs
 // tens of microseconds that every item would wait for.
@@ -24,8 +24,10 @@ class WorkQueue {
  public:
   static constexpr auto kPollTime = std::chrono::microseconds(200);
 
-  // limit: most items queued at once (0: no limit).
-  explicit WorkQueue(std::size_t limit = 0) : limit_(limit) {}
+  // limit: most items queued at once (0: no limit); poll_time: how long the
+  // consumer looks for new work before it sleeps.
+  explicit WorkQueue(std::size_t limit = 0, std::chrono::microseconds poll_time = kPollTime)
+      : limit_(limit), poll_time_(poll_time) {}
 
   // Queues an item; false when the queue is full, or closed and the item does
   // not come from inside (work of the queue's own consumers).
@@ -86,18 +88,20 @@ class WorkQueue {
       if (closed_) return false;
       closed_ = true;
     }
-    wake_.notify_one();
+    wake_.notify_all();  // every consumer that waits, when several take from one queue
     return true;
   }
 
  private:
   void poll_briefly() const {
-    const auto until = std::chrono::steady_clock::now() + kPollTime;
+    if (poll_time_.count() == 0) return;
+    const auto until = std::chrono::steady_clock::now() + poll_time_;
     while (!filled_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
       std::this_thread::yield();
   }
 
   const std::size_t limit_;
+  const std::chrono::microseconds poll_time_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<T> items_;

@@ -15,7 +15,10 @@
 #include <sstream>
 #include <thread>
 
+#include "server/relay/relay_registry.h"
+#include "tests/integration/relays/redis_server.h"
 #include "tests/integration/support/game_server_test.h"
+#include "tests/integration/support/http_client.h"
 #include "tests/integration/support/result_line.h"
 #include "tests/integration/support/udp_proxy.h"
 
@@ -27,6 +30,9 @@ using integration_test::ResultFields;
 
 // One race: matching, about 100 s of racing and the result's write.
 constexpr auto kRaceTimeout = std::chrono::seconds(300);
+// How long the relay directory may take to tell of a change (a heartbeat,
+// the server's read of it), with a margin for a loaded machine.
+constexpr auto kDirectoryLag = std::chrono::seconds(15);
 
 
 class OnlineRace : public integration_test::GameServerTest {
@@ -270,6 +276,139 @@ TEST_F(OnlineRaceOverALossyLink, TheRaceStillEndsInOneWinAndOneLoss) {
   EXPECT_EQ(fa["opponent"], b.uid);
   EXPECT_EQ(fb["opponent"], a.uid);
   EXPECT_GT(proxy_->Dropped(), 0u) << "the link did lose datagrams";
+}
+
+// Races whose relays the server finds in Redis: two relays, none in the
+// server itself.
+class OnlineRaceThroughTwoRelays : public OnlineRace {
+ protected:
+  static void SetUpTestSuite() {
+    redis_ = new integration_test::RedisServer;
+    StartServer({"--redis", redis_->Address()});
+    const std::string key = (server_->DataFolder() / "id-token-public.key").string();
+    for (auto& relay : relays_)
+      relay = new vorkan::relay_test::ChildProcess(
+          vorkan::relay_test::AppPath("vorkan-relay"),
+          {"--listen", "127.0.0.1:0", "--id-token-public-key", key, "--redis", redis_->Address()});
+  }
+  static void TearDownTestSuite() {
+    for (auto& relay : relays_) delete std::exchange(relay, nullptr);
+    OnlineRace::TearDownTestSuite();
+    delete std::exchange(redis_, nullptr);
+  }
+  void SetUp() override {
+    if (!integration_test::RedisServer::Installed())
+      GTEST_SKIP() << "redis-server is not installed (scripts/setup installs it): races through it are not tested";
+    ASSERT_TRUE(redis_->Running());
+    OnlineRace::SetUp();
+    for (std::size_t i = 0; i < relays_.size(); ++i) {
+      if (addresses_[i].empty()) addresses_[i] = relays_[i]->LineAfter("listening on ");
+      ASSERT_FALSE(addresses_[i].empty()) << "relay " << i << " did not start";
+    }
+  }
+
+  // The relays as the directory tells of them now.
+  static std::vector<vorkan::relay::RelayEntry> Directory() {
+    vorkan::relay::RedisConnection redis(redis_->Address());
+    return vorkan::relay::live_relays(redis).value_or(std::vector<vorkan::relay::RelayEntry>{});
+  }
+  // The first relay for which `wanted` holds, waiting (bounded) until the
+  // directory tells of one; "" when none did.
+  static std::string AwaitRelay(const std::function<bool(const vorkan::relay::RelayEntry&)>& wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + kDirectoryLag;
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (const auto& entry : Directory())
+        if (wanted(entry)) return entry.address();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "";
+  }
+  // The relay the server names for a random match of this app and version.
+  std::string ServerChoice(const std::pair<std::string, std::string>& app_version) const {
+    const integration_test::HttpReply reply = integration_test::HttpClient(server_->BaseUrl())
+                                                  .get("/relay?app=" + app_version.first + "&version=" + app_version.second);
+    const auto json = reply.json();
+    if (reply.status != 200 || !json.is_object()) return "";
+    return json["host"].get<std::string>() + ":" + std::to_string(json["port"].get<int>());
+  }
+
+  struct Match {
+    integration_test::Spawned first, second;
+    std::string relay;  // where the two race
+  };
+  // `a` taps the multiplayer button and waits alone in a room of its own;
+  // once the directory and the server know of that room, `b` taps it too.
+  // The two meet there and their races start.
+  Match MeetAtRandom(const Device& a, const Device& b) {
+    Match match;
+    std::string seen_a, seen_b;
+    match.first = StartRaceUntil(a, "You Are In Room!", seen_a);
+    EXPECT_NE(seen_a.find("You Are In Room!"), std::string::npos) << seen_a;
+    std::pair<std::string, std::string> waiting;
+    match.relay = AwaitRelay([&](const vorkan::relay::RelayEntry& entry) {
+      if (entry.waiting.empty()) return false;
+      waiting = entry.waiting.front();
+      return true;
+    });
+    EXPECT_FALSE(match.relay.empty()) << "no relay told of the waiting room";
+    const auto deadline = std::chrono::steady_clock::now() + kDirectoryLag;
+    while (ServerChoice(waiting) != match.relay && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    match.second = StartRaceUntil(b, "race: started", seen_b);
+    EXPECT_NE(seen_b.find("race: started"), std::string::npos) << "the second game found no opponent:\n" << seen_b;
+    EXPECT_TRUE(ReadUntil(match.first, "race: started", seen_a)) << "the first game's race did not start:\n"
+                                                                 << seen_a;
+    return match;
+  }
+  static void KillGame(const integration_test::Spawned& game) {
+    if (game.pid <= 0) return;
+    kill(game.pid, SIGKILL);
+    std::string out, err;
+    Finish(game, out, err);
+  }
+  vorkan::relay_test::ChildProcess* RelayAt(const std::string& address) const {
+    for (std::size_t i = 0; i < relays_.size(); ++i)
+      if (addresses_[i] == address) return relays_[i];
+    return nullptr;
+  }
+
+  inline static integration_test::RedisServer* redis_ = nullptr;
+  inline static std::array<vorkan::relay_test::ChildProcess*, 2> relays_{};
+  inline static std::array<std::string, 2> addresses_{};
+};
+
+// The game asks the server for a relay with its app and version, so the
+// second player goes to the relay where the first waits, not to the less
+// loaded one. That relay killed mid-race: both players are told the race
+// server cannot be reached, and a new match meets on the other relay.
+TEST_F(OnlineRaceThroughTwoRelays, RandomPlayersMeetOnTheWaitingRelayAndMeetAgainElsewhereWhenItDies) {
+  Device a, b;
+  ASSERT_NO_FATAL_FAILURE(SignUp(a, "Karim"));
+  ASSERT_NO_FATAL_FAILURE(SignUp(b, "Dana"));
+  const Match first = MeetAtRandom(a, b);
+  vorkan::relay_test::ChildProcess* relay = RelayAt(first.relay);
+  if (!relay || HasFailure()) {
+    KillGame(first.first), KillGame(first.second);
+    FAIL() << "the first match did not start";
+  }
+  EXPECT_NE(AwaitRelay([&](const auto& entry) { return entry.address() == first.relay && entry.peers == 2; }), "")
+      << "both players are not on the relay where the first waited";
+
+  relay->KillNow();
+  for (const auto* game : {&first.first, &first.second}) {
+    std::string out, err;
+    const int code = Finish(*game, out, err);
+    EXPECT_EQ(code, 1) << out;
+    EXPECT_NE(err.find("The race stopped: The race server cannot be reached: "), std::string::npos) << err;
+    EXPECT_NE(err.find("error key=\"NoConnection\""), std::string::npos) << err;
+  }
+
+  ASSERT_NE(AwaitRelay([&](const auto&) { return Directory().size() == 1; }), "")
+      << "the killed relay is still in the directory";
+  const Match again = MeetAtRandom(a, b);
+  EXPECT_NE(again.relay, first.relay);
+  EXPECT_FALSE(again.relay.empty());
+  KillGame(again.first), KillGame(again.second);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "server/relay/relay_registry.h"
 #include "server/tokens/id_token.h"
+#include "tests/integration/relays/redis_server.h"
 #include "tests/integration/support/http_client.h"
 #include "tests/integration/support/process.h"
 #include "tests/integration/support/server_process.h"
@@ -29,33 +30,10 @@ using vorkan::relay_test::PeerGroup;
 using vorkan::relay_test::RelayPeer;
 namespace wire = ::net::wire;
 
-constexpr const char* kRedisServer = "/usr/bin/redis-server";
-
-// A Redis of the test's own: no TCP port, no persistence.
-class RedisServer {
- public:
-  RedisServer() {
-    if (::access(kRedisServer, X_OK) != 0) return;
-    process_ = std::make_unique<ChildProcess>(
-        kRedisServer, std::vector<std::string>{"--port", "0", "--unixsocket", Socket(), "--save", "", "--appendonly",
-                                               "no", "--dir", folder_.path().string()});
-    // Ready once the socket answers.
-    for (int i = 0; i < 200 && !std::filesystem::exists(Socket()); ++i) ::usleep(25000);
-  }
-  bool Running() const { return process_ && std::filesystem::exists(Socket()); }
-  std::string Socket() const { return (folder_.path() / "redis.sock").string(); }
-  std::string Address() const { return "unix:" + Socket(); }
-  void KillNow() { process_.reset(); }
-
- private:
-  TempFolder folder_{"vorkan-redis"};
-  std::unique_ptr<ChildProcess> process_;
-};
-
 class RelayDirectoryTest : public ::testing::Test {
  public:
   void SetUp() override {
-    if (::access(kRedisServer, X_OK) != 0)
+    if (!RedisServer::Installed())
       GTEST_SKIP() << "redis-server is not installed (scripts/setup installs it): the relay directory is not tested";
     ASSERT_TRUE(redis.Running());
     for (int i = 0; i < 3; ++i) {

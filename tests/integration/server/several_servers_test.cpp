@@ -76,6 +76,45 @@ TEST_F(TwoServersTest, AReadOnOneServerSeesTheWriteTheOtherAcknowledged) {
   }
 }
 
+// Reads of many documents at once, which the store asks for together: each
+// reader gets its own document as last acknowledged (by either server), even
+// when its key needs quoting in the database, and a missing one reads null.
+TEST_F(TwoServersTest, ConcurrentReadsEachSeeTheirOwnDocumentAsLastWritten) {
+  ASSERT_FALSE(a.BaseUrl().empty()) << a.Problem();
+  ASSERT_FALSE(b.BaseUrl().empty()) << b.Problem();
+  const std::string admin = "Admin " + key.Key();
+  // Keys as typed, and as they go in a URL.
+  const std::vector<std::pair<std::string, std::string>> keys = {
+      {"plain", "plain"},       {"quote\"d", "quote%22d"},       {"back\\slash", "back%5Cslash"},
+      {"{braced}", "%7Bbraced%7D"}, {"a,b", "a%2Cb"},               {"NULL", "NULL"},
+      {"with space", "with%20space"}, {"\xd9\x86\xd9\x87\xd8\xb1", "%D9%86%D9%87%D8%B1"}};
+  constexpr int kRounds = 20;
+  std::mutex mutex;
+  std::vector<std::string> wrong;
+  std::vector<std::thread> readers;
+  for (const auto& [name, encoded] : keys) {
+    readers.emplace_back([&, name = name, encoded = encoded] {
+      HttpClient http_a(a.BaseUrl()), http_b(b.BaseUrl());
+      const std::string path = "/db/Reads/" + encoded;
+      for (int round = 0; round < kRounds; ++round) {
+        HttpClient& writer = round % 2 ? http_b : http_a;
+        HttpClient& reader = round % 2 ? http_a : http_b;
+        const std::string text = nlohmann::json{{"key", name}, {"round", round}}.dump();
+        const int put = writer.put(path, text, admin).status;
+        const std::string read = reader.get(path, admin).body;
+        const std::string missing = reader.get(path + "-missing", admin).body;
+        if (put != 200 || read != text || missing != "null") {
+          std::lock_guard lock(mutex);
+          wrong.push_back(name + " round " + std::to_string(round) + ": put " + std::to_string(put) + ", read " +
+                          read + ", missing " + missing);
+        }
+      }
+    });
+  }
+  for (auto& reader : readers) reader.join();
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong reads, the first: " << wrong.front();
+}
+
 TEST_F(TwoServersTest, ShortIdsAreCreatedOnceAcrossServers) {
   ASSERT_FALSE(a.BaseUrl().empty()) << a.Problem();
   ASSERT_FALSE(b.BaseUrl().empty()) << b.Problem();
@@ -226,6 +265,7 @@ TEST(DatabaseOutage, WritesFailWhileItIsDownAndTheServerReconnectsByItself) {
   for (int i = 0; i < 3000 && load.failures == 0; ++i) ::usleep(10000);
   EXPECT_GT(load.failures.load(), 0) << "no write failed while the database was down";
   EXPECT_EQ(http.get("/healthz").status, 200) << "the server itself stays up";
+  EXPECT_EQ(http.get("/db/Load/after", admin).status, 500) << "a failed read passed for nothing stored";
   load.database_down = false;
   database.postgres.Start();
   // The server takes writes again without a restart.
@@ -235,6 +275,8 @@ TEST(DatabaseOutage, WritesFailWhileItIsDownAndTheServerReconnectsByItself) {
     if (!recovered) ::usleep(100000);
   }
   EXPECT_TRUE(recovered);
+  // Reads on the same server come back at once too.
+  EXPECT_EQ(http.get("/db/Load/after", admin).body, R"({"seq":1})");
   load.Stop();
   EXPECT_EQ(load.acknowledged_while_down.load(), 0);
   // Every acknowledged write is there, on a fresh server too.

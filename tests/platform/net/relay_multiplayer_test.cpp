@@ -466,7 +466,7 @@ TEST(EnetTransportTest, AConnectWithoutUsableSettingsEndsClosedWithTheReasonAndS
        "the ID token is too long (2049 bytes, at most 2048)"},
   };
   for (const auto& c : cases) {
-    EnetTransport transport([&c](std::string& problem) -> std::optional<ConnectSettings> {
+    EnetTransport transport([&c](const std::string&, std::string& problem) -> std::optional<ConnectSettings> {
       problem = "no signed-in player: not signed in";
       return c.settings;
     });

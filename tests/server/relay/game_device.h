@@ -46,7 +46,7 @@ struct GameDevice : net::MultiplayerListener {
   }
   // Connects to `address` as the player of `token`.
   GameDevice(net::RelayAddress address, std::string token)
-      : GameDevice([address, token](std::string&) {
+      : GameDevice([address, token](const std::string&, std::string&) {
           return std::optional<net::ConnectSettings>(net::ConnectSettings{address, token, "vorkan"});
         }) {}
 

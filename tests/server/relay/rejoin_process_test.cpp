@@ -52,7 +52,7 @@ class RejoinThroughProxyTest : public ::testing::Test {
     alice_uid_ = alice.uid;
     bob_uid_ = bob.uid;
     alice_ = std::make_unique<GameDevice>([url = server_->BaseUrl(), token = alice.id_token](
-                                              std::string& problem) -> std::optional<net::ConnectSettings> {
+                                              const std::string&, std::string& problem) -> std::optional<net::ConnectSettings> {
       auto address = net::ParseRelayAddress(integration_test::HttpClient(url).get("/relay").body);
       if (!address) {
         problem = "the server runs no relay";
