@@ -21,27 +21,25 @@ constexpr PgStatement kUpsert{"doc_upsert",
 constexpr PgStatement kRemove{"doc_remove", "DELETE FROM docs WHERE path = $1"};
 
 // The conditional writes, each one statement (so that they share pipelines
-// with the plain ones) answering one row: how many rows it wrote, and the
-// checksum of what was stored before it. An expected checksum of NULL stands
-// for "any document".
+// with the plain ones). Each answers (1, the written checksum) when it
+// wrote, else (0, the stored checksum), or no row when nothing is stored;
+// the stored row is looked up only when the write did not happen. An
+// expected checksum of NULL stands for "any document".
+#define VORKAN_WRITTEN_OR_STORED                 \
+  "SELECT 1::bigint, sum FROM written UNION ALL " \
+  "SELECT 0::bigint, sum FROM docs WHERE path = $1 AND NOT EXISTS (SELECT 1 FROM written)"
 constexpr PgStatement kUpdateIf{"doc_update_if",
-                                "WITH stored AS (SELECT sum FROM docs WHERE path = $1), "
-                                "written AS (UPDATE docs SET body = $2, sum = $3 WHERE path = $1 "
-                                "AND ($4::bigint IS NULL OR sum = $4::bigint) RETURNING 1) "
-                                "SELECT (SELECT count(*) FROM written), (SELECT sum FROM stored)"};
+                                "WITH written AS (UPDATE docs SET body = $2, sum = $3 WHERE path = $1 "
+                                "AND ($4::bigint IS NULL OR sum = $4::bigint) RETURNING sum) " VORKAN_WRITTEN_OR_STORED};
 constexpr PgStatement kInsertIfAbsent{"doc_insert_if_absent",
-                                      "WITH stored AS (SELECT sum FROM docs WHERE path = $1), "
-                                      "written AS (INSERT INTO docs(path, body, sum) VALUES($1, $2, $3) "
-                                      "ON CONFLICT(path) DO NOTHING RETURNING 1) "
-                                      "SELECT (SELECT count(*) FROM written), (SELECT sum FROM stored)"};
+                                      "WITH written AS (INSERT INTO docs(path, body, sum) VALUES($1, $2, $3) "
+                                      "ON CONFLICT(path) DO NOTHING RETURNING sum) " VORKAN_WRITTEN_OR_STORED};
 constexpr PgStatement kRemoveIf{"doc_remove_if",
-                                "WITH stored AS (SELECT sum FROM docs WHERE path = $1), "
-                                "written AS (DELETE FROM docs WHERE path = $1 "
-                                "AND ($2::bigint IS NULL OR sum = $2::bigint) RETURNING 1) "
-                                "SELECT (SELECT count(*) FROM written), (SELECT sum FROM stored)"};
+                                "WITH written AS (DELETE FROM docs WHERE path = $1 "
+                                "AND ($2::bigint IS NULL OR sum = $2::bigint) RETURNING sum) " VORKAN_WRITTEN_OR_STORED};
+#undef VORKAN_WRITTEN_OR_STORED
 // A delete of what must be absent writes nothing; it only looks.
-constexpr PgStatement kStoredSum{"doc_stored_sum",
-                                 "SELECT 0::bigint, (SELECT sum FROM docs WHERE path = $1)"};
+constexpr PgStatement kStoredSum{"doc_stored_sum", "SELECT 0::bigint, sum FROM docs WHERE path = $1"};
 
 // The statement of a conditional put.
 PgCommand conditional_command(const std::string& key, const std::optional<std::string>& value,
@@ -130,11 +128,13 @@ void PgDocumentStore::put_if(const std::string& key, std::optional<std::string> 
       conditional_command(key, value, checksum, precondition),
       [done, outcome](bool committed) { done(committed ? *outcome : WriteOutcome{}); },
       [outcome, written, looks_only = !value && precondition.kind == Precondition::Absent](const PgResult& result) {
+        const bool found = result.rows() > 0;
+        const bool wrote = found && result.integer(0, 0) == 1;
         const std::optional<DocumentVersion> stored =
-            result.is_null(0, 1) ? std::nullopt : std::optional(result.integer(0, 1));
-        // The statement wrote when its precondition held, on the row as
+            found && !wrote && !result.is_null(0, 1) ? std::optional(result.integer(0, 1)) : std::nullopt;
+        // The statement wrote when its precondition held on the row as
         // locked, however another server changed it after the statement began.
-        const bool applied = looks_only ? !stored : result.integer(0, 0) > 0;
+        const bool applied = looks_only ? !found : wrote;
         *outcome = applied ? WriteOutcome{WriteStatus::Ok, written} : WriteOutcome{WriteStatus::PreconditionFailed, stored};
       });
   if (!writer_.submit(std::move(write))) done({WriteStatus::Unavailable, std::nullopt});
