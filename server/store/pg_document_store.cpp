@@ -142,8 +142,9 @@ void PgDocumentStore::put_if(const std::string& key, std::optional<std::string> 
         // server changed it after the statement began.
         bool applied = false;
         std::optional<DocumentVersion> stored;
+        // A row without a checksum (damaged) has no version.
         if (updates) {
-          if (found) stored = result.integer(0, 0);
+          if (found && !result.is_null(0, 0)) stored = result.integer(0, 0);
           applied = found && stored == written;
         } else {
           applied = looks_only ? !found : found && result.integer(0, 0) == 1;
@@ -166,7 +167,7 @@ void PgDocumentStore::transform_if(const std::string& key, Precondition precondi
     std::optional<DocumentVersion> stored;
     db.run(kLockPath, {key});
     PgResult rows = db.run(kSelectLocked, {key});
-    if (rows.rows() > 0) stored = rows.integer(0, 1);
+    if (rows.rows() > 0 && !rows.is_null(0, 1)) stored = rows.integer(0, 1);
     if (!precondition.admits(stored)) {
       *outcome = {WriteStatus::PreconditionFailed, stored};
       return false;
