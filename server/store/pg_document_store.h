@@ -12,18 +12,19 @@ namespace vorkan::server {
 // Documents in PostgreSQL, shared by every server over the database. Reads go
 // to the database each time: a cache here could serve a value older than a
 // write another server has acknowledged. The reads of GETs are batched
-// (`batched`); get() asks alone.
+// (`batched`); get_versioned() asks alone.
 class PgDocumentStore : public Documents {
  public:
   PgDocumentStore(PgPool& readers, PgReadBatcher& batched, PgWriter& writer)
       : readers_(readers), batched_(batched), writer_(writer) {}
 
-  std::shared_ptr<const std::string> get(const std::string& key, bool* failed = nullptr) override;
+  VersionedText get_versioned(const std::string& key, bool* failed = nullptr) override;
   void read(const std::string& key, ReadDone done) override { batched_.read(key, std::move(done)); }
   bool reads_wait() const override { return true; }
   std::optional<std::string> get_children(const std::string& key, bool* failed = nullptr) override;
-  void put(const std::string& key, std::optional<std::string> value, Done done) override;
-  void transform(const std::string& key, Transform transform, Done done) override;
+  void put_if(const std::string& key, std::optional<std::string> value, Precondition precondition,
+              Written done) override;
+  void transform_if(const std::string& key, Precondition precondition, Transform transform, Written done) override;
 
  private:
   PgPool& readers_;

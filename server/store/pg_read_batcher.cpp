@@ -16,6 +16,13 @@ constexpr std::chrono::microseconds kReaderPollTime{0};
 
 constexpr PgStatement kSelectMany{"doc_select_many", "SELECT path, body, sum FROM docs WHERE path = ANY($1::text[])"};
 
+// The outcome of a read that did not reach the database's answer.
+Documents::Read failed_read() {
+  Documents::Read read;
+  read.failed = true;
+  return read;
+}
+
 // The text form of a PostgreSQL text[] holding `items`, each quoted.
 std::string pg_text_array(const std::vector<const std::string*>& items) {
   std::string out = "{";
@@ -44,7 +51,7 @@ PgReadBatcher::~PgReadBatcher() {
 }
 
 void PgReadBatcher::read(std::string key, Documents::ReadDone done) {
-  if (!queue_.push(Read{std::move(key), std::move(done)})) done(Documents::Read{nullptr, true});
+  if (!queue_.push(Read{std::move(key), std::move(done)})) done(failed_read());
 }
 
 void PgReadBatcher::reader_loop() {
@@ -59,7 +66,7 @@ void PgReadBatcher::reader_loop() {
     }
     for (Read& r : batch) {
       if (!found) {
-        r.done(Documents::Read{nullptr, true});
+        r.done(failed_read());
         continue;
       }
       auto it = found->find(r.key);
@@ -82,8 +89,14 @@ std::unordered_map<std::string, Documents::Read> PgReadBatcher::run_batch(std::o
   for (int row = 0; row < rows.rows(); ++row) {
     std::string path = rows.text(row, 0);
     std::optional<std::string> body = verified_document_body(rows, row, 1, path);
-    found.emplace(std::move(path), body ? Documents::Read{std::make_shared<const std::string>(std::move(*body)), false}
-                                        : Documents::Read{nullptr, true});
+    Documents::Read read;
+    if (body) {
+      read.text = std::make_shared<const std::string>(std::move(*body));
+      read.version = rows.integer(row, 2);
+    } else {
+      read.failed = true;
+    }
+    found.emplace(std::move(path), std::move(read));
   }
   return found;
 }
