@@ -1,0 +1,42 @@
+// A gift card made on the console, redeemed in the game, and its redemption
+// seen on the console.
+import {describe, test} from 'node:test';
+import assert from 'node:assert/strict';
+import {randomBytes} from 'node:crypto';
+import {consoleFixture, skip} from './support/fixture.mjs';
+import {visit} from './support/browser.mjs';
+
+describe('gift cards', {skip}, () => {
+  const fixture = consoleFixture();
+
+  test('a card made here is redeemed by the game and its redemption is listed', async () => {
+    const player = await fixture.player('Omar');
+    const code = `CONSOLE-${randomBytes(4).toString('hex').toUpperCase()}`;
+    const tab = await fixture.signedIn();
+    try {
+      const {page} = tab;
+      await visit(page, '#/gifts', '#gift-form');
+      await page.type('#gift-code', code);
+      await page.select('#gift-kind', 'item');
+      await page.$eval('#gift-amount', (n) => { n.value = '18'; });
+      await page.$eval('#gift-count', (n) => { n.value = '3'; });
+      await page.click('#create-gift');
+      const row = (c) => [...document.querySelectorAll('#gifts tbody tr')].find((r) => r.cells[0].textContent === c);
+      await page.waitForFunction(row, {}, code);
+
+      const redeemed = await player.bot('redeem', ['--code', code]);
+      assert.match(redeemed.lastLine, /^ok gift=\S+ .* item=18$/);
+
+      await page.click('#refresh-gifts');
+      await page.waitForFunction((c, uid) => {
+        const r = [...document.querySelectorAll('#gifts tbody tr')].find((x) => x.cells[0].textContent === c);
+        return r?.querySelector(`a[href="#/players/${uid}"]`);
+      }, {}, code, player.uid);
+      const link = await page.$eval(`#gifts a[href="#/players/${player.uid}"]`, (a) => a.textContent);
+      assert.equal(link, 'Omar');
+      assert.deepEqual(tab.seen.problems, []);
+    } finally {
+      await tab.close();
+    }
+  });
+});

@@ -1,0 +1,76 @@
+// Every page of the console on a desktop and at a phone's width: each shows
+// its content with no script error and no content-security-policy
+// violation; two of them match their reference images.
+import {describe, test, before} from 'node:test';
+import assert from 'node:assert/strict';
+import {consoleFixture, skip} from './support/fixture.mjs';
+import {desktop, phone, visit} from './support/browser.mjs';
+import {request, session} from './support/http.mjs';
+import {differsFromReference, keep} from './support/reference.mjs';
+
+describe('pages', {skip}, () => {
+  const fixture = consoleFixture();
+  let players;
+  let cookie;
+  const post = (path, body) => request(new URL(`api/${path}`, fixture.server.console),
+    {method: 'POST', headers: {'X-Console': '1', Cookie: cookie}, body});
+
+  before(async () => {
+    if (skip) return;
+    players = [await fixture.player('Omar'), await fixture.player('هدى')];
+    ({cookie} = await session(fixture.server.console, fixture.server.key));
+    for (const card of [{code: 'SPRING-2027', item: 18, count: 5}, {code: 'RIVER-DIAMONDS', diamonds: 25, count: 100}]) {
+      assert.equal((await post('gifts', card)).status, 200);
+    }
+  });
+
+  // Each page: its hash, and what shows that it has loaded.
+  const pages = [
+    {name: 'players', hash: '#/players', ready: '#players table'},
+    {name: 'player', hash: () => `#/players/${players[1].uid}`, ready: '#profile dd[data-field="Fish"]'},
+    {name: 'documents', hash: '#/documents?prefix=User%2F', ready: '#documents table'},
+    {name: 'document', hash: () => `#/documents?path=${encodeURIComponent(`User/${players[0].uid}`)}`, ready: '#document pre'},
+    {name: 'gifts', hash: '#/gifts', ready: '#gifts table'},
+    {name: 'rooms', hash: '#/rooms', ready: '#rooms-updated:not(:empty)'},
+    {name: 'ads', hash: '#/ads', ready: '#fill-rate-chart canvas'},
+    {name: 'health', hash: '#/health', ready: '#connections-chart canvas'},
+    {name: 'audit', hash: '#/audit', ready: '#audit'},
+  ];
+
+  for (const [size, viewport] of Object.entries({desktop, phone})) {
+    test(`every page shows on a ${size} without errors`, async () => {
+      const tab = await fixture.open(viewport);
+      try {
+        keep(`signin-${size}`, await tab.page.screenshot());
+        await tab.page.type('#admin-key', fixture.server.key);
+        await tab.page.click('#sign-in');
+        for (const page of pages) {
+          await visit(tab.page, typeof page.hash === 'function' ? page.hash() : page.hash, page.ready);
+          await tab.page.waitForNetworkIdle({idleTime: 300});
+          const width = await tab.page.evaluate(() => document.documentElement.scrollWidth);
+          assert.ok(width <= viewport.width, `${page.name} is ${width} px wide on a ${viewport.width} px screen`);
+          keep(`${page.name}-${size}`, await tab.page.screenshot({fullPage: true}));
+        }
+        assert.deepEqual(tab.seen.problems, []);
+      } finally {
+        await tab.close();
+      }
+    });
+  }
+
+  test('the sign-in page and the gift cards page look as their references', async () => {
+    const tab = await fixture.open(desktop);
+    try {
+      const problems = [differsFromReference('signin', await tab.page.screenshot())];
+      await tab.page.type('#admin-key', fixture.server.key);
+      await tab.page.click('#sign-in');
+      await visit(tab.page, '#/gifts', '#gifts table');
+      await tab.page.waitForNetworkIdle({idleTime: 300});
+      await tab.page.$eval('#gift-code', (input) => input.blur());
+      problems.push(differsFromReference('gifts', await tab.page.screenshot()));
+      assert.deepEqual(problems.filter(Boolean), []);
+    } finally {
+      await tab.close();
+    }
+  });
+});

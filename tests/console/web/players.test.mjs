@@ -1,0 +1,89 @@
+// Signing in, and finding players: by short ID, e-mail and name, with names
+// that hold markup or Arabic shown as the player wrote them.
+import {describe, test} from 'node:test';
+import assert from 'node:assert/strict';
+import {consoleFixture, skip} from './support/fixture.mjs';
+import {visit, textOf} from './support/browser.mjs';
+
+describe('players', {skip}, () => {
+  const fixture = consoleFixture();
+
+  test('a wrong key is refused on the form and the right one signs in', async () => {
+    const tab = await fixture.open();
+    try {
+      await tab.page.type('#admin-key', `${fixture.server.key}x`);
+      await tab.page.click('#sign-in');
+      await tab.page.waitForFunction(() => document.querySelector('.status.error')?.textContent.length > 0);
+      assert.equal(await tab.page.$('#page-players'), null);
+      await tab.page.$eval('#admin-key', (input) => { input.value = ''; });
+      await tab.page.type('#admin-key', fixture.server.key);
+      await tab.page.click('#sign-in');
+      await tab.page.waitForSelector('#page-players');
+      assert.equal(await textOf(tab.page, '.operator-name'), 'admin');
+      // The session outlives a reload; signing out ends it.
+      await tab.page.reload({waitUntil: 'networkidle0'});
+      await tab.page.waitForSelector('#page-players');
+      await tab.page.click('#sign-out');
+      await tab.page.waitForSelector('#sign-in-form');
+      await tab.page.reload({waitUntil: 'networkidle0'});
+      await tab.page.waitForSelector('#sign-in-form');
+      assert.deepEqual(tab.seen.problems, []);
+    } finally {
+      await tab.close();
+    }
+  });
+
+  test('a player is found by short ID, e-mail and name, and their page opens', async () => {
+    const omar = await fixture.player('Omar');
+    assert.match(omar.shortId, /^\d{10}$/);
+    const tab = await fixture.signedIn();
+    try {
+      for (const q of [omar.shortId, omar.email, omar.uid]) {
+        await visit(tab.page, `#/players?q=${encodeURIComponent(q)}`);
+        await tab.page.waitForFunction((uid) => [...document.querySelectorAll('#players a.player-link')]
+          .some((a) => a.getAttribute('href') === `#/players/${uid}`), {}, omar.uid);
+        const rows = await tab.page.$$eval('#players tbody tr', (trs) => trs.length);
+        assert.equal(rows, 1, `search ${q}`);
+      }
+      await tab.page.click('#players a.player-link');
+      await tab.page.waitForSelector('#profile dd[data-field="Fish"]');
+      assert.equal(await textOf(tab.page, '#profile dd[data-field="uID"]'), omar.shortId);
+      assert.equal(Number((await textOf(tab.page, '#profile dd[data-field="Fish"]')).replace(/,/g, '')), omar.fish);
+      assert.match(await textOf(tab.page, '#account'), new RegExp(omar.email.replace(/[.]/g, '\\.')));
+    } finally {
+      await tab.close();
+    }
+  });
+
+  // Names the page must show exactly as typed, in their own direction.
+  const names = [
+    {name: '<img src=x onerror=alert(1)>', direction: 'ltr'},
+    {name: '<script>alert(2)</script>', direction: 'ltr'},
+    {name: 'هدى النهر', direction: 'rtl'},
+  ];
+  test('names with markup run nothing and Arabic names read right to left', async () => {
+    const players = [];
+    for (const {name} of names) players.push(await fixture.player(name));
+    for (const viewport of [undefined, {width: 390, height: 844, isMobile: true}]) {
+      const tab = await fixture.signedIn(viewport);
+      try {
+        for (const [i, {name, direction}] of names.entries()) {
+          const uid = players[i].uid;
+          await visit(tab.page, `#/players?q=${encodeURIComponent(players[i].shortId)}`);
+          const link = `#players a[href="#/players/${uid}"] bdi`;
+          await tab.page.waitForSelector(link);
+          const shown = await tab.page.$eval(link, (node) => ({text: node.textContent, rtl: node.matches(':dir(rtl)')}));
+          assert.equal(shown.text, name);
+          assert.equal(shown.rtl, direction === 'rtl', name);
+          await visit(tab.page, `#/players/${encodeURIComponent(uid)}`, '#profile dd[data-field="Name"]');
+          assert.equal(await tab.page.$eval('h1 bdi', (node) => node.textContent), name);
+        }
+        assert.equal(await tab.page.$$eval('main img:not(.photo), main script', (nodes) => nodes.length), 0);
+        assert.deepEqual(tab.seen.dialogs, []);
+        assert.deepEqual(tab.seen.problems, []);
+      } finally {
+        await tab.close();
+      }
+    }
+  });
+});
