@@ -14,11 +14,16 @@ export class Player {
     this.bots = new Set();
   }
 
-  // Runs `--bot NAME ARGS...`; its result, failing the test on a non-zero exit.
-  async bot(name, args = [], {seconds = 120} = {}) {
+  // Runs `--bot NAME ARGS...` to its end; its result, whatever the exit.
+  tryBot(name, args = [], {seconds = 120} = {}) {
     const started = (child) => { this.bots.add(child); child.once('close', () => this.bots.delete(child)); };
-    const result = await run(paths.game, ['--headless', '--data', this.data, '--server', this.server.base, '--bot', name, ...args],
+    return run(paths.game, ['--headless', '--data', this.data, '--server', this.server.base, '--bot', name, ...args],
       {seconds, started});
+  }
+
+  // As tryBot, failing the test on a non-zero exit.
+  async bot(name, args = [], options = {}) {
+    const result = await this.tryBot(name, args, options);
     if (result.code !== 0) throw new Error(`bot ${name} failed (${result.code}): ${result.out}\n${result.err}`);
     return result;
   }
