@@ -9,6 +9,7 @@ import {everyFewSeconds} from './refresh.js';
 
 const columns = [
   {title: 'Unit', cell: (u) => u.unit, class: 'mono'},
+  {title: 'Format', cell: (u) => u.format ?? '—'},
   {title: 'Network', cell: (u) => u.network},
   ...['requests', 'fills', 'impressions', 'clicks', 'rewards'].map((key) =>
     ({title: key[0].toUpperCase() + key.slice(1), cell: (u) => count(u[key]), class: 'number'})),
