@@ -1,6 +1,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace integration_test {
 
@@ -8,6 +9,9 @@ namespace integration_test {
 struct HttpReply {
   long status = 0;
   std::string body;
+  std::string headers;  // the header lines as received
+  // The value of the first header by that name (case-insensitive), or "".
+  std::string header(const std::string& name) const;
   // The body parsed as JSON (discarded value when it is not JSON).
   nlohmann::json json() const { return nlohmann::json::parse(body, nullptr, false); }
   // The error message of an error reply, or "".
@@ -27,6 +31,9 @@ class HttpClient {
   // Sends one request; authorization is the full header value or "".
   HttpReply send(const std::string& method, const std::string& path, const std::string& body = "",
                  const std::string& authorization = "");
+  // Sends one request with further header lines ("Name: value").
+  HttpReply send_with(const std::string& method, const std::string& path, const std::string& body,
+                      const std::vector<std::string>& headers);
   HttpReply get(const std::string& path, const std::string& authorization = "") {
     return send("GET", path, "", authorization);
   }

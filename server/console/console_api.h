@@ -1,0 +1,55 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "server/ads/ad_counts.h"
+
+namespace vorkan::server {
+
+class Router;
+class ConsoleQueries;
+class ConsoleSessions;
+class ConsoleOrigins;
+class ConsoleFiles;
+class Documents;
+class PasswordHasher;
+class Authenticator;
+class FailureLimit;
+class WallClock;
+class ServiceHistory;
+
+// Everything the operator console's routes work with.
+struct ConsoleDependencies {
+  ConsoleQueries& queries;
+  Documents& documents;
+  PasswordHasher& hasher;
+  const Authenticator& authenticator;  // checks the admin key
+  ConsoleSessions& sessions;
+  const ConsoleOrigins& origins;
+  const ConsoleFiles& files;
+  // The operators' failed sign-ins: per (name, client address), per address.
+  FailureLimit& signin_failures_by_name_and_address;
+  FailureLimit& signin_failures_by_address;
+  // The players' sign-in limits: a player is locked while the per-account
+  // one refuses; an unlock forgets the account's failures in both.
+  FailureLimit& player_failures_by_account;
+  FailureLimit& player_failures_by_account_and_address;
+  // Revokes every refresh token of a player: done(false) when not stored.
+  std::function<void(const std::string& uid, std::function<void(bool)> done)> revoke_sessions;
+  const ServiceHistory& history;
+  // The ad counts of every server of the store; nullopt when they cannot be read.
+  std::function<std::optional<AdCountTable>()> ad_counts;
+  // The live rooms as the JSON array GET /console/api/rooms answers.
+  std::function<std::string()> rooms;
+  // The game's item names by item number, for a profile's purchases.
+  std::map<std::string, std::string> item_names;
+  const WallClock& clock;
+  bool secure_cookie;  // the console is reached over TLS
+};
+
+// Adds /console/ (the page and its files) and /console/api/*.
+void add_console_routes(Router& router, const ConsoleDependencies& deps);
+
+}  // namespace vorkan::server
