@@ -6,7 +6,7 @@ import {launchBrowser, openConsole, signIn} from './browser.mjs';
 import {Player} from './bots.mjs';
 import {stopAll} from './processes.mjs';
 
-export const skip = missingConsole();
+export const skip = missingConsole() ?? false;
 if (skip) console.log(`# SKIP ${skip}`);
 
 // {server, browser, signedIn(viewport?) -> {page, seen, close}, player(name)}
