@@ -6,6 +6,7 @@
 #include "server/console/console_sessions.h"
 #include "server/log/log.h"
 #include "server/store/json_check.h"
+#include "server/tokens/authenticator.h"
 #include "server/tokens/base64url.h"
 
 namespace vorkan::server {
@@ -35,6 +36,13 @@ Task<bool> audit_stored(const ConsoleDependencies& deps, AuditEntry entry) {
 }  // namespace
 
 ConsoleCaller console_caller(const ConsoleDependencies& deps, const Request& request) {
+  // The admin tool: a browser never sends the key by itself, so no page can
+  // borrow it as it could a cookie.
+  if (!request.authorization.empty()) {
+    if (deps.authenticator.identify(request.authorization).kind == Identity::Admin)
+      return {std::string(kAdminOperator), {}};
+    return {std::nullopt, error_response(401, kSignInRequired)};
+  }
   if (is_change(request) && !deps.origins.admits_change(request))
     return {std::nullopt, error_response(403, kChangeRefused)};
   auto name = deps.sessions.operator_of(console_cookie(request.cookie));

@@ -58,6 +58,9 @@ std::optional<ConsoleJson> decode_cursor(std::string_view cursor);
 // A JSON object body, or nullopt.
 std::optional<ConsoleJson> object_body_of(const Request& request);
 
+// The operator the admin key acts as.
+inline constexpr std::string_view kAdminOperator = "admin";
+
 // The texts of the console's own refusals.
 inline constexpr std::string_view kSignInRequired = "Sign in to the operator console first.";
 inline constexpr std::string_view kChangeRefused =

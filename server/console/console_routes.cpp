@@ -22,8 +22,6 @@ constexpr std::string_view kBadOperator =
     "An operator needs a name of 1 to 64 letters, digits, '.', '-' or '_' (not \"admin\") and a password of 8 "
     "to 4096 characters.";
 constexpr std::size_t kLongestSecret = 4096;
-// The operator the admin key signs in as.
-constexpr std::string_view kAdminOperator = "admin";
 
 std::string string_member(const ConsoleJson& body, const char* key) {
   auto it = body.find(key);

@@ -8,6 +8,7 @@
 
 #include "tests/integration/support/http_client.h"
 #include "tests/integration/support/players.h"
+#include "tests/integration/support/process.h"
 #include "tests/integration/support/server_process.h"
 
 namespace integration_test {
@@ -144,8 +145,13 @@ TEST_F(ConsoleApiTest, RepeatedWrongSignInsAreLimited) {
 }
 
 TEST_F(ConsoleApiTest, OperatorsAreAddedByTheAdminAndSignInWithTheirPassword) {
+  // The admin tool reads the password from stdin and sends it with the admin key.
+  const std::string command = "printf 'operator-pass-1\\n' | '" + AppBinary("vorkan-admin") + "' operator add nadia --console " +
+                              server.MetricsUrl() + " --admin-key-file '" + (dir.path() / "admin.key").string() + "'";
+  const ProcessResult tool = RunProcess("/bin/sh", {"-c", command});
+  EXPECT_EQ(tool.exit_code, 0) << tool.err;
+  EXPECT_EQ(tool.LastLine(), "ok operator name=\"nadia\"");
   const std::string added = R"({"password":"operator-pass-1"})";
-  EXPECT_EQ(console.call("PUT", "/console/api/operators/nadia", added).status, 200);
   EXPECT_EQ(console.call("PUT", "/console/api/operators/admin", added).status, 400);
   EXPECT_EQ(console.call("PUT", "/console/api/operators/short", R"({"password":"short"})").status, 400);
 
@@ -176,6 +182,7 @@ TEST_F(ConsoleApiTest, RequestsWithoutTheSessionOrFromAnotherPageChangeNothing) 
   const Case cases[] = {
       {"no cookie", {"X-Console: 1"}, 401},
       {"a forged cookie", {"X-Console: 1", "Cookie: vorkan_console=" + std::string(43, 'A')}, 401},
+      {"a wrong admin key", {"X-Console: 1", "Authorization: Admin not-the-admin-key-at-all"}, 401},
       {"no X-Console", {cookie}, 403},
       {"X-Console other than 1", {cookie, "X-Console: yes"}, 403},
       {"another origin", {cookie, "X-Console: 1", "Origin: http://evil.example"}, 403},
