@@ -36,7 +36,7 @@ describe('account actions', {skip}, () => {
       await press(page, '#disable', true);
       const refused = await signInElsewhere(player);
       assert.notEqual(refused.code, 0, refused.out);
-      assert.match(refused.err, /^error key="\S+"/m);
+      assert.match(refused.err, /^error key="[^"]*disabled[^"]*"$/m);
 
       await press(page, '#enable', false);
       const allowed = await signInElsewhere(player);
