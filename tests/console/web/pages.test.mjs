@@ -1,27 +1,27 @@
 // Every page of the console on a desktop and at a phone's width: each shows
 // its content with no script error and no content-security-policy
-// violation; two of them match their reference images.
+// violation; the sign-in page and a document's page match their reference
+// images.
 import {describe, test, before} from 'node:test';
 import assert from 'node:assert/strict';
 import {consoleFixture, skip} from './support/fixture.mjs';
 import {desktop, phone, visit} from './support/browser.mjs';
-import {request, session} from './support/http.mjs';
+import {request} from './support/http.mjs';
 import {differsFromReference, keep} from './support/reference.mjs';
 
 describe('pages', {skip}, () => {
   const fixture = consoleFixture();
   let players;
-  let cookie;
-  const post = (path, body) => request(new URL(`api/${path}`, fixture.server.console),
-    {method: 'POST', headers: {'X-Console': '1', Cookie: cookie}, body});
+  // A document of fixed text, so that its page looks the same at every run.
+  const card = {path: 'GiftsID/RIVER-SPRING-2027', record: {ID: 'VORKAN-GIFT-2', Limited: true, Members: 40, AsTest: ['omar@river.test']}};
+  const cardHash = `#/documents?path=${encodeURIComponent(card.path)}`;
 
   before(async () => {
     if (skip) return;
     players = [await fixture.player('Omar'), await fixture.player('هدى')];
-    ({cookie} = await session(fixture.server.console, fixture.server.key));
-    for (const card of [{code: 'SPRING-2027', item: 18, count: 5}, {code: 'RIVER-DIAMONDS', diamonds: 25, count: 100}]) {
-      assert.equal((await post('gifts', card)).status, 200);
-    }
+    const put = await request(`${fixture.server.base}/db/${card.path}`,
+      {method: 'PUT', headers: {Authorization: `Admin ${fixture.server.key}`}, body: card.record});
+    assert.equal(put.status, 200, JSON.stringify(put.body));
   });
 
   // Each page: its hash, and what shows that it has loaded.
@@ -30,7 +30,8 @@ describe('pages', {skip}, () => {
     {name: 'player', hash: () => `#/players/${players[1].uid}`, ready: '#profile dd[data-field="Fish"]'},
     {name: 'documents', hash: '#/documents?prefix=User%2F', ready: '#documents table'},
     {name: 'document', hash: () => `#/documents?path=${encodeURIComponent(`User/${players[0].uid}`)}`, ready: '#document pre'},
-    {name: 'gifts', hash: '#/gifts', ready: '#gifts table'},
+    {name: 'gift-card-document', hash: cardHash, ready: '#document pre'},
+    {name: 'gifts', hash: '#/gifts', ready: '#gift-form'},
     {name: 'rooms', hash: '#/rooms', ready: '#rooms-updated:not(:empty)'},
     {name: 'ads', hash: '#/ads', ready: '#fill-rate-chart canvas'},
     {name: 'health', hash: '#/health', ready: '#connections-chart canvas'},
@@ -58,16 +59,16 @@ describe('pages', {skip}, () => {
     });
   }
 
-  test('the sign-in page and the gift cards page look as their references', async () => {
+  test('the sign-in page and a document\'s page look as their references', async () => {
     const tab = await fixture.open(desktop);
     try {
       const problems = [differsFromReference('signin', await tab.page.screenshot())];
       await tab.page.type('#admin-key', fixture.server.key);
       await tab.page.click('#sign-in');
-      await visit(tab.page, '#/gifts', '#gifts table');
+      await tab.page.waitForSelector('#page-players');
+      await visit(tab.page, cardHash, '#document pre');
       await tab.page.waitForNetworkIdle({idleTime: 300});
-      await tab.page.$eval('#gift-code', (input) => input.blur());
-      problems.push(differsFromReference('gifts', await tab.page.screenshot()));
+      problems.push(differsFromReference('document', await tab.page.screenshot()));
       assert.deepEqual(problems.filter(Boolean), []);
     } finally {
       await tab.close();

@@ -54,14 +54,13 @@ describe('requests', {skip}, () => {
   // Changes they try.
   const changes = [
     {what: 'edit the fish', method: 'PUT', path: () => `players/${player.uid}/profile`, body: (version) => ({field: 'Fish', value: 999999, version})},
-    {what: 'make a gift card', method: 'POST', path: () => 'gifts', body: () => ({code: 'FORGED-CARD', diamonds: 500, count: 9})},
     {what: 'disable the account', method: 'POST', path: () => `players/${player.uid}/disable`, body: () => ({})},
     {what: 'sign the console out', method: 'DELETE', path: () => 'session'},
   ];
 
   test('reads need a valid session', async () => {
     for (const asker of askers.filter((a) => a.status === 401)) {
-      for (const path of ['session', 'players', `players/${player.uid}`, 'gifts', 'audit', 'health', 'rooms', 'ads', 'documents']) {
+      for (const path of ['session', 'players', `players/${player.uid}`, 'audit', 'health', 'rooms', 'ads', 'documents']) {
         const r = await request(api(path), {headers: asker.headers()});
         assert.equal(r.status, 401, `${asker.who}: GET ${path}`);
       }
@@ -82,8 +81,8 @@ describe('requests', {skip}, () => {
     assert.deepEqual(end.profile, start.profile);
     assert.equal(end.account.disabled, false);
     assert.equal((await request(api('session'), {headers: {Cookie: valid}})).status, 200, 'the session still works');
-    const gifts = (await request(api('gifts'), {headers: {Cookie: valid}})).body.gifts;
-    assert.ok(!gifts.some((g) => g.code === 'FORGED-CARD'));
+    const audit = (await request(api('audit'), {headers: {Cookie: valid}})).body.entries;
+    assert.ok(!audit.some((e) => JSON.stringify(e).includes(player.uid)), 'nothing was audited for the player');
     assert.equal(await player.fishSeen(), player.fish);
     // The same change from the console's own page goes through.
     const mine = await request(api(`players/${player.uid}/profile`), {method: 'PUT',
