@@ -4,7 +4,7 @@
 import {get} from '../api.js';
 import {el, fill, table, statusLine} from '../dom.js';
 import {count, percent} from '../format.js';
-import {lineChart} from '../chart.js';
+import {lineChart, percentTick} from '../chart.js';
 import {everyFewSeconds} from './refresh.js';
 
 const columns = [
@@ -19,7 +19,8 @@ const columns = [
 export function adsPage() {
   const status = statusLine();
   const units = el('div', {class: 'results', id: 'ad-units'});
-  const chart = lineChart({id: 'fill-rate-chart', title: 'Fill rate', series: [{label: 'fill rate', format: percent}]});
+  const chart = lineChart({id: 'fill-rate-chart', title: 'Fill rate', axis: percentTick,
+    series: [{label: 'fill rate', format: percent}]});
   const stop = everyFewSeconds(10, async () => {
     try {
       const data = await get('ads');

@@ -4,16 +4,17 @@
 import {get} from '../api.js';
 import {el, fill, statusLine} from '../dom.js';
 import {bytes, percent, time} from '../format.js';
-import {lineChart} from '../chart.js';
+import {lineChart, percentTick} from '../chart.js';
 import {everyFewSeconds} from './refresh.js';
 
 const fixed = (digits, unit) => (v) => `${v.toFixed(digits)}${unit}`;
 
 const charts = [
   {id: 'rps-chart', title: 'Requests per second', keys: ['rps'], series: [{label: 'requests/s', format: fixed(1, '')}]},
-  {id: 'latency-chart', title: 'Latency', keys: ['p50_ms', 'p99_ms'],
+  {id: 'latency-chart', title: 'Latency (ms)', keys: ['p50_ms', 'p99_ms'],
     series: [{label: 'p50', format: fixed(1, ' ms')}, {label: 'p99', format: fixed(1, ' ms')}]},
-  {id: 'errors-chart', title: 'Error rate', keys: ['error_rate'], series: [{label: 'errors', format: percent}]},
+  {id: 'errors-chart', title: 'Error rate', keys: ['error_rate'], least: 0.01, axis: percentTick,
+    series: [{label: 'errors', format: percent}]},
   {id: 'connections-chart', title: 'Open connections', keys: ['connections'], series: [{label: 'connections', format: fixed(0, '')}]},
 ];
 
