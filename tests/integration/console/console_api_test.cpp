@@ -49,11 +49,11 @@ class ConsoleClient {
                  std::vector<std::string> headers = {}) {
     if (!cookie_.empty()) headers.push_back("Cookie: vorkan_console=" + cookie_);
     if (method != "GET") headers.push_back("X-Console: 1");
-    return http_.send_with(method, path, body, headers);
+    return http_.send(method, path, body, "", headers);
   }
   HttpReply sign_in(const nlohmann::json& body) {
     HttpReply reply = call("POST", "/console/api/session", body.dump());
-    const std::string set_cookie = reply.header("Set-Cookie");
+    const std::string set_cookie = reply.header("set-cookie").value_or("");
     const auto start = set_cookie.find('=') + 1;
     if (reply.status == 200) cookie_ = set_cookie.substr(start, set_cookie.find(';') - start);
     return reply;
@@ -121,13 +121,13 @@ TEST_F(ConsoleApiTest, SignInAnswersAndTheCookieKeepsToTheConsole) {
   for (const auto& c : cases) {
     HttpReply reply = other.call("POST", "/console/api/session", c.body.dump());
     EXPECT_EQ(reply.status, c.status) << c.body;
-    EXPECT_EQ(reply.header("Cache-Control"), "no-store");
-    EXPECT_EQ(reply.header("Content-Security-Policy"), kPolicy);
-    if (c.status != 200) EXPECT_EQ(reply.header("Set-Cookie"), "");
+    EXPECT_EQ(reply.header("cache-control").value_or(""), "no-store");
+    EXPECT_EQ(reply.header("content-security-policy").value_or(""), kPolicy);
+    if (c.status != 200) EXPECT_EQ(reply.header("set-cookie").value_or(""), "");
   }
   HttpReply reply = other.sign_in_admin();
   EXPECT_EQ(reply.json()["operator"], "admin");
-  const std::string set_cookie = reply.header("Set-Cookie");
+  const std::string set_cookie = reply.header("set-cookie").value_or("");
   EXPECT_NE(set_cookie.find("; Path=/console; HttpOnly; SameSite=Strict"), std::string::npos) << set_cookie;
   EXPECT_EQ(other.cookie().size(), 43u);  // 256 random bits, URL-safe base64
   EXPECT_EQ(other.call("GET", "/console/api/session").json()["operator"], "admin");
@@ -191,13 +191,13 @@ TEST_F(ConsoleApiTest, RequestsWithoutTheSessionOrFromAnotherPageChangeNothing) 
                                                                                server.MetricsUrl().rfind(':') + 1)},
        403},
   };
-  for (const auto& c : cases) EXPECT_EQ(raw.send_with("POST", path, "", c.headers).status, c.status) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(raw.send("POST", path, "", "", c.headers).status, c.status) << c.what;
   for (const char* read : {"/console/api/players", "/console/api/audit", "/console/api/health"})
     EXPECT_EQ(raw.get(read).status, 401) << read;
   EXPECT_FALSE(player_page(p.uid)["account"]["disabled"]);
   EXPECT_TRUE(audit().empty());
   // The same change from the console's own origin goes through.
-  EXPECT_EQ(raw.send_with("POST", path, "", {cookie, "X-Console: 1", "Origin: " + server.MetricsUrl()}).status, 200);
+  EXPECT_EQ(raw.send("POST", path, "", "", {cookie, "X-Console: 1", "Origin: " + server.MetricsUrl()}).status, 200);
   EXPECT_TRUE(player_page(p.uid)["account"]["disabled"]);
 }
 
@@ -376,11 +376,11 @@ TEST_F(ConsoleApiTest, TheConsoleFilesAreServedWithTheirTypesAndHeaders) {
   for (const auto& c : cases) {
     HttpReply reply = raw.get(c.path);
     EXPECT_EQ(reply.status, c.status) << c.path;
-    EXPECT_EQ(reply.header("Content-Security-Policy"), kPolicy) << c.path;
-    EXPECT_EQ(reply.header("X-Content-Type-Options"), "nosniff") << c.path;
-    EXPECT_EQ(reply.header("Referrer-Policy"), "no-referrer") << c.path;
+    EXPECT_EQ(reply.header("content-security-policy").value_or(""), kPolicy) << c.path;
+    EXPECT_EQ(reply.header("x-content-type-options").value_or(""), "nosniff") << c.path;
+    EXPECT_EQ(reply.header("referrer-policy").value_or(""), "no-referrer") << c.path;
     if (c.status != 200) continue;
-    EXPECT_EQ(reply.header("Content-Type"), c.type) << c.path;
+    EXPECT_EQ(reply.header("content-type").value_or(""), c.type) << c.path;
     EXPECT_EQ(reply.body, c.body) << c.path;
   }
   // The game's port serves no console.
