@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/ads/ad_counts.h"
 
@@ -19,6 +20,14 @@ class Authenticator;
 class FailureLimit;
 class WallClock;
 class ServiceHistory;
+
+// A live room of a relay the server knows.
+struct ConsoleRoom {
+  std::string name;
+  std::size_t players = 0;
+  std::uint64_t age_s = 0;
+  std::string relay;  // HOST:PORT
+};
 
 // Everything the operator console's routes work with.
 struct ConsoleDependencies {
@@ -41,8 +50,8 @@ struct ConsoleDependencies {
   const ServiceHistory& history;
   // The ad counts of every server of the store; nullopt when they cannot be read.
   std::function<std::optional<AdCountTable>()> ad_counts;
-  // The live rooms as the JSON array GET /console/api/rooms answers.
-  std::function<std::string()> rooms;
+  // The live rooms of every relay the server knows.
+  std::function<std::vector<ConsoleRoom>()> rooms;
   // The game's item names by item number, for a profile's purchases.
   std::map<std::string, std::string> item_names;
   const WallClock& clock;
