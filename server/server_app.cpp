@@ -86,7 +86,7 @@ ServerConfig operator_config(const ListenAddress& listen) {
 
 }  // namespace
 
-int run_server(const ServerConfig& config) {
+int run_server(const ServerConfig& config, GameCatalog catalog) {
   if (sodium_init() < 0) {
     std::cerr << "cannot initialise libsodium\n";
     return 1;
@@ -176,7 +176,8 @@ int run_server(const ServerConfig& config) {
               if (SharedAdCounts* shared = ads.counts().shared()) return shared->totals();
               return ads.counts().table();
             },
-            [&room_relay] { return relay_rooms(room_relay.get()); }, {}, clock, config.console_behind_tls});
+            [&room_relay] { return relay_rooms(room_relay.get()); }, std::move(catalog), clock,
+            config.console_behind_tls});
     Metrics scrapes;  // the metrics port's own requests, not shown
     HttpServer metrics_http(metrics_config, metrics_router, scrapes);
 

@@ -1,11 +1,11 @@
 #pragma once
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "server/ads/ad_counts.h"
+#include "server/console/game_catalog.h"
 
 namespace vorkan::server {
 
@@ -52,8 +52,8 @@ struct ConsoleDependencies {
   std::function<std::optional<AdCountTable>()> ad_counts;
   // The live rooms of every relay the server knows.
   std::function<std::vector<ConsoleRoom>()> rooms;
-  // The game's item names by item number, for a profile's purchases.
-  std::map<std::string, std::string> item_names;
+  // The game's item names and gift cards.
+  GameCatalog catalog;
   const WallClock& clock;
   bool secure_cookie;  // the console is reached over TLS
 };

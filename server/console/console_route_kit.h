@@ -55,6 +55,9 @@ std::optional<std::size_t> page_limit(std::string_view query, std::size_t defaul
 std::string encode_cursor(const ConsoleJson& position);
 std::optional<ConsoleJson> decode_cursor(std::string_view cursor);
 
+// A string member of a JSON object; "" when missing or not a string.
+std::string string_member(const ConsoleJson& body, const char* key);
+
 // A JSON object body, or nullopt.
 std::optional<ConsoleJson> object_body_of(const Request& request);
 

@@ -326,9 +326,41 @@ TEST_F(ConsoleApiTest, ThePlayerPageShowsTheAccountProfileAndItems) {
   EXPECT_EQ(page["account"]["provider"], "Vorkan");
   EXPECT_TRUE(page["account"]["last_sign_in"].is_number());
   EXPECT_EQ(page["profile"]["Name"], "<img src=x onerror=alert(1)>");
-  EXPECT_TRUE(page["items"].contains("9"));
+  ASSERT_TRUE(page["items"].contains("9"));
+  EXPECT_FALSE(page["items"]["9"].get<std::string>().empty());  // the store's name of item 9
   EXPECT_EQ(console.call("GET", "/console/api/players/" + p.uid + "/photo").status, 404);
   EXPECT_EQ(console.call("GET", "/console/api/players/no-such-player").status, 404);
+}
+
+TEST_F(ConsoleApiTest, GiftCardsAreMadeOnceAndListedWithTheirRedemptions) {
+  const auto made = console.call("POST", "/console/api/gifts", R"({"code":"SUMMER","card_id":"VORKAN-GIFT-2"})");
+  ASSERT_EQ(made.status, 200) << made.body;
+  EXPECT_EQ(made.json()["code"], "summer");  // the key the game looks the typed code up by
+  const std::pair<const char*, long> refused[] = {
+      {R"({"code":"summer","card_id":"VORKAN-GIFT-1"})", 409},
+      {R"({"code":"","card_id":"VORKAN-GIFT-1"})", 400},
+      {R"({"code":"a/b","card_id":"VORKAN-GIFT-1"})", 400},
+      {R"({"code":"winter","card_id":"NOT-A-CARD"})", 400},
+      {R"({"code":5,"card_id":"VORKAN-GIFT-1"})", 400},
+      {R"({"code":"winter","card_id":"VORKAN-GIFT-1","members":"many"})", 400},
+  };
+  for (const auto& [body, status] : refused) EXPECT_EQ(console.call("POST", "/console/api/gifts", body).status, status) << body;
+
+  // A player who redeemed the card has its card ID in the profile's Gifts.
+  const Player p = player_named("Gift Taker", "7000000001");
+  auto profile = game.get("/db/User/" + p.uid, bearer(p.id_token)).json();
+  profile["Gifts"] = {"VORKAN-GIFT-2"};
+  ASSERT_EQ(game.put("/db/User/" + p.uid, profile.dump(), bearer(p.id_token)).status, 200);
+  const auto listed = console.call("GET", "/console/api/gifts").json();
+  ASSERT_EQ(listed["gifts"].size(), 1u) << listed;
+  const auto& gift = listed["gifts"][0];
+  EXPECT_EQ(gift["code"], "summer");
+  EXPECT_EQ(gift["card_id"], "VORKAN-GIFT-2");
+  EXPECT_EQ(gift["item"], "20");
+  ASSERT_EQ(gift["redemptions"].size(), 1u);
+  EXPECT_EQ(gift["redemptions"][0]["uid"], p.uid);
+  EXPECT_EQ(gift["redemptions"][0]["name"], "Gift Taker");
+  EXPECT_EQ(audit()[0]["action"], "gift_create");
 }
 
 TEST_F(ConsoleApiTest, DocumentsAreListedByPathWithTheirVersionAndChecksum) {
