@@ -31,11 +31,7 @@ Response gifts(const ConsoleDependencies& deps, const Request& request) {
   const std::string after = query_value(request.query, "after").value_or("");
   auto rows = deps.queries.documents(std::string(kGiftsPrefix), after, *limit + 1);
   if (!rows) return error_response(500, kInternalError);
-  ConsoleJson next = nullptr;
-  if (rows->size() > *limit) {
-    rows->resize(*limit);
-    next = rows->back().path;
-  }
+  ConsoleJson next = cut_to_page(*rows, *limit, [](const DocumentRow& last) { return last.path; });
   ConsoleJson list = ConsoleJson::array();
   for (const auto& row : *rows) {
     const auto stored = deps.queries.document(row.path);
