@@ -65,6 +65,15 @@ ServiceHistory::Readings service_readings(const Metrics& metrics, const AdCounts
   return readings;
 }
 
+// The rooms of the relay run inside the server, when there is one.
+std::vector<ConsoleRoom> relay_rooms(const relay::Relay* room_relay) {
+  std::vector<ConsoleRoom> rooms;
+  if (!room_relay) return rooms;
+  const std::string address = format_listen_address(room_relay->config().host, room_relay->port());
+  for (auto& room : room_relay->rooms()) rooms.push_back({std::move(room.name), room.players, room.age_s, address});
+  return rooms;
+}
+
 // The listener of the operator's metrics and console: one thread, a few connections.
 ServerConfig operator_config(const ListenAddress& listen) {
   ServerConfig config;
@@ -77,7 +86,7 @@ ServerConfig operator_config(const ListenAddress& listen) {
 
 }  // namespace
 
-int run_server(const ServerConfig& config) {
+int run_server(const ServerConfig& config, GameCatalog catalog) {
   if (sodium_init() < 0) {
     std::cerr << "cannot initialise libsodium\n";
     return 1;
@@ -167,7 +176,8 @@ int run_server(const ServerConfig& config) {
               if (SharedAdCounts* shared = ads.counts().shared()) return shared->totals();
               return ads.counts().table();
             },
-            [] { return std::string("[]"); }, {}, clock, config.console_behind_tls});
+            [&room_relay] { return relay_rooms(room_relay.get()); }, std::move(catalog), clock,
+            config.console_behind_tls});
     Metrics scrapes;  // the metrics port's own requests, not shown
     HttpServer metrics_http(metrics_config, metrics_router, scrapes);
 

@@ -223,17 +223,21 @@ bool AdminStore::Read(const std::string& path, std::optional<std::string>* value
   return true;
 }
 
-bool AdminStore::AdStats(std::string* json, std::string* error) {
-  cloud::HttpRequest request;
-  request.url = cloud::JoinUrl(server_url_, "/ads/stats");
+bool AdminStore::SendWithKey(cloud::HttpRequest request, std::string* body, std::string* error) {
   auto task = cloud::SendAuthorized(http_, authorization_, std::move(request));
   if (!Settled(task, timeout_, error)) return false;
   if (auto failure = cloud::ReplyError(task.Result())) {
     SetError(error, *failure);
     return false;
   }
-  *json = task.Result().body;
+  if (body) *body = task.Result().body;
   return true;
+}
+
+bool AdminStore::AdStats(std::string* json, std::string* error) {
+  cloud::HttpRequest request;
+  request.url = cloud::JoinUrl(server_url_, "/ads/stats");
+  return SendWithKey(std::move(request), json, error);
 }
 
 bool AdminStore::PutOperator(const std::string& console_url, const std::string& name, const std::string& password,
@@ -243,13 +247,7 @@ bool AdminStore::PutOperator(const std::string& console_url, const std::string& 
   request.url = cloud::JoinUrl(console_url, "/console/api/operators/" + name);
   request.headers.emplace_back("Content-Type", "application/json");
   request.body = nlohmann::json{{"password", password}}.dump();
-  auto task = cloud::SendAuthorized(http_, authorization_, std::move(request));
-  if (!Settled(task, timeout_, error)) return false;
-  if (auto failure = cloud::ReplyError(task.Result())) {
-    SetError(error, *failure);
-    return false;
-  }
-  return true;
+  return SendWithKey(std::move(request), nullptr, error);
 }
 
 bool AdminStore::Write(const std::string& path, std::string json, std::string* error) {

@@ -106,6 +106,9 @@ class AdminStore {
                    std::string* error);
 
  private:
+  // Sends request with the admin key; the reply's body when body is given.
+  bool SendWithKey(cloud::HttpRequest request, std::string* body, std::string* error);
+
   std::string server_url_;
   std::chrono::milliseconds timeout_;
   std::shared_ptr<cloud::CurlHttpClient> http_;

@@ -22,8 +22,9 @@ struct ConditionalOutcome {
 };
 
 // Replaces the document at key with text only when the stored one still has
-// the version the caller read, in one atomic step of the store's writer: an
-// edit never overwrites a newer write.
+// the version the caller read (the store's conditional write, checked in the
+// same atomic step of its writer): an edit never overwrites a newer write.
+// A version that is not 16 hex digits is stale.
 void write_if_unchanged(Documents& documents, const std::string& key, std::string text, std::string read_version,
                         std::function<void(ConditionalOutcome)> done);
 

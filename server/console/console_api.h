@@ -1,10 +1,11 @@
 #pragma once
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/ads/ad_counts.h"
+#include "server/console/game_catalog.h"
 
 namespace vorkan::server {
 
@@ -19,6 +20,14 @@ class Authenticator;
 class FailureLimit;
 class WallClock;
 class ServiceHistory;
+
+// A live room of a relay the server knows.
+struct ConsoleRoom {
+  std::string name;
+  std::size_t players = 0;
+  std::uint64_t age_s = 0;
+  std::string relay;  // HOST:PORT
+};
 
 // Everything the operator console's routes work with.
 struct ConsoleDependencies {
@@ -41,10 +50,10 @@ struct ConsoleDependencies {
   const ServiceHistory& history;
   // The ad counts of every server of the store; nullopt when they cannot be read.
   std::function<std::optional<AdCountTable>()> ad_counts;
-  // The live rooms as the JSON array GET /console/api/rooms answers.
-  std::function<std::string()> rooms;
-  // The game's item names by item number, for a profile's purchases.
-  std::map<std::string, std::string> item_names;
+  // The live rooms of every relay the server knows.
+  std::function<std::vector<ConsoleRoom>()> rooms;
+  // The game's item names and gift cards.
+  GameCatalog catalog;
   const WallClock& clock;
   bool secure_cookie;  // the console is reached over TLS
 };

@@ -43,7 +43,10 @@ Response ads(const ConsoleDependencies& deps) {
 }
 
 Response rooms(const ConsoleDependencies& deps) {
-  return json_response(ConsoleJson{{"rooms", ConsoleJson::parse(deps.rooms())}}.dump());
+  ConsoleJson list = ConsoleJson::array();
+  for (const auto& room : deps.rooms())
+    list.push_back({{"name", room.name}, {"players", room.players}, {"age_s", room.age_s}, {"relay", room.relay}});
+  return json_response(ConsoleJson{{"rooms", std::move(list)}}.dump());
 }
 
 }  // namespace

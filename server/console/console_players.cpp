@@ -116,8 +116,8 @@ Response player(const ConsoleDependencies& deps, const std::string& uid) {
   if (profile.json.is_object() && profile.json.contains("Purchases") && profile.json["Purchases"].is_array())
     for (const auto& item : profile.json["Purchases"])
       if (item.is_string()) {
-        const auto named = deps.item_names.find(item.get<std::string>());
-        items[item.get<std::string>()] = named == deps.item_names.end() ? std::string() : named->second;
+        const auto named = deps.catalog.item_names.find(item.get<std::string>());
+        items[item.get<std::string>()] = named == deps.catalog.item_names.end() ? std::string() : named->second;
       }
   ConsoleJson reply = {
       {"account",

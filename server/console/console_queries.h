@@ -89,6 +89,10 @@ class ConsoleQueries : public DisabledAccounts {
   // One document with its text; a missing one gives a present optional holding nullopt.
   virtual std::optional<std::optional<DocumentRow>> document(const std::string& path) = 0;
 
+  // The players whose profile's Gifts holds card_id (who redeemed that
+  // card), by uid with their names; at most limit.
+  virtual std::optional<std::vector<PlayerRow>> redeemers(const std::string& card_id, std::size_t limit) = 0;
+
   // The password hash of an operator; "" when there is none by that name.
   virtual std::optional<std::string> operator_hash(const std::string& name) = 0;
   // Adds the operator or replaces its password hash.

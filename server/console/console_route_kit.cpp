@@ -92,6 +92,11 @@ std::optional<ConsoleJson> decode_cursor(std::string_view cursor) {
   return parse_json(*text);
 }
 
+std::string string_member(const ConsoleJson& body, const char* key) {
+  auto it = body.find(key);
+  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 std::optional<ConsoleJson> object_body_of(const Request& request) {
   auto parsed = parse_json(request.body);
   if (!parsed || !parsed->is_object()) return std::nullopt;

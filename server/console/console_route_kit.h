@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -51,9 +52,21 @@ Response change_made(bool audit_stored);
 // The "limit" of a page query: default when absent, nullopt when not 1 to 100.
 std::optional<std::size_t> page_limit(std::string_view query, std::size_t default_limit = 50);
 
+// Rows read one beyond a page's limit cut to the page; the next page's
+// cursor (cursor_of its last row) when there was more, else null.
+template <class Row, class CursorOf>
+ConsoleJson cut_to_page(std::vector<Row>& rows, std::size_t limit, CursorOf cursor_of) {
+  if (rows.size() <= limit) return nullptr;
+  rows.resize(limit);
+  return cursor_of(rows.back());
+}
+
 // A page cursor: JSON carried as URL-safe base64, so that it passes a query unchanged.
 std::string encode_cursor(const ConsoleJson& position);
 std::optional<ConsoleJson> decode_cursor(std::string_view cursor);
+
+// A string member of a JSON object; "" when missing or not a string.
+std::string string_member(const ConsoleJson& body, const char* key);
 
 // A JSON object body, or nullopt.
 std::optional<ConsoleJson> object_body_of(const Request& request);

@@ -12,6 +12,7 @@ namespace vorkan::server {
 void add_console_player_routes(Router& router, const ConsoleDeps& deps);
 void add_console_store_routes(Router& router, const ConsoleDeps& deps);
 void add_console_live_routes(Router& router, const ConsoleDeps& deps);
+void add_console_gift_routes(Router& router, const ConsoleDeps& deps);
 
 namespace {
 
@@ -22,11 +23,6 @@ constexpr std::string_view kBadOperator =
     "An operator needs a name of 1 to 64 letters, digits, '.', '-' or '_' (not \"admin\") and a password of 8 "
     "to 4096 characters.";
 constexpr std::size_t kLongestSecret = 4096;
-
-std::string string_member(const ConsoleJson& body, const char* key) {
-  auto it = body.find(key);
-  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 bool is_operator_name(std::string_view name) {
   if (name.empty() || name.size() > 64 || name == kAdminOperator) return false;
@@ -157,6 +153,7 @@ void add_console_routes(Router& router, const ConsoleDependencies& given) {
   add_console_player_routes(router, deps);
   add_console_store_routes(router, deps);
   add_console_live_routes(router, deps);
+  add_console_gift_routes(router, deps);
   // Last, as the routes are matched in order: the page, its files, and a
   // 404 with the console's headers for anything else below /console/.
   router.add_prefix("GET", "/console/assets/", [deps](const Request& request) {

@@ -26,11 +26,7 @@ Response documents(const ConsoleDependencies& deps, const Request& request) {
   if (prefix.size() > kLongestPath || after.size() > kLongestPath) return error_response(400, kBadCursor);
   auto rows = deps.queries.documents(prefix, after, *limit + 1);
   if (!rows) return error_response(500, kInternalError);
-  ConsoleJson next = nullptr;
-  if (rows->size() > *limit) {
-    rows->resize(*limit);
-    next = rows->back().path;
-  }
+  ConsoleJson next = cut_to_page(*rows, *limit, [](const DocumentRow& last) { return last.path; });
   ConsoleJson list = ConsoleJson::array();
   for (const auto& row : *rows) {
     ConsoleJson j = document_json(row);
@@ -66,11 +62,7 @@ Response audit(const ConsoleDependencies& deps, const Request& request) {
   }
   auto entries = deps.queries.audit_entries(before, *limit + 1);
   if (!entries) return error_response(500, kInternalError);
-  ConsoleJson next = nullptr;
-  if (entries->size() > *limit) {
-    entries->resize(*limit);
-    next = std::to_string(entries->back().id);
-  }
+  ConsoleJson next = cut_to_page(*entries, *limit, [](const AuditEntry& last) { return std::to_string(last.id); });
   ConsoleJson list = ConsoleJson::array();
   for (const auto& e : *entries)
     list.push_back({{"time", e.time},

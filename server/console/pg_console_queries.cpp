@@ -53,6 +53,12 @@ constexpr PgStatement kByName{
 #undef VORKAN_WITH_PROFILE
 #undef VORKAN_PLAYER_COLUMNS
 
+constexpr PgStatement kRedeemers{
+    "console_redeemers",
+    "SELECT substr(d.path, 6), p.j ->> 'Name' FROM docs d "
+    "CROSS JOIN LATERAL (SELECT convert_from(d.body, 'UTF8')::jsonb AS j) p "
+    "WHERE d.path >= 'User/' AND d.path < 'User0' AND jsonb_typeof(p.j -> 'Gifts') = 'array' AND "
+    "(p.j -> 'Gifts') ? $1 ORDER BY d.path LIMIT $2"};
 constexpr PgStatement kAccount{
     "console_account",
     "SELECT a.uid, a.email, a.provider, a.created_at, (SELECT max(expires_at) FROM refresh_tokens r WHERE r.uid = "
@@ -176,6 +182,20 @@ std::optional<std::optional<DocumentRow>> PgConsoleQueries::document(const std::
     std::optional<DocumentRow> row;
     if (rows.rows() == 1) row = document_row(rows, 0, true);
     return row;
+  });
+}
+
+std::optional<std::vector<PlayerRow>> PgConsoleQueries::redeemers(const std::string& card_id, std::size_t limit) {
+  return read<std::vector<PlayerRow>>([&](PgConnection& db) {
+    PgResult rows = db.run(kRedeemers, {card_id, std::to_string(limit)});
+    std::vector<PlayerRow> out;
+    for (int row = 0; row < rows.rows(); ++row) {
+      PlayerRow player;
+      player.uid = rows.text(row, 0);
+      player.name = text_of(rows, row, 1);
+      out.push_back(std::move(player));
+    }
+    return out;
   });
 }
 

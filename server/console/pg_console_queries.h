@@ -24,6 +24,7 @@ class PgConsoleQueries : public ConsoleQueries {
   std::optional<std::vector<DocumentRow>> documents(const std::string& prefix, const std::string& after,
                                                     std::size_t limit) override;
   std::optional<std::optional<DocumentRow>> document(const std::string& path) override;
+  std::optional<std::vector<PlayerRow>> redeemers(const std::string& card_id, std::size_t limit) override;
   std::optional<std::string> operator_hash(const std::string& name) override;
   void set_operator(const std::string& name, const std::string& hash, Done done) override;
   std::optional<bool> disabled(const std::string& uid) override;

@@ -46,6 +46,11 @@ constexpr const char* kByName =
     VORKAN_PLAYER_COLUMNS VORKAN_NAME_KEY ", path FROM docs JOIN accounts a ON a.uid = substr(path, 6) "
     "WHERE " VORKAN_PROFILES " AND " VORKAN_NAME_KEY " >= ?1 AND " VORKAN_NAME_KEY " < ?2 AND (" VORKAN_NAME_KEY
     ", path) > (?3, ?4) ORDER BY " VORKAN_NAME_KEY ", path LIMIT ?5";
+// Every profile is read: a gift card's page, not a search.
+constexpr const char* kRedeemers =
+    "SELECT substr(path, 6), " VORKAN_MEMBER("Name") " FROM docs WHERE " VORKAN_PROFILES " AND json_valid(body) AND "
+    "json_type(body, '$.Gifts') = 'array' AND EXISTS(SELECT 1 FROM json_each(body, '$.Gifts') WHERE value = ?1) "
+    "ORDER BY path LIMIT ?2";
 constexpr const char* kAccount =
     "SELECT a.uid, a.email, a.provider, a.created_at, (SELECT max(expires_at) FROM refresh_tokens r WHERE r.uid = "
     "a.uid), EXISTS(SELECT 1 FROM console_disabled d WHERE d.uid = a.uid) FROM accounts a WHERE a.uid = ?1";
@@ -160,6 +165,25 @@ std::optional<std::optional<DocumentRow>> SqliteConsoleQueries::document(const s
     if (rc == SQLITE_DONE) return std::optional<DocumentRow>();
     if (rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
     return document_row(q, true);
+  });
+}
+
+std::optional<std::vector<PlayerRow>> SqliteConsoleQueries::redeemers(const std::string& card_id,
+                                                                      std::size_t limit) {
+  return read<std::vector<PlayerRow>>([&](sqlite3* db) -> std::optional<std::vector<PlayerRow>> {
+    Statement q(db, kRedeemers);
+    q.bind(1, card_id);
+    q.bind(2, static_cast<long long>(limit));
+    std::vector<PlayerRow> rows;
+    int rc;
+    while ((rc = q.step()) == SQLITE_ROW) {
+      PlayerRow row;
+      row.uid = q.text(0);
+      row.name = q.text(1);
+      rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+    return rows;
   });
 }
 

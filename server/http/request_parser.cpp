@@ -15,6 +15,8 @@ RequestParser::RequestParser(Request& into, std::uint64_t body_limit, std::uint3
   request_.origin.clear();
   request_.host.clear();
   request_.x_console.clear();
+  request_.if_match.reset();
+  request_.if_none_match.reset();
   request_.body.clear();
   this->body_limit(body_limit);
   this->header_limit(header_limit);
@@ -43,6 +45,16 @@ void keep_first(std::string& into, bool& seen, beast::string_view value) {
   into.assign(value.data(), value.size());
 }
 
+// Adds one header's value to a list header (repeats join as one list).
+void add_to_list(std::optional<std::string>& list, beast::string_view value) {
+  if (list) {
+    *list += ", ";
+    list->append(value.data(), value.size());
+  } else {
+    list.emplace(value.data(), value.size());
+  }
+}
+
 }  // namespace
 
 void RequestParser::on_field_impl(http::field name, string_view name_text, string_view value, error_code&) {
@@ -61,6 +73,8 @@ void RequestParser::on_field_impl(http::field name, string_view name_text, strin
       if (!request_.cookie.empty()) request_.cookie += "; ";
       request_.cookie.append(value.data(), value.size());
       return;
+    case http::field::if_match: add_to_list(request_.if_match, value); return;
+    case http::field::if_none_match: add_to_list(request_.if_none_match, value); return;
     default:
       if (beast::iequals(name_text, "X-Console")) keep_first(request_.x_console, has_x_console_, value);
       return;

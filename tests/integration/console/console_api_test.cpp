@@ -49,11 +49,11 @@ class ConsoleClient {
                  std::vector<std::string> headers = {}) {
     if (!cookie_.empty()) headers.push_back("Cookie: vorkan_console=" + cookie_);
     if (method != "GET") headers.push_back("X-Console: 1");
-    return http_.send_with(method, path, body, headers);
+    return http_.send(method, path, body, "", headers);
   }
   HttpReply sign_in(const nlohmann::json& body) {
     HttpReply reply = call("POST", "/console/api/session", body.dump());
-    const std::string set_cookie = reply.header("Set-Cookie");
+    const std::string set_cookie = reply.header("set-cookie").value_or("");
     const auto start = set_cookie.find('=') + 1;
     if (reply.status == 200) cookie_ = set_cookie.substr(start, set_cookie.find(';') - start);
     return reply;
@@ -121,13 +121,13 @@ TEST_F(ConsoleApiTest, SignInAnswersAndTheCookieKeepsToTheConsole) {
   for (const auto& c : cases) {
     HttpReply reply = other.call("POST", "/console/api/session", c.body.dump());
     EXPECT_EQ(reply.status, c.status) << c.body;
-    EXPECT_EQ(reply.header("Cache-Control"), "no-store");
-    EXPECT_EQ(reply.header("Content-Security-Policy"), kPolicy);
-    if (c.status != 200) EXPECT_EQ(reply.header("Set-Cookie"), "");
+    EXPECT_EQ(reply.header("cache-control").value_or(""), "no-store");
+    EXPECT_EQ(reply.header("content-security-policy").value_or(""), kPolicy);
+    if (c.status != 200) EXPECT_EQ(reply.header("set-cookie").value_or(""), "");
   }
   HttpReply reply = other.sign_in_admin();
   EXPECT_EQ(reply.json()["operator"], "admin");
-  const std::string set_cookie = reply.header("Set-Cookie");
+  const std::string set_cookie = reply.header("set-cookie").value_or("");
   EXPECT_NE(set_cookie.find("; Path=/console; HttpOnly; SameSite=Strict"), std::string::npos) << set_cookie;
   EXPECT_EQ(other.cookie().size(), 43u);  // 256 random bits, URL-safe base64
   EXPECT_EQ(other.call("GET", "/console/api/session").json()["operator"], "admin");
@@ -191,13 +191,13 @@ TEST_F(ConsoleApiTest, RequestsWithoutTheSessionOrFromAnotherPageChangeNothing) 
                                                                                server.MetricsUrl().rfind(':') + 1)},
        403},
   };
-  for (const auto& c : cases) EXPECT_EQ(raw.send_with("POST", path, "", c.headers).status, c.status) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(raw.send("POST", path, "", "", c.headers).status, c.status) << c.what;
   for (const char* read : {"/console/api/players", "/console/api/audit", "/console/api/health"})
     EXPECT_EQ(raw.get(read).status, 401) << read;
   EXPECT_FALSE(player_page(p.uid)["account"]["disabled"]);
   EXPECT_TRUE(audit().empty());
   // The same change from the console's own origin goes through.
-  EXPECT_EQ(raw.send_with("POST", path, "", {cookie, "X-Console: 1", "Origin: " + server.MetricsUrl()}).status, 200);
+  EXPECT_EQ(raw.send("POST", path, "", "", {cookie, "X-Console: 1", "Origin: " + server.MetricsUrl()}).status, 200);
   EXPECT_TRUE(player_page(p.uid)["account"]["disabled"]);
 }
 
@@ -326,9 +326,41 @@ TEST_F(ConsoleApiTest, ThePlayerPageShowsTheAccountProfileAndItems) {
   EXPECT_EQ(page["account"]["provider"], "Vorkan");
   EXPECT_TRUE(page["account"]["last_sign_in"].is_number());
   EXPECT_EQ(page["profile"]["Name"], "<img src=x onerror=alert(1)>");
-  EXPECT_TRUE(page["items"].contains("9"));
+  ASSERT_TRUE(page["items"].contains("9"));
+  EXPECT_FALSE(page["items"]["9"].get<std::string>().empty());  // the store's name of item 9
   EXPECT_EQ(console.call("GET", "/console/api/players/" + p.uid + "/photo").status, 404);
   EXPECT_EQ(console.call("GET", "/console/api/players/no-such-player").status, 404);
+}
+
+TEST_F(ConsoleApiTest, GiftCardsAreMadeOnceAndListedWithTheirRedemptions) {
+  const auto made = console.call("POST", "/console/api/gifts", R"({"code":"SUMMER","card_id":"VORKAN-GIFT-2"})");
+  ASSERT_EQ(made.status, 200) << made.body;
+  EXPECT_EQ(made.json()["code"], "summer");  // the key the game looks the typed code up by
+  const std::pair<const char*, long> refused[] = {
+      {R"({"code":"summer","card_id":"VORKAN-GIFT-1"})", 409},
+      {R"({"code":"","card_id":"VORKAN-GIFT-1"})", 400},
+      {R"({"code":"a/b","card_id":"VORKAN-GIFT-1"})", 400},
+      {R"({"code":"winter","card_id":"NOT-A-CARD"})", 400},
+      {R"({"code":5,"card_id":"VORKAN-GIFT-1"})", 400},
+      {R"({"code":"winter","card_id":"VORKAN-GIFT-1","members":"many"})", 400},
+  };
+  for (const auto& [body, status] : refused) EXPECT_EQ(console.call("POST", "/console/api/gifts", body).status, status) << body;
+
+  // A player who redeemed the card has its card ID in the profile's Gifts.
+  const Player p = player_named("Gift Taker", "7000000001");
+  auto profile = game.get("/db/User/" + p.uid, bearer(p.id_token)).json();
+  profile["Gifts"] = {"VORKAN-GIFT-2"};
+  ASSERT_EQ(game.put("/db/User/" + p.uid, profile.dump(), bearer(p.id_token)).status, 200);
+  const auto listed = console.call("GET", "/console/api/gifts").json();
+  ASSERT_EQ(listed["gifts"].size(), 1u) << listed;
+  const auto& gift = listed["gifts"][0];
+  EXPECT_EQ(gift["code"], "summer");
+  EXPECT_EQ(gift["card_id"], "VORKAN-GIFT-2");
+  EXPECT_EQ(gift["item"], "20");
+  ASSERT_EQ(gift["redemptions"].size(), 1u);
+  EXPECT_EQ(gift["redemptions"][0]["uid"], p.uid);
+  EXPECT_EQ(gift["redemptions"][0]["name"], "Gift Taker");
+  EXPECT_EQ(audit()[0]["action"], "gift_create");
 }
 
 TEST_F(ConsoleApiTest, DocumentsAreListedByPathWithTheirVersionAndChecksum) {
@@ -376,11 +408,11 @@ TEST_F(ConsoleApiTest, TheConsoleFilesAreServedWithTheirTypesAndHeaders) {
   for (const auto& c : cases) {
     HttpReply reply = raw.get(c.path);
     EXPECT_EQ(reply.status, c.status) << c.path;
-    EXPECT_EQ(reply.header("Content-Security-Policy"), kPolicy) << c.path;
-    EXPECT_EQ(reply.header("X-Content-Type-Options"), "nosniff") << c.path;
-    EXPECT_EQ(reply.header("Referrer-Policy"), "no-referrer") << c.path;
+    EXPECT_EQ(reply.header("content-security-policy").value_or(""), kPolicy) << c.path;
+    EXPECT_EQ(reply.header("x-content-type-options").value_or(""), "nosniff") << c.path;
+    EXPECT_EQ(reply.header("referrer-policy").value_or(""), "no-referrer") << c.path;
     if (c.status != 200) continue;
-    EXPECT_EQ(reply.header("Content-Type"), c.type) << c.path;
+    EXPECT_EQ(reply.header("content-type").value_or(""), c.type) << c.path;
     EXPECT_EQ(reply.body, c.body) << c.path;
   }
   // The game's port serves no console.
