@@ -17,19 +17,27 @@ describe('gift cards', {skip}, () => {
       const {page} = tab;
       await visit(page, '#/gifts', '#gift-form');
       await page.type('#gift-code', code);
-      await page.select('#gift-kind', 'item');
-      await page.$eval('#gift-amount', (n) => { n.value = '18'; });
-      await page.$eval('#gift-count', (n) => { n.value = '3'; });
+      await page.type('#gift-card-id', 'VORKAN-GIFT-2');
       await page.click('#create-gift');
-      const row = (c) => [...document.querySelectorAll('#gifts tbody tr')].find((r) => r.cells[0].textContent === c);
+      // The card is listed under the key the game looks the typed code up by.
+      const row = (c) => [...document.querySelectorAll('#gifts tbody tr')].find((r) => r.cells[0].textContent.toUpperCase() === c);
       await page.waitForFunction(row, {}, code);
+      const listed = await page.evaluate((c) => [...document.querySelectorAll('#gifts tbody tr')]
+        .find((r) => r.cells[0].textContent.toUpperCase() === c).innerText, code);
+      assert.match(listed, /VORKAN-GIFT-2/);
+      assert.match(listed, /nobody yet/);
+
+      // A second card under the same code is refused and says so.
+      await page.type('#gift-code', code);
+      await page.click('#create-gift');
+      await page.waitForFunction(() => document.querySelector('.status.error')?.textContent.length > 0);
 
       const redeemed = await player.bot('redeem', ['--code', code]);
-      assert.match(redeemed.lastLine, /^ok gift=\S+ .* item=18$/);
+      assert.match(redeemed.lastLine, /^ok gift=VORKAN-GIFT-2 .* item=20$/);
 
       await page.click('#refresh-gifts');
       await page.waitForFunction((c, uid) => {
-        const r = [...document.querySelectorAll('#gifts tbody tr')].find((x) => x.cells[0].textContent === c);
+        const r = [...document.querySelectorAll('#gifts tbody tr')].find((x) => x.cells[0].textContent.toUpperCase() === c);
         return r?.querySelector(`a[href="#/players/${uid}"]`);
       }, {}, code, player.uid);
       const link = await page.$eval(`#gifts a[href="#/players/${player.uid}"]`, (a) => a.textContent);
