@@ -6,7 +6,7 @@ import {describe, test, before} from 'node:test';
 import assert from 'node:assert/strict';
 import {consoleFixture, skip} from './support/fixture.mjs';
 import {desktop, phone, visit} from './support/browser.mjs';
-import {request} from './support/http.mjs';
+import {request, session} from './support/http.mjs';
 import {differsFromReference, keep} from './support/reference.mjs';
 
 describe('pages', {skip}, () => {
@@ -22,6 +22,10 @@ describe('pages', {skip}, () => {
     const put = await request(`${fixture.server.base}/db/${card.path}`,
       {method: 'PUT', headers: {Authorization: `Admin ${fixture.server.key}`}, body: card.record});
     assert.equal(put.status, 200, JSON.stringify(put.body));
+    const {cookie} = await session(fixture.server.console, fixture.server.key);
+    const made = await request(new URL('api/gifts', fixture.server.console),
+      {method: 'POST', headers: {'X-Console': '1', Cookie: cookie}, body: {code: 'SPRING-2027', card_id: 'VORKAN-GIFT-1', limited: true, members: 50}});
+    assert.equal(made.status, 200, JSON.stringify(made.body));
   });
 
   // Each page: its hash, and what shows that it has loaded.
@@ -31,7 +35,7 @@ describe('pages', {skip}, () => {
     {name: 'documents', hash: '#/documents?prefix=User%2F', ready: '#documents table'},
     {name: 'document', hash: () => `#/documents?path=${encodeURIComponent(`User/${players[0].uid}`)}`, ready: '#document pre'},
     {name: 'gift-card-document', hash: cardHash, ready: '#document pre'},
-    {name: 'gifts', hash: '#/gifts', ready: '#gift-form'},
+    {name: 'gifts', hash: '#/gifts', ready: '#gifts table'},
     {name: 'rooms', hash: '#/rooms', ready: '#rooms-updated:not(:empty)'},
     {name: 'ads', hash: '#/ads', ready: '#fill-rate-chart canvas'},
     {name: 'health', hash: '#/health', ready: '#connections-chart canvas'},
