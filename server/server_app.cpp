@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 #include "server/ads/ad_handlers.h"
@@ -26,6 +27,7 @@
 #include "server/metrics/metrics.h"
 #include "server/relay/relay.h"
 #include "server/relay/relay_directory_routes.h"
+#include "server/relay/redis_connection.h"
 #include "server/relay/relay_registry.h"
 #include "server/relay/relay_routes.h"
 #include "server/store/db_handlers.h"
@@ -65,12 +67,18 @@ ServiceHistory::Readings service_readings(const Metrics& metrics, const AdCounts
   return readings;
 }
 
-// The rooms of the relay run inside the server, when there is one.
-std::vector<ConsoleRoom> relay_rooms(const relay::Relay* room_relay) {
+// The rooms of every relay the server knows: those of the Redis directory
+// when there is one, else those of the relay run inside the server.
+std::vector<ConsoleRoom> relay_rooms(const relay::Relay* room_relay, relay::RedisConnection* directory) {
   std::vector<ConsoleRoom> rooms;
-  if (!room_relay) return rooms;
-  const std::string address = format_listen_address(room_relay->config().host, room_relay->port());
-  for (auto& room : room_relay->rooms()) rooms.push_back({std::move(room.name), room.players, room.age_s, address});
+  if (directory) {
+    for (auto& entry : relay::live_relays(*directory).value_or(std::vector<relay::RelayEntry>{}))
+      for (auto& room : entry.room_list)
+        rooms.push_back({std::move(room.name), room.players, room.age_s, entry.address()});
+  } else if (room_relay) {
+    const std::string address = format_listen_address(room_relay->config().host, room_relay->port());
+    for (auto& room : room_relay->rooms()) rooms.push_back({std::move(room.name), room.players, room.age_s, address});
+  }
   return rooms;
 }
 
@@ -163,6 +171,9 @@ int run_server(const ServerConfig& config, GameCatalog catalog) {
     ConsoleSessions console_sessions{std::chrono::seconds(config.console_idle_timeout_seconds)};
     ConsoleOrigins console_origins(metrics_config.listen.host, config.console_behind_tls);
     const ConsoleFiles console_files(config.console_files_dir);
+    std::unique_ptr<relay::RedisConnection> directory;
+    if (!config.redis.empty()) directory = std::make_unique<relay::RedisConnection>(config.redis);
+    std::mutex directory_mutex;
     ServiceHistory history([&metrics, &ads] { return service_readings(metrics, ads.counts()); },
                            [&clock] { return clock.now_seconds(); });
     add_console_routes(
@@ -176,7 +187,11 @@ int run_server(const ServerConfig& config, GameCatalog catalog) {
               if (SharedAdCounts* shared = ads.counts().shared()) return shared->totals();
               return ads.counts().table();
             },
-            [&room_relay] { return relay_rooms(room_relay.get()); }, std::move(catalog), clock,
+            [&room_relay, &directory, &directory_mutex] {
+              std::lock_guard lock(directory_mutex);  // one connection, asked by one request at a time
+              return relay_rooms(room_relay.get(), directory.get());
+            },
+            std::move(catalog), clock,
             config.console_behind_tls});
     Metrics scrapes;  // the metrics port's own requests, not shown
     HttpServer metrics_http(metrics_config, metrics_router, scrapes);
