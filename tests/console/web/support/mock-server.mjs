@@ -13,6 +13,7 @@ const port = Number(process.argv[3] ?? 0);
 const csp = "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data: blob:; connect-src 'self'; font-src 'self'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'";
 const sessions = new Set();
 const now = () => Math.floor(Date.now() / 1000);
+const versionOf = (p) => String(p.version).padStart(16, '0');
 const players = [
   {uid: 'u0001aaaa', email: 'omar@river.test', name: 'Omar', short_id: '1000000001'},
   {uid: 'u0002bbbb', email: 'huda@river.test', name: 'هدى', short_id: '1000000002'},
@@ -22,7 +23,9 @@ const players = [
     Gender: 77, Country: 3, Level: 1, Fish: 2500, Diamond: 10, Emerald: 0, Purchases: ['11', '18'], FriendsRequsts: [],
     Friends: ['u0002bbbb'], NumberOfWins: 0, ProbabilityOfWin: 0, Wins: 2, Lose: 1, InvitePlayers: {ID: '', InviteTime: ''}, Gifts: []},
   version: 1, locked: false, disabled: false}));
-const gifts = [{code: 'SUMMER-2026', item: 18, count: 5, redemptions: [{uid: 'u0001aaaa', name: 'Omar', time: now() - 3000}]}];
+const cards = {'VORKAN-GIFT-1': {item: '18', diamonds: 10, fish: 2500}, 'VORKAN-GIFT-2': {item: '20', diamonds: 10, fish: 2500}};
+const gifts = [{code: 'summer-2026', card_id: 'VORKAN-GIFT-1', limited: false, members: 0, ...cards['VORKAN-GIFT-1'],
+  redemptions: [{uid: 'u0001aaaa', name: 'Omar', time: null}]}];
 const audit = [];
 const t = Array.from({length: 60}, (_, i) => now() - (59 - i) * 60);
 
@@ -58,16 +61,16 @@ async function api(req, res, path, url, body) {
     const p = player(m[1]);
     if (!p) return error(res, 404, 'no such player');
     return send(res, 200, {account: {uid: p.uid, email: p.email, created: p.created, last_sign_in: p.last_sign_in, provider: 'password', locked: p.locked, disabled: p.disabled},
-      profile: p.profile, version: `"${p.version}"`, items: {11: 'Red boat', 18: 'Straw hat'}});
+      profile: p.profile, version: versionOf(p), items: {11: 'Red boat', 18: 'Straw hat'}});
   }
   if ((m = /^players\/([^/]+)\/photo$/.exec(path))) return error(res, 404, 'no photo');
   if ((m = /^players\/([^/]+)\/profile$/.exec(path))) {
     const p = player(m[1]);
-    if (body.version !== `"${p.version}"`) return error(res, 412, 'The profile was changed meanwhile. Reload it and edit again.', {version: `"${p.version}"`});
+    if (body.version !== versionOf(p)) return error(res, 412, 'The profile was changed meanwhile. Reload it and edit again.', {version: versionOf(p)});
     audit.push({time: now(), operator: 'admin', action: 'edit', target: p.uid, before: {[body.field]: p.profile[body.field]}, after: {[body.field]: body.value}});
     p.profile[body.field] = body.value;
     p.version += 1;
-    return send(res, 200, {version: `"${p.version}"`});
+    return send(res, 200, {version: versionOf(p)});
   }
   if ((m = /^players\/([^/]+)\/(unlock|signout|disable|enable)$/.exec(path))) {
     const p = player(m[1]);
@@ -76,15 +79,21 @@ async function api(req, res, path, url, body) {
     return send(res, 200, {});
   }
   if (path === 'documents') {
-    return send(res, 200, {documents: players.map((p) => ({path: `User/${p.uid}`, size: 420, version: `"${p.version}"`, checksum_ok: true})), next: null});
+    return send(res, 200, {documents: players.map((p) => ({path: `User/${p.uid}`, size: 420, version: versionOf(p), checksum_ok: true})), next: null});
   }
   if (path === 'document') {
     const p = players.find((x) => `User/${x.uid}` === url.searchParams.get('path'));
-    return p ? send(res, 200, {path: `User/${p.uid}`, text: JSON.stringify(p.profile), size: 420, version: `"${p.version}"`, checksum_ok: true}) : error(res, 404, 'no such document');
+    return p ? send(res, 200, {path: `User/${p.uid}`, text: JSON.stringify(p.profile), size: 420, version: versionOf(p), checksum_ok: true}) : error(res, 404, 'no such document');
   }
   if (path === 'gifts') {
-    if (req.method === 'POST') { gifts.push({...body, redemptions: []}); return send(res, 200, {}); }
-    return send(res, 200, {gifts});
+    if (req.method === 'POST') {
+      const code = String(body.code ?? '').toLowerCase();
+      if (!code || !cards[body.card_id]) return error(res, 400, 'No such card.');
+      if (gifts.some((g) => g.code === code)) return error(res, 409, 'A gift card with this code exists already.');
+      gifts.push({code, card_id: body.card_id, limited: !!body.limited, members: body.members ?? 0, ...cards[body.card_id], redemptions: []});
+      return send(res, 200, {code});
+    }
+    return send(res, 200, {gifts, next: null});
   }
   if (path === 'rooms') return send(res, 200, {rooms: [{name: 'race-7f3a', players: 2, age_s: 42, relay: '127.0.0.1:47410'}]});
   if (path === 'ads') {
