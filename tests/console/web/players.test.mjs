@@ -8,28 +8,41 @@ import {visit, textOf} from './support/browser.mjs';
 describe('players', {skip}, () => {
   const fixture = consoleFixture();
 
-  test('a wrong key is refused on the form and the right one signs in', async () => {
-    const tab = await fixture.open();
-    try {
-      await tab.page.type('#admin-key', `${fixture.server.key}x`);
-      await tab.page.click('#sign-in');
-      await tab.page.waitForFunction(() => document.querySelector('.status.error')?.textContent.length > 0);
-      assert.equal(await tab.page.$('#page-players'), null);
-      await tab.page.$eval('#admin-key', (input) => { input.value = ''; });
-      await tab.page.type('#admin-key', fixture.server.key);
-      await tab.page.click('#sign-in');
-      await tab.page.waitForSelector('#page-players');
-      assert.equal(await textOf(tab.page, '.operator-name'), 'admin');
-      // The session outlives a reload; signing out ends it.
-      await tab.page.reload({waitUntil: 'networkidle0'});
-      await tab.page.waitForSelector('#page-players');
-      await tab.page.click('#sign-out');
-      await tab.page.waitForSelector('#sign-in-form');
-      await tab.page.reload({waitUntil: 'networkidle0'});
-      await tab.page.waitForSelector('#sign-in-form');
-      assert.deepEqual(tab.seen.problems, []);
-    } finally {
-      await tab.close();
+  // Ways to sign in: the form's fields, right and wrong, and who it signs in as.
+  const signIns = [
+    {how: 'the admin key', fill: (f) => ({'#admin-key': f.server.key}), operator: 'admin'},
+    {how: 'a wrong admin key', fill: (f) => ({'#admin-key': `${f.server.key}x`})},
+    {how: 'an operator\'s password', operatorForm: true, fill: () => ({'#operator': 'river.ops', '#password': 'long-enough-1'}), operator: 'river.ops'},
+    {how: 'a wrong operator password', operatorForm: true, fill: () => ({'#operator': 'river.ops', '#password': 'long-enough-2'})},
+  ];
+
+  test('the sign-in form lets in the admin key and operators, and nothing else', async () => {
+    await fixture.server.addOperator('river.ops', 'long-enough-1');
+    for (const way of signIns) {
+      const tab = await fixture.open();
+      try {
+        const {page} = tab;
+        if (way.operatorForm) await page.click('#sign-in-mode');
+        for (const [field, text] of Object.entries(way.fill(fixture))) await page.type(field, text);
+        await page.click('#sign-in');
+        if (!way.operator) {
+          await page.waitForFunction(() => document.querySelector('.status.error')?.textContent.length > 0);
+          assert.equal(await page.$('#page-players'), null, way.how);
+          continue;
+        }
+        await page.waitForSelector('#page-players');
+        assert.equal(await textOf(page, '.operator-name'), way.operator, way.how);
+        // The session outlives a reload; signing out ends it.
+        await page.reload({waitUntil: 'networkidle0'});
+        await page.waitForSelector('#page-players');
+        await page.click('#sign-out');
+        await page.waitForSelector('#sign-in-form');
+        await page.reload({waitUntil: 'networkidle0'});
+        await page.waitForSelector('#sign-in-form');
+        assert.deepEqual(tab.seen.problems, [], way.how);
+      } finally {
+        await tab.close();
+      }
     }
   });
 

@@ -9,6 +9,7 @@ export const paths = {
   root,
   server: process.env.VORKAN_SERVER_BIN ?? resolve(build, 'apps/vorkan-server/vorkan-server'),
   game: process.env.VORKAN_GAME_BIN ?? resolve(build, 'apps/vorkan/vorkan'),
+  admin: process.env.VORKAN_ADMIN_BIN ?? resolve(build, 'apps/vorkan-admin/vorkan-admin'),
   consoleFiles: process.env.VORKAN_CONSOLE_FILES ?? resolve(build, 'console'),
   chromium: process.env.VORKAN_CHROMIUM ?? '/usr/bin/chromium',
   references: resolve(root, 'tests/console/web/reference'),

@@ -4,13 +4,14 @@ import {spawn} from 'node:child_process';
 
 const running = new Set();
 
-// Runs a program to its end within `seconds`; {code, out, err, lastLine}.
-// `started(child)` hears of the child at once.
-export function run(binary, args, {seconds = 120, started = () => {}} = {}) {
+// Runs a program to its end within `seconds`, with `input` on its stdin;
+// {code, out, err, lastLine}. `started(child)` hears of the child at once.
+export function run(binary, args, {seconds = 120, started = () => {}, input} = {}) {
   return new Promise((resolve) => {
-    const child = spawn(binary, args, {stdio: ['ignore', 'pipe', 'pipe']});
+    const child = spawn(binary, args, {stdio: [input === undefined ? 'ignore' : 'pipe', 'pipe', 'pipe']});
     running.add(child);
     started(child);
+    if (input !== undefined) child.stdin.end(input);
     let out = '';
     let err = '';
     child.stdout.on('data', (d) => { out += d; });

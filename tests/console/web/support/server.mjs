@@ -6,7 +6,7 @@ import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {randomBytes} from 'node:crypto';
-import {start, stop} from './processes.mjs';
+import {run, start, stop} from './processes.mjs';
 import {paths} from './paths.mjs';
 
 // Why the console cannot be tested against this server, or null.
@@ -18,7 +18,7 @@ export function missingConsole() {
   return help.includes('--console-files') ? null : 'the server has no operator console';
 }
 
-// Starts the server; {base, console, key, data, stop()}. `flags` go after the
+// Starts the server; {base, console, key, data, addOperator(), stop()}. `flags` go after the
 // fixed ones (--relay, --ads-fill, ...).
 export async function startServer(flags = []) {
   const folder = mkdtempSync(join(tmpdir(), 'vorkan-console-test-'));
@@ -38,6 +38,12 @@ export async function startServer(flags = []) {
     key,
     data: folder,
     output: server.output,
+    // Adds a console operator with vorkan-admin, the password on its stdin.
+    async addOperator(name, password) {
+      const r = await run(paths.admin, ['--admin-key-file', keyFile, 'operator', 'add', name,
+        '--console', new URL(server.value.console).origin], {input: `${password}\n`, seconds: 60});
+      if (r.code !== 0) throw new Error(`operator add ${name}: ${r.out}${r.err}`);
+    },
     async stop() {
       await stop(server.child);
       rmSync(folder, {recursive: true, force: true});
