@@ -42,6 +42,15 @@ describe('gift cards', {skip}, () => {
       }, {}, code, player.uid);
       const link = await page.$eval(`#gifts a[href="#/players/${player.uid}"]`, (a) => a.textContent);
       assert.equal(link, 'Omar');
+
+      // The player's page lists the card and the boat it granted, by the item's name.
+      await page.click(`#gifts a[href="#/players/${player.uid}"]`);
+      await page.waitForSelector('#purchases li');
+      const bought = await page.$$eval('#purchases li', (items) => items.map((li) => li.textContent));
+      const boat = bought.find((text) => text.endsWith('#20'));
+      assert.ok(boat, bought.join(', '));
+      assert.doesNotMatch(boat, /^item 20/, 'the item is named');
+      assert.match(await page.$eval('#redeemed-gifts', (n) => n.textContent), /VORKAN-GIFT-2/);
       assert.deepEqual(tab.seen.problems, []);
     } finally {
       await tab.close();

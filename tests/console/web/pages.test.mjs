@@ -8,6 +8,7 @@ import {consoleFixture, skip} from './support/fixture.mjs';
 import {desktop, phone, visit} from './support/browser.mjs';
 import {request, session} from './support/http.mjs';
 import {differsFromReference, keep} from './support/reference.mjs';
+import {paths} from './support/paths.mjs';
 
 describe('pages', {skip}, () => {
   const fixture = consoleFixture();
@@ -18,7 +19,7 @@ describe('pages', {skip}, () => {
 
   before(async () => {
     if (skip) return;
-    players = [await fixture.player('Omar'), await fixture.player('هدى')];
+    players = [await fixture.player('Omar'), await fixture.player('هدى', {photo: `${paths.root}/assets/ads/river-fish.png`})];
     const put = await request(`${fixture.server.base}/db/${card.path}`,
       {method: 'PUT', headers: {Authorization: `Admin ${fixture.server.key}`}, body: card.record});
     assert.equal(put.status, 200, JSON.stringify(put.body));
@@ -31,7 +32,9 @@ describe('pages', {skip}, () => {
   // Each page: its hash, and what shows that it has loaded.
   const pages = [
     {name: 'players', hash: '#/players', ready: '#players table'},
-    {name: 'player', hash: () => `#/players/${players[1].uid}`, ready: '#profile dd[data-field="Fish"]'},
+    // The player with a photo: it must have loaded, through the page's own rules.
+    {name: 'player', hash: () => `#/players/${players[1].uid}`, ready: '#photo img.photo:not([hidden])',
+      check: (page) => page.$eval('#photo img.photo', (img) => img.complete && img.naturalWidth > 0)},
     {name: 'documents', hash: '#/documents?prefix=User%2F', ready: '#documents table'},
     {name: 'document', hash: () => `#/documents?path=${encodeURIComponent(`User/${players[0].uid}`)}`, ready: '#document pre'},
     {name: 'gift-card-document', hash: cardHash, ready: '#document pre'},
@@ -52,6 +55,7 @@ describe('pages', {skip}, () => {
         for (const page of pages) {
           await visit(tab.page, typeof page.hash === 'function' ? page.hash() : page.hash, page.ready);
           await tab.page.waitForNetworkIdle({idleTime: 300});
+          if (page.check) assert.ok(await page.check(tab.page), `${page.name}: ${page.check}`);
           const width = await tab.page.evaluate(() => document.documentElement.scrollWidth);
           assert.ok(width <= viewport.width, `${page.name} is ${width} px wide on a ${viewport.width} px screen`);
           keep(`${page.name}-${size}`, await tab.page.screenshot({fullPage: true}));

@@ -88,17 +88,13 @@ export function playerPage(uid) {
       }, action.label))));
   }
 
+  // The stored photo when there is one (whatever the profile's avatar flag
+  // says), else the built-in avatar's number.
   function photoPanel(profile) {
-    const panel = el('section', {class: 'panel', id: 'photo'}, el('h2', {}, 'Photo'));
-    if (profile?.IsThereAvatar) {
-      panel.append(el('p', {class: 'empty'}, `Built-in avatar ${profile.Avatar ?? 0}.`));
-      return panel;
-    }
-    const none = el('p', {class: 'empty', hidden: true}, 'No photo.');
+    const none = el('p', {class: 'empty', hidden: true}, `No photo; built-in avatar ${profile?.Avatar ?? 0}.`);
     const img = el('img', {class: 'photo', alt: 'The player\'s photo', src: photoUrl(uid)});
     img.addEventListener('error', () => { img.hidden = true; none.hidden = false; });
-    panel.append(img, none);
-    return panel;
+    return el('section', {class: 'panel', id: 'photo'}, el('h2', {}, 'Photo'), img, none);
   }
 
   function profilePanel(data, version) {
@@ -121,7 +117,7 @@ export function playerPage(uid) {
         profile.InvitePlayers?.ID
           ? el('p', {}, 'From ', playerLink(profile.InvitePlayers.ID), ' at ', profile.InvitePlayers.InviteTime || '—')
           : el('p', {class: 'empty'}, 'None.')),
-      listBlock('Gift cards redeemed', 'gifts', profile.Gifts, (card) => playerText(card)));
+      listBlock('Gift cards redeemed', 'redeemed-gifts', profile.Gifts, (card) => playerText(card)));
     const others = Object.keys(profile).filter((k) => !known.has(k));
     if (others.length) {
       panel.append(el('div', {class: 'block'}, el('h3', {}, 'Other fields'),

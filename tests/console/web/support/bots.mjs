@@ -28,11 +28,13 @@ export class Player {
     return result;
   }
 
-  // Signs up a new account; {uid, shortId, fish, email}.
-  async signUp(name, {country = 3} = {}) {
+  // Signs up a new account, with the picture file `photo` as its photo
+  // when given; {uid, shortId, fish, email}.
+  async signUp(name, {country = 3, photo} = {}) {
     serial += 1;
     this.email = `console${process.pid}-${serial}-${Date.now()}@river.test`;
-    const r = await this.bot('signup', ['--email', this.email, '--password', 'secret12', '--name', name, '--country', String(country)]);
+    const r = await this.bot('signup', ['--email', this.email, '--password', 'secret12', '--name', name, '--country', String(country),
+      ...(photo ? ['--photo', photo] : [])]);
     const m = /^ok uid=(\S+) uID=(\S*) fish=(-?\d+)/.exec(r.lastLine);
     if (!m) throw new Error(`no sign-up line: ${r.out}`);
     Object.assign(this, {uid: m[1], shortId: m[2], fish: Number(m[3])});

@@ -29,10 +29,10 @@ export function consoleFixture(flags = []) {
     await signIn(tab.page, fixture.server.key);
     return tab;
   };
-  fixture.player = async (name) => {
+  fixture.player = async (name, options) => {
     const p = new Player(fixture.server);
     fixture.players.push(p);
-    return p.signUp(name);
+    return p.signUp(name, options);
   };
   return fixture;
 }
