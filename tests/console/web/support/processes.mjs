@@ -68,16 +68,3 @@ export function stop(child, seconds = 10) {
 export function stopAll() {
   return Promise.all([...running].map((child) => stop(child)));
 }
-
-// Waits until `check()` gives a truthy value, polling every `every` ms, for
-// at most `seconds`; the value, or an error naming `what`.
-export async function until(what, check, {seconds = 30, every = 250} = {}) {
-  const deadline = Date.now() + seconds * 1000;
-  let last;
-  for (;;) {
-    try { last = await check(); } catch (error) { last = undefined; if (Date.now() > deadline) throw error; }
-    if (last) return last;
-    if (Date.now() > deadline) throw new Error(`${what}: not within ${seconds} s`);
-    await new Promise((r) => setTimeout(r, every));
-  }
-}
