@@ -114,9 +114,11 @@ function(vorkan_library name)
 endfunction()
 
 # Adds every folder below the current one, at any depth, that has its own
-# CMakeLists.txt (tests/, apps/ and bench/ mirror the tree this way).
+# CMakeLists.txt (tests/, apps/ and bench/ mirror the tree this way). npm's
+# node_modules folders are never part of the build.
 function(vorkan_add_folders_below)
   file(GLOB_RECURSE lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(FILTER lists EXCLUDE REGEX "(^|/)node_modules/")
   list(SORT lists)
   foreach(list_file ${lists})
     get_filename_component(dir ${list_file} DIRECTORY)

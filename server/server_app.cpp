@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 #include "server/ads/ad_handlers.h"
@@ -14,6 +15,11 @@
 #include "server/auth/google_verifier.h"
 #include "server/auth/password_hasher.h"
 #include "server/clock/wall_clock.h"
+#include "server/console/console_api.h"
+#include "server/console/console_files.h"
+#include "server/console/console_http.h"
+#include "server/console/console_sessions.h"
+#include "server/console/service_history.h"
 #include "server/http/http_server.h"
 #include "server/log/log.h"
 #include "server/http/router.h"
@@ -21,6 +27,7 @@
 #include "server/metrics/metrics.h"
 #include "server/relay/relay.h"
 #include "server/relay/relay_directory_routes.h"
+#include "server/relay/redis_connection.h"
 #include "server/relay/relay_registry.h"
 #include "server/relay/relay_routes.h"
 #include "server/store/db_handlers.h"
@@ -50,7 +57,32 @@ std::unique_ptr<relay::Relay> start_relay(const ServerConfig& server_config, con
   return room_relay;
 }
 
-// The listener of the operator's metrics: one thread, a few connections.
+// The counts a health sample reads: the requests of the public port and this server's ad requests and fills.
+ServiceHistory::Readings service_readings(const Metrics& metrics, const AdCounts& ads) {
+  ServiceHistory::Readings readings{metrics.totals()};
+  for (const auto& [key, row] : ads.table()) {
+    readings.ad_requests += row.counts[static_cast<std::size_t>(AdCount::Request)];
+    readings.ad_fills += row.counts[static_cast<std::size_t>(AdCount::Fill)];
+  }
+  return readings;
+}
+
+// The rooms of every relay the server knows: those of the Redis directory
+// when there is one, else those of the relay run inside the server.
+std::vector<ConsoleRoom> relay_rooms(const relay::Relay* room_relay, relay::RedisConnection* directory) {
+  std::vector<ConsoleRoom> rooms;
+  if (directory) {
+    for (auto& entry : relay::live_relays(*directory).value_or(std::vector<relay::RelayEntry>{}))
+      for (auto& room : entry.room_list)
+        rooms.push_back({std::move(room.name), room.players, room.age_s, entry.address()});
+  } else if (room_relay) {
+    const std::string address = format_listen_address(room_relay->config().host, room_relay->port());
+    for (auto& room : room_relay->rooms()) rooms.push_back({std::move(room.name), room.players, room.age_s, address});
+  }
+  return rooms;
+}
+
+// The listener of the operator's metrics and console: one thread, a few connections.
 ServerConfig operator_config(const ListenAddress& listen) {
   ServerConfig config;
   config.listen = listen;
@@ -62,7 +94,7 @@ ServerConfig operator_config(const ListenAddress& listen) {
 
 }  // namespace
 
-int run_server(const ServerConfig& config) {
+int run_server(const ServerConfig& config, GameCatalog catalog) {
   if (sodium_init() < 0) {
     std::cerr << "cannot initialise libsodium\n";
     return 1;
@@ -112,8 +144,9 @@ int run_server(const ServerConfig& config) {
       relay::add_relay_routes(router, *room_relay, false, config.relay_announce);
     }
     add_observability_routes(router, metrics, events, authenticator);
+    ConsoleQueries& console = store->console();
     add_auth_routes(router, AuthDependencies{accounts, hasher, signer, authenticator, google, dev_google.get(),
-                                             *by_account_and_address, *by_account, *by_address, clock,
+                                             *by_account_and_address, *by_account, *by_address, console, clock,
                                              config.token_lifetime_seconds,
                                              static_cast<std::int64_t>(config.refresh_lifetime_days) * 86400});
     ForeignWriteLimits foreign;
@@ -131,20 +164,53 @@ int run_server(const ServerConfig& config) {
     Router metrics_router;
     add_metrics_routes(metrics_router, metrics);
     const ServerConfig metrics_config = operator_config(config.metrics_listen);
+    auto operators_by_name_and_address =
+        store->failure_limit("console-operator-address", config.signin_max_failures, signin_window);
+    auto operators_by_address =
+        store->failure_limit("console-address", config.signin_max_failures_per_address, signin_window);
+    ConsoleSessions console_sessions{std::chrono::seconds(config.console_idle_timeout_seconds)};
+    ConsoleOrigins console_origins(metrics_config.listen.host, config.console_behind_tls);
+    const ConsoleFiles console_files(config.console_files_dir);
+    std::unique_ptr<relay::RedisConnection> directory;
+    if (!config.redis.empty()) directory = std::make_unique<relay::RedisConnection>(config.redis);
+    std::mutex directory_mutex;
+    ServiceHistory history([&metrics, &ads] { return service_readings(metrics, ads.counts()); },
+                           [&clock] { return clock.now_seconds(); });
+    add_console_routes(
+        metrics_router,
+        ConsoleDependencies{
+            console, documents, hasher, authenticator, console_sessions, console_origins, console_files,
+            *operators_by_name_and_address, *operators_by_address, *by_account, *by_account_and_address,
+            [&accounts](const std::string& uid, std::function<void(bool)> done) { accounts.revoke_all(uid, done); },
+            history,
+            [&ads]() -> std::optional<AdCountTable> {
+              if (SharedAdCounts* shared = ads.counts().shared()) return shared->totals();
+              return ads.counts().table();
+            },
+            [&room_relay, &directory, &directory_mutex] {
+              std::lock_guard lock(directory_mutex);  // one connection, asked by one request at a time
+              return relay_rooms(room_relay.get(), directory.get());
+            },
+            std::move(catalog), clock,
+            config.console_behind_tls});
     Metrics scrapes;  // the metrics port's own requests, not shown
     HttpServer metrics_http(metrics_config, metrics_router, scrapes);
 
     HttpServer http(config, router, metrics);
     std::uint16_t port = http.bind();
     const std::uint16_t metrics_port = metrics_http.bind();
+    console_origins.set_port(metrics_port);
     const std::string address = format_listen_address(config.listen.host, port);
+    const std::string operator_address = format_listen_address(metrics_config.listen.host, metrics_port);
     folder.publish_address(address);
-    std::cout << "listening on " << address << "\nmetrics on "
-              << format_listen_address(metrics_config.listen.host, metrics_port) << std::endl;
+    std::cout << "listening on " << address << "\nmetrics on " << operator_address
+              << "\noperator console on http://" << operator_address << "/console/" << std::endl;
+    history.start();
     std::thread metrics_thread([&metrics_http] { metrics_http.run(); });
     http.run();
     metrics_http.stop();
     metrics_thread.join();
+    history.stop();
     // Let work in flight finish while the I/O loops still exist to take the replies.
     hasher.stop();
     store->stop();

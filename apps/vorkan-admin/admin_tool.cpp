@@ -1,6 +1,7 @@
 #include "apps/vorkan-admin/admin_tool.h"
 
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 
 #include <nlohmann/json.hpp>
@@ -221,22 +223,59 @@ bool AdminStore::Read(const std::string& path, std::optional<std::string>* value
   return true;
 }
 
-bool AdminStore::AdStats(std::string* json, std::string* error) {
-  cloud::HttpRequest request;
-  request.url = cloud::JoinUrl(server_url_, "/ads/stats");
+bool AdminStore::SendWithKey(cloud::HttpRequest request, std::string* body, std::string* error) {
   auto task = cloud::SendAuthorized(http_, authorization_, std::move(request));
   if (!Settled(task, timeout_, error)) return false;
   if (auto failure = cloud::ReplyError(task.Result())) {
     SetError(error, *failure);
     return false;
   }
-  *json = task.Result().body;
+  if (body) *body = task.Result().body;
   return true;
+}
+
+bool AdminStore::AdStats(std::string* json, std::string* error) {
+  cloud::HttpRequest request;
+  request.url = cloud::JoinUrl(server_url_, "/ads/stats");
+  return SendWithKey(std::move(request), json, error);
+}
+
+bool AdminStore::PutOperator(const std::string& console_url, const std::string& name, const std::string& password,
+                             std::string* error) {
+  cloud::HttpRequest request;
+  request.method = "PUT";
+  request.url = cloud::JoinUrl(console_url, "/console/api/operators/" + name);
+  request.headers.emplace_back("Content-Type", "application/json");
+  request.body = nlohmann::json{{"password", password}}.dump();
+  return SendWithKey(std::move(request), nullptr, error);
 }
 
 bool AdminStore::Write(const std::string& path, std::string json, std::string* error) {
   auto task = store_->Root().Child(path).Write(std::move(json));
   return Settled(task, timeout_, error);
+}
+
+std::optional<std::string> ReadOperatorPassword(std::string* error) {
+  std::string password;
+  if (::isatty(STDIN_FILENO)) {
+    termios saved{};
+    ::tcgetattr(STDIN_FILENO, &saved);
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    std::fprintf(stderr, "password: ");
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    std::getline(std::cin, password);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    std::fprintf(stderr, "\n");
+  } else {
+    std::getline(std::cin, password);
+  }
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  if (password.empty()) {
+    SetError(error, "no password given (type it, or pass it on stdin)");
+    return std::nullopt;
+  }
+  return password;
 }
 
 }  // namespace admin

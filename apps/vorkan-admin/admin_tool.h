@@ -80,6 +80,11 @@ bool WriteExportFile(const std::filesystem::path& file, std::string_view text, s
 // `error`) for a reply that is not such JSON.
 std::optional<std::vector<std::string>> AdStatsLines(std::string_view stats_json, std::string* error);
 
+// A console operator's password as typed: read from the terminal without
+// echo, else the first line of stdin (without its line end); absent (with
+// the reason in `error`) when nothing was given.
+std::optional<std::string> ReadOperatorPassword(std::string* error);
+
 // A blocking client of the server's document store with the admin key.
 class AdminStore {
  public:
@@ -95,8 +100,15 @@ class AdminStore {
   bool Write(const std::string& path, std::string json, std::string* error);
   // The ad service's counts (GET /ads/stats); false with the reason in `error`.
   bool AdStats(std::string* json, std::string* error);
+  // Adds an operator of the console at `console_url` (the server's operator
+  // address) or sets its password; false with the reason in `error`.
+  bool PutOperator(const std::string& console_url, const std::string& name, const std::string& password,
+                   std::string* error);
 
  private:
+  // Sends request with the admin key; the reply's body when body is given.
+  bool SendWithKey(cloud::HttpRequest request, std::string* body, std::string* error);
+
   std::string server_url_;
   std::chrono::milliseconds timeout_;
   std::shared_ptr<cloud::CurlHttpClient> http_;

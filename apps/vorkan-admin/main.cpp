@@ -4,6 +4,7 @@
 //   vorkan-admin export --path User --out FILE --admin-key-file FILE
 //   vorkan-admin stats --export FILE --pattern TEXT
 //   vorkan-admin ads stats --admin-key-file FILE
+//   vorkan-admin operator add NAME --console URL --admin-key-file FILE   (password on the terminal or stdin)
 //   vorkan-admin check DIR
 //
 // Each command prints one result line on stdout ("ok ...") or one error line
@@ -33,6 +34,12 @@ namespace {
 
 constexpr std::uintmax_t kLargestExportFile = 1024u * 1024u * 1024u;
 
+// The operator console's address when --console is not given: $VORKAN_CONSOLE, else none.
+std::string DefaultConsoleUrl() {
+  const char* url = std::getenv("VORKAN_CONSOLE");
+  return url ? url : "";
+}
+
 struct Options {
   std::string server = admin::DefaultServerUrl();
   std::string admin_key_file;
@@ -43,6 +50,8 @@ struct Options {
   std::string stats_export;
   std::string stats_pattern;
   std::string check_dir;
+  std::string operator_name;
+  std::string console_url = DefaultConsoleUrl();
 };
 
 // `text` in double quotes, with quotes and backslashes escaped.
@@ -142,6 +151,21 @@ int AdsStats(const Options& o) {
   return 0;
 }
 
+int OperatorAdd(const Options& o) {
+  std::string error;
+  if (!cloud::IsServerUrl(o.console_url))
+    return Fail("operator add needs --console http://HOST:PORT, the server's operator address (it prints it as "
+                "'operator console on http://HOST:PORT/console/')");
+  auto store = OpenStore(o, "operator add", &error);
+  if (!store) return Fail(error);
+  auto password = admin::ReadOperatorPassword(&error);
+  if (!password) return Fail(error);
+  if (!store->PutOperator(o.console_url, o.operator_name, *password, &error))
+    return Fail("the operator was not added: " + error);
+  std::printf("ok operator name=%s\n", Quoted(o.operator_name).c_str());
+  return 0;
+}
+
 int Check(const Options& o) {
   // The step under way, on one line rewritten in place, when a person watches.
   const bool terminal = ::isatty(STDERR_FILENO) != 0;
@@ -228,6 +252,18 @@ int main(int argc, char** argv) {
       ads->add_subcommand("stats", "prints the ad service's counts per ad unit and format (one line each)");
   ad_stats->fallthrough();
 
+  CLI::App* operators = cli.add_subcommand("operator", "the operators of the server's console");
+  operators->require_subcommand(1);
+  operators->fallthrough();
+  CLI::App* operator_add = operators->add_subcommand(
+      "add", "adds an operator of the console, or sets its password (read from the terminal, or a line of stdin)");
+  operator_add->fallthrough();
+  operator_add->add_option("NAME", o.operator_name, "the operator's name (letters, digits, '.', '-', '_')")
+      ->required();
+  operator_add->add_option("--console", o.console_url,
+                           "the server's operator address, http://HOST:PORT (default: $VORKAN_CONSOLE); the server "
+                           "prints it as 'operator console on ...'");
+
   std::string migrate_from, migrate_to;
   CLI::App* migrate = cli.add_subcommand(
       "migrate", "copies a SQLite store into PostgreSQL and verifies it (the server stopped; run again to go on)");
@@ -241,17 +277,18 @@ int main(int argc, char** argv) {
   check->add_option("DIR", o.check_dir, "the server's data folder (its --data)")->required();
 
   // --help lists every command's flags, not only the commands.
-  cli.footer([put, exporter, stats, ad_stats, migrate, check] {
+  cli.footer([put, exporter, stats, ad_stats, operator_add, migrate, check] {
     return "\nCommands and their flags:\n\n" + put->help("vorkan-admin gift") + "\n" + exporter->help("vorkan-admin") +
            "\n" + stats->help("vorkan-admin") + "\n" + ad_stats->help("vorkan-admin ads") + "\n" +
-           migrate->help("vorkan-admin") + "\n" + check->help("vorkan-admin");
+           operator_add->help("vorkan-admin operator") + "\n" + migrate->help("vorkan-admin") + "\n" +
+           check->help("vorkan-admin");
   });
 
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     if (auto unknown = UnknownCommand(cli, argc, argv)) {
-      std::fprintf(stderr, "vorkan-admin: unknown command \"%s\" (commands: gift put, export, stats, ads stats, migrate, check)\n",
+      std::fprintf(stderr, "vorkan-admin: unknown command \"%s\" (commands: gift put, export, stats, ads stats, operator add, migrate, check)\n",
                    unknown->c_str());
       return 2;
     }
@@ -262,6 +299,7 @@ int main(int argc, char** argv) {
   if (exporter->parsed()) return Export(o);
   if (stats->parsed()) return Stats(o);
   if (ad_stats->parsed()) return AdsStats(o);
+  if (operator_add->parsed()) return OperatorAdd(o);
   if (migrate->parsed()) return admin::Migrate(migrate_from, migrate_to);
   if (check->parsed()) return Check(o);
   return Fail("no command given; see --help");

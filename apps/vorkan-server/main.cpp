@@ -2,6 +2,7 @@
 // time service, analytics). See server/README.md.
 #include <iostream>
 
+#include "apps/vorkan-server/game_catalog.h"
 #include "apps/vorkan-server/taken_port.h"
 #include "server/config/server_config.h"
 #include "server/server_app.h"
@@ -17,5 +18,5 @@ int main(int argc, char** argv) {
     std::cerr << "vorkan-server: " << *taken << "\n";
     return 1;
   }
-  return run_server(config);
+  return run_server(config, GameCatalogOfTheGame());
 }

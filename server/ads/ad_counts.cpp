@@ -81,6 +81,11 @@ std::string AdCounts::render_stats() const {
   return render_ad_stats(rows_);
 }
 
+AdCountTable AdCounts::table() const {
+  std::lock_guard lock(mutex_);
+  return rows_;
+}
+
 std::string render_ad_stats(const AdCountTable& rows) {
   nlohmann::json units = nlohmann::json::array();
   for (const auto& [key, row] : rows) {

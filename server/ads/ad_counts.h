@@ -55,6 +55,9 @@ class AdCounts {
   // {"units":[{"unit","format","request","fill","no_fill","impression","click","close","reward","reward_amount"}]}
   std::string render_stats() const;
 
+  // This server's counts.
+  AdCountTable table() const;
+
   // Also adds every count to `shared` from now on (the metrics stay this
   // server's own); null: none.
   void share_with(SharedAdCounts* shared) { shared_ = shared; }

@@ -4,6 +4,7 @@
 
 #include "server/auth/accounts.h"
 #include "server/auth/dev_google.h"
+#include "server/auth/disabled_accounts.h"
 #include "server/auth/email.h"
 #include "server/auth/google_verifier.h"
 #include "server/auth/password_hasher.h"
@@ -144,6 +145,7 @@ class AuthEndpoints {
     const AccountLookup owner = d_.accounts.find_by_uid(rotation.uid);
     if (owner.failed) co_return error_response(500, kInternalError);
     if (!owner.account) co_return error_response(400, kBadRefreshToken);
+    if (auto refused = refusal_if_disabled(*owner.account)) co_return std::move(*refused);
     co_return session(*owner.account, fresh.token, std::nullopt);
   }
 
@@ -212,8 +214,17 @@ class AuthEndpoints {
     return callback_result<bool>([this, uid](auto done) { d_.accounts.revoke_all(uid, done); });
   }
 
+  // The refusal of a session for a disabled account (or one whose state cannot be read).
+  std::optional<Response> refusal_if_disabled(const Account& account) const {
+    const std::optional<bool> disabled = d_.disabled.disabled(account.uid);
+    if (!disabled) return error_response(500, kInternalError);
+    if (*disabled) return error_response(400, kAccountDisabled);
+    return std::nullopt;
+  }
+
   // Stores a new refresh token for an existing account; the session reply.
   Task<Response> start_session(const Account& account, std::optional<bool> is_new) const {
+    if (auto refused = refusal_if_disabled(account)) co_return std::move(*refused);
     const NewRefresh refresh = new_refresh(account.uid);
     const bool stored = co_await refresh_added(refresh.record);
     co_return stored ? session(account, refresh.token, is_new) : error_response(500, kInternalError);

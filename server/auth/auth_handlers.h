@@ -15,6 +15,7 @@ class Authenticator;
 class GoogleVerifier;
 class DevGoogleIssuer;
 class FailureLimit;
+class DisabledAccounts;
 class WallClock;
 struct Account;
 
@@ -23,6 +24,7 @@ inline constexpr std::string_view kPasswordTooShort = "The password must be at l
 inline constexpr std::string_view kTooManyAttempts = "Too many unsuccessful sign-in attempts. Please try again later.";
 inline constexpr std::string_view kBadRefreshToken = "The refresh token is invalid or has expired.";
 inline constexpr std::string_view kBadGoogleToken = "The Google ID token is invalid or has expired.";
+inline constexpr std::string_view kAccountDisabled = "The user account has been disabled by an administrator.";
 
 // Everything the account endpoints work with.
 struct AuthDependencies {
@@ -39,6 +41,8 @@ struct AuthDependencies {
   // guessing from many addresses.
   FailureLimit& failures_by_account;
   FailureLimit& failures_by_address;
+  // The accounts an operator disabled: they get no new session.
+  DisabledAccounts& disabled;
   const WallClock& clock;
   std::int64_t token_lifetime_seconds;
   std::int64_t refresh_lifetime_seconds;

@@ -15,6 +15,10 @@ class FailureLimit {
   virtual void record_failure(const std::string& key) = 0;
   // Forgets key's failures (after a success).
   virtual void clear(const std::string& key) = 0;
+  // True while some key that starts with prefix has reached the limit (an operator's view).
+  virtual bool any_blocked(const std::string& prefix) = 0;
+  // Forgets the failures of every key that starts with prefix (an operator's unlock).
+  virtual void clear_prefix(const std::string& prefix) = 0;
 };
 
 }  // namespace vorkan::server

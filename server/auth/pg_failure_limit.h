@@ -21,6 +21,8 @@ class PgFailureLimit : public FailureLimit {
   bool blocked(const std::string& key) override;
   void record_failure(const std::string& key) override;
   void clear(const std::string& key) override;
+  bool any_blocked(const std::string& prefix) override;
+  void clear_prefix(const std::string& prefix) override;
 
  private:
   PgPool& db_;

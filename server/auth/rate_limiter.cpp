@@ -36,6 +36,23 @@ void RateLimiter::clear(const std::string& key) {
   failures_.erase(key);
 }
 
+bool RateLimiter::any_blocked(const std::string& prefix) {
+  if (limit_ == 0) return false;
+  const auto now = Clock::now();
+  std::lock_guard lock(mutex_);
+  for (auto& [key, times] : failures_) {
+    if (!key.starts_with(prefix)) continue;
+    forget_old(times, now);
+    if (times.size() >= limit_) return true;
+  }
+  return false;
+}
+
+void RateLimiter::clear_prefix(const std::string& prefix) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(failures_, [&](const auto& entry) { return entry.first.starts_with(prefix); });
+}
+
 void RateLimiter::prune(Clock::time_point now) {
   for (auto it = failures_.begin(); it != failures_.end();) {
     forget_old(it->second, now);

@@ -25,6 +25,8 @@ class RateLimiter : public FailureLimit {
   void record_failure(const std::string& key) override { record_failure(key, Clock::now()); }
   // Forgets key's failures (after a success).
   void clear(const std::string& key) override;
+  bool any_blocked(const std::string& prefix) override;
+  void clear_prefix(const std::string& prefix) override;
 
  private:
   void forget_old(std::deque<Clock::time_point>& times, Clock::time_point now) const;

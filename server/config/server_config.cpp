@@ -26,6 +26,14 @@ bool apply_store_option(const std::string& store, ServerConfig& c) {
   return false;
 }
 
+// The console's files: beside an installed server in share/vorkan/console
+// (never the build's), else the build's own.
+std::filesystem::path default_console_files() {
+  const std::filesystem::path installed_ads = files::AssetFolder("ads", {});
+  if (!installed_ads.empty()) return installed_ads.parent_path() / "console";
+  return VORKAN_CONSOLE_FILES_DIR;
+}
+
 }  // namespace
 
 ConfigOrExit parse_server_config(int argc, char** argv) {
@@ -127,6 +135,18 @@ ConfigOrExit parse_server_config(int argc, char** argv) {
   c.ads_creatives_dir = files::AssetFolder("ads", VORKAN_ADS_CREATIVES_DIR).string();
   app.add_option("--ads-creatives", c.ads_creatives_dir, "folder of the house ad creatives and their catalog.json")
       ->capture_default_str();
+  c.console_files_dir = default_console_files().string();
+  app.add_option("--console-files", c.console_files_dir,
+                 "folder of the operator console's built page (index.html, assets/), served under /console/ on the "
+                 "--metrics-listen address")
+      ->capture_default_str();
+  app.add_option("--console-idle-timeout", c.console_idle_timeout_seconds,
+                 "seconds after which an unused operator console session ends")
+      ->check(CLI::Range(1u, 86400u))
+      ->capture_default_str();
+  app.add_flag("--console-behind-tls", c.console_behind_tls,
+               "the operator console is reached through a TLS proxy: its cookie is marked Secure and its origin is "
+               "https://");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

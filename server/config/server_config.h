@@ -54,6 +54,10 @@ struct ServerConfig {
   std::optional<ListenAddress> relay_announce;
   unsigned relay_rejoin_window_seconds = 10;  // a lost link's seat is kept this long
   std::string redis;                    // the relay directory; empty: GET /relay names the embedded relay
+  // The operator console's page and bundle, served under /console/ on the metrics address.
+  std::string console_files_dir;
+  unsigned console_idle_timeout_seconds = 900;  // an operator's session ends after this long unused
+  bool console_behind_tls = false;              // reached through a TLS proxy: Secure cookie, https origin
 };
 
 // Outcome of reading the command line: a config, or an exit code with the

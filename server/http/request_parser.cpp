@@ -1,6 +1,9 @@
 #include "server/http/request_parser.h"
 
+#include <boost/beast/core/string.hpp>
+
 namespace vorkan::server {
+namespace beast = boost::beast;
 namespace http = boost::beast::http;
 
 RequestParser::RequestParser(Request& into, std::uint64_t body_limit, std::uint32_t header_limit) : request_(into) {
@@ -8,6 +11,10 @@ RequestParser::RequestParser(Request& into, std::uint64_t body_limit, std::uint3
   request_.path.clear();
   request_.query.clear();
   request_.authorization.clear();
+  request_.cookie.clear();
+  request_.origin.clear();
+  request_.host.clear();
+  request_.x_console.clear();
   request_.if_match.reset();
   request_.if_none_match.reset();
   request_.body.clear();
@@ -31,8 +38,15 @@ void RequestParser::on_request_impl(http::verb, string_view method, string_view 
 
 namespace {
 
+// Keeps the first of a header that may come only once, as a header map's find.
+void keep_first(std::string& into, bool& seen, beast::string_view value) {
+  if (seen) return;
+  seen = true;
+  into.assign(value.data(), value.size());
+}
+
 // Adds one header's value to a list header (repeats join as one list).
-void add_to_list(std::optional<std::string>& list, boost::beast::string_view value) {
+void add_to_list(std::optional<std::string>& list, beast::string_view value) {
   if (list) {
     *list += ", ";
     list->append(value.data(), value.size());
@@ -43,17 +57,27 @@ void add_to_list(std::optional<std::string>& list, boost::beast::string_view val
 
 }  // namespace
 
-void RequestParser::on_field_impl(http::field name, string_view, string_view value, error_code&) {
+void RequestParser::on_field_impl(http::field name, string_view name_text, string_view value, error_code&) {
   switch (name) {
     case http::field::authorization:
-      // The first Authorization header counts, as with a header map's find.
-      if (has_authorization_) return;
-      has_authorization_ = true;
-      request_.authorization.assign(value.data(), value.size());
+      keep_first(request_.authorization, has_authorization_, value);
+      return;
+    case http::field::origin:
+      keep_first(request_.origin, has_origin_, value);
+      return;
+    case http::field::host:
+      keep_first(request_.host, has_host_, value);
+      return;
+    case http::field::cookie:
+      // Several Cookie headers are one list, as HTTP/2 sends them.
+      if (!request_.cookie.empty()) request_.cookie += "; ";
+      request_.cookie.append(value.data(), value.size());
       return;
     case http::field::if_match: add_to_list(request_.if_match, value); return;
     case http::field::if_none_match: add_to_list(request_.if_none_match, value); return;
-    default: return;
+    default:
+      if (beast::iequals(name_text, "X-Console")) keep_first(request_.x_console, has_x_console_, value);
+      return;
   }
 }
 

@@ -8,9 +8,10 @@
 namespace vorkan::server {
 
 // Parses one HTTP/1.x request straight into a Request, keeping only what the
-// handlers use (method, target, Authorization, If-Match, If-None-Match,
-// body): no header map is built, and a Request reused across a connection's
-// messages keeps its buffers.
+// handlers use (method, target, Authorization, If-Match, If-None-Match, the
+// operator console's Cookie, Origin, Host and X-Console, body): no header
+// map is built, and a Request reused across a connection's messages keeps
+// its buffers.
 // Like every Beast parser it reads one message; make a new one per request.
 class RequestParser : public boost::beast::http::basic_parser<true> {
  public:
@@ -38,6 +39,9 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
   Request& request_;
   unsigned version_ = 11;
   bool has_authorization_ = false;
+  bool has_origin_ = false;
+  bool has_host_ = false;
+  bool has_x_console_ = false;
 };
 
 }  // namespace vorkan::server

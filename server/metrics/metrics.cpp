@@ -91,6 +91,20 @@ void Metrics::connection_closed() { open_connections_.fetch_sub(1, std::memory_o
 
 void Metrics::add_section(std::function<std::string()> render) { sections_.push_back(std::move(render)); }
 
+Metrics::RequestTotals Metrics::totals() const {
+  RequestTotals totals;
+  for (const auto& shard : shards_) {
+    for (const auto& e : shard->endpoints) {
+      for (const auto& count : e.by_class) totals.requests += count.load(std::memory_order_relaxed);
+      totals.errors += e.by_class.back().load(std::memory_order_relaxed);
+      for (std::size_t i = 0; i < totals.latency.size(); ++i)
+        totals.latency[i] += e.buckets[i].load(std::memory_order_relaxed);
+    }
+  }
+  totals.connections = open_connections_.load(std::memory_order_relaxed);
+  return totals;
+}
+
 std::string Metrics::render() const {
   std::string out;
   out += "# HELP vorkan_http_requests_total Answered HTTP requests by endpoint, method and status class.\n";

@@ -23,6 +23,15 @@ class Metrics {
                                                           0.01,   0.025,   0.05,   0.1,   0.5,    1.0};
   static constexpr std::array<double, 9> kBatchBounds{1, 2, 4, 8, 16, 32, 64, 128, 256};
 
+  using LatencyBuckets = std::array<std::uint64_t, kLatencyBounds.size() + 1>;
+  // Every endpoint's requests so far, for a sampler.
+  struct RequestTotals {
+    std::uint64_t requests = 0;
+    std::uint64_t errors = 0;  // answered 5xx
+    LatencyBuckets latency{};
+    std::int64_t connections = 0;  // open now
+  };
+
   Metrics();
   ~Metrics();
 
@@ -44,6 +53,9 @@ class Metrics {
 
   // Adds a section of another module's own metrics to the exposition.
   void add_section(std::function<std::string()> render);
+
+  // The request counts summed over every endpoint and shard.
+  RequestTotals totals() const;
 
   // The Prometheus text exposition of everything above.
   std::string render() const;

@@ -634,6 +634,8 @@ void Relay::stop() {
   for (auto& w : workers_) w->stop();
 }
 
+std::vector<RoomSummary> Relay::rooms() const { return directory_->rooms(); }
+
 std::vector<std::pair<std::string, std::string>> Relay::waiting_partitions() const {
   return directory_->waiting_partitions();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "server/relay/relay_metrics.h"
+#include "server/relay/room_summary.h"
 #include "server/relay/token_verifier.h"
 
 namespace vorkan::relay {
@@ -91,6 +92,8 @@ class Relay {
   std::size_t host_count() const { return host_count_; }
   // The (app id, game version) pairs with a room waiting for a random player.
   std::vector<std::pair<std::string, std::string>> waiting_partitions() const;
+  // Every live room.
+  std::vector<RoomSummary> rooms() const;
 
   class Worker;
 

@@ -24,6 +24,10 @@ std::optional<RelayEntry> parsed_entry(const std::string& text) {
                      json.value("rooms", 0LL), json.value("peers", 0LL)};
     if (json.contains("waiting"))
       entry.waiting = json["waiting"].get<std::vector<std::pair<std::string, std::string>>>();
+    if (json.contains("room_list"))
+      for (const auto& room : json["room_list"])
+        entry.room_list.push_back({room.at(0).get<std::string>(), room.at(1).get<std::size_t>(),
+                                   room.at(2).get<std::uint64_t>()});
     if (entry.host.empty() || entry.port == 0 || entry.port > 65535) return std::nullopt;
     return entry;
   } catch (const nlohmann::json::exception&) {
@@ -72,10 +76,13 @@ RelayHeartbeat::~RelayHeartbeat() {
 
 void RelayHeartbeat::beat() {
   const RelayLoad load = load_();
-  const std::string value =
-      nlohmann::json{
-          {"host", self_.host}, {"port", self_.port}, {"rooms", load.rooms}, {"peers", load.peers}, {"waiting", load.waiting}}
-          .dump();
+  nlohmann::json room_list = nlohmann::json::array();
+  for (std::size_t i = 0; i < load.room_list.size() && i < kListedRooms; ++i)
+    room_list.push_back({load.room_list[i].name, load.room_list[i].players, load.room_list[i].age_s});
+  const std::string value = nlohmann::json{{"host", self_.host},       {"port", self_.port},
+                                           {"rooms", load.rooms},      {"peers", load.peers},
+                                           {"waiting", load.waiting}, {"room_list", std::move(room_list)}}
+                                .dump();
   const auto ttl_ms = std::to_string(std::chrono::milliseconds(kRelayKeyTtl).count());
   const bool ok = redis_.command({"SET", std::string(kRelayKeyPrefix) + self_.address(), value, "PX", ttl_ms})
                       .has_value();
@@ -149,7 +156,7 @@ std::unique_ptr<RelayHeartbeat> announce_relay(const std::string& redis_address,
     throw std::invalid_argument("a relay listening on a wildcard address needs --announce HOST:PORT for the directory");
   RelayMetrics& metrics = relay.metrics();
   return std::make_unique<RelayHeartbeat>(redis_address, self, [&metrics, &relay] {
-    return RelayLoad{metrics.rooms(), metrics.peers(), relay.waiting_partitions()};
+    return RelayLoad{metrics.rooms(), metrics.peers(), relay.waiting_partitions(), relay.rooms()};
   });
 }
 

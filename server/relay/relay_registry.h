@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "server/relay/redis_connection.h"
+#include "server/relay/room_summary.h"
 
 namespace vorkan::relay {
 
@@ -33,14 +34,20 @@ struct RelayEntry {
   long long peers = 0;
   // The (app id, game version) pairs with a room waiting for a random player.
   std::vector<std::pair<std::string, std::string>> waiting{};
+  // Its live rooms (for the operator console; at most kListedRooms).
+  std::vector<RoomSummary> room_list{};
   std::string address() const { return host + ":" + std::to_string(port); }
 };
+
+// Rooms a heartbeat lists at most, which keeps a relay's key small.
+inline constexpr std::size_t kListedRooms = 500;
 
 // The relay's load when its heartbeat is sent.
 struct RelayLoad {
   long long rooms = 0;
   long long peers = 0;
   std::vector<std::pair<std::string, std::string>> waiting{};
+  std::vector<RoomSummary> room_list{};
 };
 
 // A relay's heartbeat, sent from a thread of its own until destruction (which

@@ -1,6 +1,7 @@
 #include "server/relay/room_directory.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace vorkan::relay {
 
@@ -26,6 +27,7 @@ struct Room {
   std::vector<wire::Instantiated> objects;  // in instantiation order
   std::uint32_t next_actor = 1;
   bool waiting = false;  // listed for random joins
+  std::chrono::steady_clock::time_point created = std::chrono::steady_clock::now();
 };
 
 struct Partition {
@@ -108,6 +110,20 @@ RoomDirectory::~RoomDirectory() = default;
 std::size_t RoomDirectory::room_count() const {
   std::lock_guard lock(mutex_);
   return rooms_;
+}
+
+std::vector<RoomSummary> RoomDirectory::rooms() const {
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard lock(mutex_);
+  std::vector<RoomSummary> out;
+  for (const auto& [key, partition] : partitions_) {
+    for (const auto& [name, room] : partition->by_name) {
+      std::lock_guard room_lock(room->mutex);
+      const auto age = std::chrono::duration_cast<std::chrono::seconds>(now - room->created);
+      out.push_back({name, room->members.size(), static_cast<std::uint64_t>(age.count())});
+    }
+  }
+  return out;
 }
 
 std::vector<std::pair<std::string, std::string>> RoomDirectory::waiting_partitions() const {

@@ -18,6 +18,7 @@
 
 #include "platform/net/protocol.h"
 #include "server/relay/relay_metrics.h"
+#include "server/relay/room_summary.h"
 
 namespace vorkan::relay {
 
@@ -92,6 +93,8 @@ class RoomDirectory {
   std::optional<Drop> voice(Seat& seat, const net::wire::Voice& frame, Outbox& out);
 
   std::size_t room_count() const;
+  // Every room now: its name, its members and how long it has lived.
+  std::vector<RoomSummary> rooms() const;
   // The (app id, game version) partitions with a room open to random joins.
   std::vector<std::pair<std::string, std::string>> waiting_partitions() const;
 

@@ -2,6 +2,7 @@
 #include "server/auth/pg_account_store.h"
 #include "server/auth/pg_failure_limit.h"
 #include "server/config/server_config.h"
+#include "server/console/pg_console_queries.h"
 #include "server/store/pg_document_store.h"
 #include "server/store/pg_event_log.h"
 #include "server/store/pg_pool.h"
@@ -54,11 +55,13 @@ class PgBackend : public StoreBackend {
         events_(writer_, clock),
         documents_(readers_, batched_reads_, writer_),
         accounts_(readers_, writer_, clock),
-        ad_counts_(readers_, writer_) {}
+        ad_counts_(readers_, writer_),
+        console_(setup_, readers_, writer_, static_cast<std::int64_t>(config.refresh_lifetime_days) * 86400) {}
 
   Documents& documents() override { return documents_; }
   Accounts& accounts() override { return accounts_; }
   Events& events() override { return events_; }
+  ConsoleQueries& console() override { return console_; }
   const IdTokenSigner& signer() const override { return signer_; }
   std::unique_ptr<FailureLimit> failure_limit(const std::string& scope, unsigned limit,
                                               std::chrono::seconds window) override {
@@ -80,6 +83,7 @@ class PgBackend : public StoreBackend {
   PgDocumentStore documents_;
   PgAccountStore accounts_;
   PgAdCounts ad_counts_;
+  PgConsoleQueries console_;
 };
 
 }  // namespace

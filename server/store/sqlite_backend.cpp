@@ -3,6 +3,7 @@
 #include "server/auth/account_store.h"
 #include "server/auth/rate_limiter.h"
 #include "server/config/server_config.h"
+#include "server/console/sqlite_console_queries.h"
 #include "server/store/database_file.h"
 #include "server/store/document_store.h"
 #include "server/store/event_log.h"
@@ -31,6 +32,8 @@ class SqliteBackend : public StoreBackend {
         events_(database_, writer_, clock),
         documents_(database_, writer_, config.cache_entries),
         accounts_(database_, writer_, clock),
+        console_(database_, writer_, static_cast<std::int64_t>(config.refresh_lifetime_days) * 86400,
+                 clock.now_seconds()),
         signer_(signer_for(config, [&] { return IdTokenSigner::load_or_create(config.data_dir); })) {
     folder_.mark_store();
   }
@@ -38,6 +41,7 @@ class SqliteBackend : public StoreBackend {
   Documents& documents() override { return documents_; }
   Accounts& accounts() override { return accounts_; }
   Events& events() override { return events_; }
+  ConsoleQueries& console() override { return console_; }
   const IdTokenSigner& signer() const override { return signer_; }
   std::unique_ptr<FailureLimit> failure_limit(const std::string&, unsigned limit,
                                               std::chrono::seconds window) override {
@@ -53,6 +57,7 @@ class SqliteBackend : public StoreBackend {
   EventLog events_;
   DocumentStore documents_;
   AccountStore accounts_;
+  SqliteConsoleQueries console_;  // its name index is on the documents table: set up after it
   IdTokenSigner signer_;
 };
 

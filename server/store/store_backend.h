@@ -6,6 +6,7 @@
 #include "server/ads/ad_counts.h"
 #include "server/auth/accounts.h"
 #include "server/auth/failure_limit.h"
+#include "server/console/console_queries.h"
 #include "server/store/data_folder.h"
 #include "server/store/documents.h"
 #include "server/store/events.h"
@@ -27,6 +28,8 @@ class StoreBackend {
   virtual Documents& documents() = 0;
   virtual Accounts& accounts() = 0;
   virtual Events& events() = 0;
+  // What the operator console reads and keeps beside the game's data.
+  virtual ConsoleQueries& console() = 0;
   // The ID token key of this store's servers.
   virtual const IdTokenSigner& signer() const = 0;
   // A limit of failed sign-ins over the window, counted where every server

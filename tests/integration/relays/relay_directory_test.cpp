@@ -198,7 +198,8 @@ TEST_F(RelayDirectoryTest, ARandomMatchGoesToTheRelayWhereARoomOfItsVersionWaits
   ASSERT_NE(waiting, nullptr);
   waiting->Send(wire::CreateRoom{"", {2, true, true, true}});
   ASSERT_TRUE(waiting->Await<wire::Joined>(kStep));
-  // Within a heartbeat the directory tells of the waiting room and the peer.
+  // Within a heartbeat the directory tells of the waiting room and the peer
+  // (and lists the room, for the operator console).
   vorkan::relay::RedisConnection directory(redis.Address());
   const std::pair<std::string, std::string> version_2{"vorkan", "2.0"};
   bool told = false;
@@ -207,7 +208,8 @@ TEST_F(RelayDirectoryTest, ARandomMatchGoesToTheRelayWhereARoomOfItsVersionWaits
     group.PumpAll(50);
     for (const auto& entry : vorkan::relay::live_relays(directory).value_or(std::vector<vorkan::relay::RelayEntry>{}))
       told = told || (entry.address() == relay && entry.peers == 1 &&
-                      std::find(entry.waiting.begin(), entry.waiting.end(), version_2) != entry.waiting.end());
+                      std::find(entry.waiting.begin(), entry.waiting.end(), version_2) != entry.waiting.end() &&
+                      entry.room_list.size() == 1 && entry.room_list[0].players == 1);
   }
   ASSERT_TRUE(told);
   // Once the server has read that (it reads at most every 250 ms), a random

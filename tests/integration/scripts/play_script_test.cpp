@@ -269,6 +269,7 @@ TEST(PlayScript, ASecondServerIsNotStartedWhereOneRuns) {
   PlaySandbox box;
   BackgroundServer first(box, "scripts/play --server");
   ASSERT_TRUE(first.Serving()) << first.Told();
+  EXPECT_NE(first.Told().find("play: operator console on http://127.0.0.1:"), std::string::npos) << first.Told();
   const ProcessResult second = box.Run("scripts/play --server");
   EXPECT_EQ(second.exit_code, 1);
   EXPECT_NE(second.err.find("play: a local server already runs at http://127.0.0.1:"), std::string::npos) << second.err;

@@ -47,6 +47,25 @@ Seat SeatOf(std::uint32_t slot, std::uint16_t host = 0) {
   return s;
 }
 
+TEST(RoomDirectoryTest, ListsEveryRoomWithItsMembersUntilItEmpties) {
+  RelayMetrics metrics(1);
+  RoomDirectory rooms(metrics, 1);
+  Inbox inbox;
+  Seat owner = SeatOf(0), guest = SeatOf(1), alone = SeatOf(2);
+  rooms.create(owner, wire::CreateRoom{"race", {2, true, false, true}}, inbox);
+  rooms.join(guest, wire::JoinRoom{"race"}, inbox);
+  rooms.create(alone, wire::CreateRoom{"solo", {2, true, false, true}}, inbox);
+  std::map<std::string, std::size_t> listed;
+  for (const auto& room : rooms.rooms()) {
+    listed[room.name] = room.players;
+    EXPECT_LT(room.age_s, 60u) << room.name;
+  }
+  EXPECT_EQ(listed, (std::map<std::string, std::size_t>{{"race", 2}, {"solo", 1}}));
+  rooms.leave(alone, inbox, true);
+  ASSERT_EQ(rooms.rooms().size(), 1u);
+  EXPECT_EQ(rooms.rooms()[0].name, "race");
+}
+
 TEST(RoomDirectoryTest, PlayersRacingJoinOrCreateFromTwoThreadsAlwaysShareARoom) {
   RelayMetrics metrics(2);
   RoomDirectory rooms(metrics, 1);
