@@ -13,19 +13,13 @@
 #include "server/store/document_store.h"
 #include "server/store/group_commit_writer.h"
 #include "server/store/sqlite_db.h"
+#include "tests/server/unit/wal_database.h"
 
 namespace vorkan::server {
 namespace {
 
 class ConsoleQueriesTest : public ::testing::Test {
  protected:
-  static std::string prepared_database(const std::filesystem::path& dir) {
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::string file = (dir / "vorkan.db").string();
-    SqliteDb(file, true).exec_or_throw("PRAGMA journal_mode=WAL");
-    return file;
-  }
   ~ConsoleQueriesTest() override {
     writer.stop();
     std::filesystem::remove_all(dir);
@@ -64,7 +58,7 @@ class ConsoleQueriesTest : public ::testing::Test {
 
   std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("vorkan-console-queries-" + std::to_string(::getpid()));
-  std::string file = prepared_database(dir);
+  std::string file = prepared_wal_database(dir);
   GroupCommitWriter writer{file, 10000};
   DocumentStore documents{file, writer, 100};
   AccountStore accounts{file, writer};
