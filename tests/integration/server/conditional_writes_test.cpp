@@ -76,6 +76,9 @@ TEST_F(ConditionalWritesTest, EachPutIsAppliedOnlyWhileItsPreconditionHolds) {
       {"another version", other_version, R"({"n":3})", 412},
       {"any, stored", any, R"({"n":3})", 200},
       {"the same text again", matching, R"({"n":3})", 200},
+      // The change is already made (a retry whose reply was lost): done.
+      {"another version, the text already stored", other_version, R"({"n":3})", 200},
+      {"absent, the text already stored", absent, R"({"n":3})", 412},
       {"no precondition", none, R"({"n":4})", 200},
       {"malformed If-Match", fixed({"If-Match: 0123456789abcdef"}), R"({"n":5})", 400},
       {"weak If-Match", fixed({"If-Match: W/" + kOtherTag}), R"({"n":5})", 400},
