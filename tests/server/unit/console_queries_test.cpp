@@ -70,17 +70,19 @@ TEST_F(ConsoleQueriesTest, AnEditIsWrittenOnlyOverTheVersionItRead) {
   ASSERT_EQ(put("User/a", first), WriteStatus::Ok);
   struct Case {
     std::string read_version;
+    std::string text;
     ConditionalOutcome::Kind kind;
     std::string stored_after;
   };
   const Case cases[] = {
-      {document_version(newer), ConditionalOutcome::Stale, first},  // a version that was never stored
-      {"not-a-version", ConditionalOutcome::Stale, first},
-      {document_version(first), ConditionalOutcome::Written, R"({"Fish":3})"},
-      {document_version(first), ConditionalOutcome::Stale, R"({"Fish":3})"},  // the same read again: stale now
+      {document_version(newer), R"({"Fish":3})", ConditionalOutcome::Stale, first},  // a version never stored
+      {"not-a-version", R"({"Fish":3})", ConditionalOutcome::Stale, first},
+      {document_version(first), R"({"Fish":3})", ConditionalOutcome::Written, R"({"Fish":3})"},
+      // The same read again is stale now.
+      {document_version(first), R"({"Fish":4})", ConditionalOutcome::Stale, R"({"Fish":3})"},
   };
   for (const auto& c : cases) {
-    const ConditionalOutcome outcome = edit("User/a", R"({"Fish":3})", c.read_version);
+    const ConditionalOutcome outcome = edit("User/a", c.text, c.read_version);
     EXPECT_EQ(outcome.kind, c.kind) << c.read_version;
     EXPECT_EQ(*documents.get("User/a"), c.stored_after) << c.read_version;
     if (c.kind == ConditionalOutcome::Written || c.read_version != "not-a-version")
