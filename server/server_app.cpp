@@ -1,8 +1,13 @@
 #include "server/server_app.h"
 
 #include <sodium.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -80,6 +85,13 @@ std::vector<ConsoleRoom> relay_rooms(const relay::Relay* room_relay, relay::Redi
     for (auto& room : room_relay->rooms()) rooms.push_back({std::move(room.name), room.players, room.age_s, address});
   }
   return rooms;
+}
+
+// Lowers the calling thread's priority (nice 10): the operator's scrapes and
+// console pages then never take a core from the game's requests.
+void yield_to_the_game() {
+  if (::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10) != 0)
+    log_failure("operator_priority_unchanged", {{"error", std::strerror(errno)}});
 }
 
 // The listener of the operator's metrics and console: one thread, a few connections.
@@ -206,7 +218,10 @@ int run_server(const ServerConfig& config, GameCatalog catalog) {
     std::cout << "listening on " << address << "\nmetrics on " << operator_address
               << "\noperator console on http://" << operator_address << "/console/" << std::endl;
     history.start();
-    std::thread metrics_thread([&metrics_http] { metrics_http.run(); });
+    std::thread metrics_thread([&metrics_http] {
+      yield_to_the_game();
+      metrics_http.run();
+    });
     http.run();
     metrics_http.stop();
     metrics_thread.join();

@@ -12,20 +12,13 @@
 #include "server/store/checksum.h"
 #include "server/store/group_commit_writer.h"
 #include "server/store/sqlite_db.h"
+#include "tests/server/unit/wal_database.h"
 
 namespace vorkan::server {
 namespace {
 
 class DocumentStoreTest : public ::testing::Test {
  protected:
-  static std::string prepared_database(const std::filesystem::path& dir) {
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::string file = (dir / "vorkan.db").string();
-    SqliteDb(file, true).exec_or_throw("PRAGMA journal_mode=WAL");
-    return file;
-  }
-
   WriteStatus put(const std::string& key, std::optional<std::string> value) {
     std::promise<WriteStatus> done;
     store.put(key, std::move(value), [&done](WriteStatus s) { done.set_value(s); });
@@ -39,7 +32,7 @@ class DocumentStoreTest : public ::testing::Test {
 
   std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("vorkan-docstore-" + std::to_string(::getpid()));
-  std::string file = prepared_database(dir);
+  std::string file = prepared_wal_database(dir);
   GroupCommitWriter writer{file, 10000};
   DocumentStore store{file, writer, 100};
 };
