@@ -175,6 +175,7 @@ int run_server(const ServerConfig& config, GameCatalog catalog) {
 
     Router metrics_router;
     add_metrics_routes(metrics_router, metrics);
+    if (room_relay) relay::add_relay_metrics_route(metrics_router, *room_relay);
     const ServerConfig metrics_config = operator_config(config.metrics_listen);
     auto operators_by_name_and_address =
         store->failure_limit("console-operator-address", config.signin_max_failures, signin_window);

@@ -68,7 +68,10 @@ TEST(RelayProcessTest, TheServerRunsTheRelayAndTellsTheGameWhereItIs) {
   auto& peer = group.Add();
   ASSERT_TRUE(peer.Connect({signer.sign({"bob", "b@example.com", "Vorkan", Now(), Now() + 60}), "vorkan", "1.0"}));
   EXPECT_TRUE(peer.Await<wire::Welcome>());
-  EXPECT_NE(client.get("/relay/metrics").body.find("vorkan_relay_peers 1"), std::string::npos);
+  // The relay's counts are served on the operator's address, not to players.
+  EXPECT_EQ(client.get("/relay/metrics").status, 404);
+  integration_test::HttpClient operator_client(server.MetricsUrl());
+  EXPECT_NE(operator_client.get("/relay/metrics").body.find("vorkan_relay_peers 1"), std::string::npos);
 }
 
 TEST(RelayProcessTest, AServerWithoutRelayHasNoRelayAddress) {
