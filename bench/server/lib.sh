@@ -1,6 +1,8 @@
 # Helpers of the server benchmarks (sourced): free ports, wrk and pgbench
 # runs into $WORK/<name>.runs as "rate p99_ms errors", medians and ratios.
-# Expects WORK, CLIENT_CORES, DURATION and (for pgbench) PGPORT.
+# Expects WORK, CLIENT_CORES, DURATION and (for pgbench) PGPORT; the starters
+# below add what they start to PIDS (or set PG_STARTED) for the caller's
+# cleanup to stop by pid.
 
 as_pg() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
 
@@ -52,3 +54,28 @@ PY
 }
 
 ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
+
+# A PostgreSQL cluster in $WORK/pg on PG_CORES (from PG_BIN), checksums on and
+# every commit synced, listening on 127.0.0.1:PGPORT (chosen here).
+start_postgres() {
+  PGPORT=$(free_port)
+  mkdir -p "$WORK/pg" "$WORK/pgsock"
+  [ "$(id -u)" -eq 0 ] && chown postgres "$WORK/pg" "$WORK/pgsock"
+  as_pg "$PG_BIN/initdb" --data-checksums -D "$WORK/pg" -A trust -U postgres > "$WORK/initdb.log" 2>&1
+  PG_STARTED=1
+  taskset -c "$PG_CORES" runuser -u postgres -- "$PG_BIN/pg_ctl" -D "$WORK/pg" -w -l "$WORK/pgsock/pg.log" \
+    -o "-p $PGPORT -k $WORK/pgsock -c listen_addresses=127.0.0.1 -c synchronous_commit=on -c fsync=on -c max_connections=200" \
+    start > /dev/null
+}
+
+# name, cores, extra flags... : a vorkan-server ($BIN) on those cores with
+# SERVER_THREADS threads and the admin key of $WORK/admin.key; sets URL_<name>.
+start_vorkan_pinned() {
+  local name=$1 cores=$2; shift 2
+  taskset -c "$cores" "$BIN" --listen 127.0.0.1:0 --data "$WORK/data-$name" --threads "$SERVER_THREADS" \
+    --admin-key-file "$WORK/admin.key" --max-connections 5000 "$@" > "$WORK/$name.out" 2> "$WORK/$name.err" &
+  PIDS+=($!)
+  for _ in $(seq 100); do grep -q "listening on" "$WORK/$name.out" 2>/dev/null && break; sleep 0.1; done
+  grep -q "listening on" "$WORK/$name.out" || { cat "$WORK/$name.err" >&2; exit 1; }
+  printf -v "URL_$name" '%s' "http://$(sed -n 's/^listening on //p' "$WORK/$name.out" | head -1)"
+}

@@ -51,14 +51,7 @@ cleanup() {
 trap cleanup EXIT
 
 # --- PostgreSQL, shared by pgbench and the servers on the PostgreSQL store -----
-PGPORT=$(free_port)
-mkdir -p "$WORK/pg" "$WORK/pgsock"
-[ "$(id -u)" -eq 0 ] && chown postgres "$WORK/pg" "$WORK/pgsock"
-as_pg "$PG_BIN/initdb" --data-checksums -D "$WORK/pg" -A trust -U postgres > "$WORK/initdb.log" 2>&1
-PG_STARTED=1
-taskset -c "$PG_CORES" runuser -u postgres -- "$PG_BIN/pg_ctl" -D "$WORK/pg" -w -l "$WORK/pgsock/pg.log" \
-  -o "-p $PGPORT -k $WORK/pgsock -c listen_addresses=127.0.0.1 -c synchronous_commit=on -c fsync=on -c max_connections=200" \
-  start > /dev/null
+start_postgres
 psql -q -h 127.0.0.1 -p "$PGPORT" -U postgres -d postgres -c "CREATE TABLE bench_docs(path text PRIMARY KEY, body text NOT NULL)"
 psql -q -h 127.0.0.1 -p "$PGPORT" -U postgres -d postgres -c "CREATE DATABASE vorkan"
 STORE="postgresql://postgres@127.0.0.1:$PGPORT/vorkan"
@@ -71,18 +64,9 @@ SQL
 # --- the servers: one on SQLite, two over the PostgreSQL database ---------------
 echo "bench-admin-key-0123456789abcdef" > "$WORK/admin.key"
 ADMIN="Admin bench-admin-key-0123456789abcdef"
-start_vorkan() {  # name, cores, extra flags... ; sets URL_<name>
-  local name=$1 cores=$2; shift 2
-  taskset -c "$cores" "$BIN" --listen 127.0.0.1:0 --data "$WORK/data-$name" --threads "$SERVER_THREADS" \
-    --admin-key-file "$WORK/admin.key" --max-connections 5000 "$@" > "$WORK/$name.out" 2> "$WORK/$name.err" &
-  PIDS+=($!)
-  for _ in $(seq 100); do grep -q "listening on" "$WORK/$name.out" 2>/dev/null && break; sleep 0.1; done
-  grep -q "listening on" "$WORK/$name.out" || { cat "$WORK/$name.err" >&2; exit 1; }
-  printf -v "URL_$name" '%s' "http://$(sed -n 's/^listening on //p' "$WORK/$name.out" | head -1)"
-}
-start_vorkan sqlite "$SERVER_CORES"
-start_vorkan pg1 "$SERVER_CORES" --store "$STORE"
-start_vorkan pg2 "$SERVER2_CORES" --store "$STORE"
+start_vorkan_pinned sqlite "$SERVER_CORES"
+start_vorkan_pinned pg1 "$SERVER_CORES" --store "$STORE"
+start_vorkan_pinned pg2 "$SERVER2_CORES" --store "$STORE"
 
 # A player's 700-byte profile in the PostgreSQL store, and the same bytes for nginx.
 SIGNUP=$(curl -s -X POST "$URL_pg1/auth/signup" -d '{"email":"bench@example.com","password":"bench-pass"}')

@@ -59,7 +59,7 @@ AccountLookup PgAccountStore::find_by_uid(const std::string& uid) { return find(
 AccountLookup PgAccountStore::find_by_google_subject(const std::string& subject) { return find(kBySubject, subject); }
 
 void PgAccountStore::submit(std::function<bool(PgConnection&)> apply, std::function<void(bool)> done) {
-  PgWriter::Write write{std::move(apply), done, std::nullopt};
+  PgWriter::Write write{std::move(apply), done, std::nullopt, {}};
   if (!writer_.submit(std::move(write))) done(false);
 }
 

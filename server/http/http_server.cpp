@@ -44,14 +44,14 @@ constexpr std::size_t kReadChunk = 16 * 1024;
 constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr auto kDrainCheck = std::chrono::milliseconds(20);
 
-// Writes the reply as it goes on the wire into out: status line, the three
+// Writes the reply as it goes on the wire into out: status line, the
 // headers we send and the body in one buffer (a single buffer is markedly
 // cheaper to send than a serializer's buffer sequence). out keeps its
 // capacity from one reply to the next.
 void to_wire(Response&& r, unsigned version, bool keep_alive, std::string& out) {
   std::string_view reason = http::obsolete_reason(static_cast<http::status>(r.status));
   out.clear();
-  out.reserve(r.body.size() + r.content_type.size() + reason.size() + 96);
+  out.reserve(r.body.size() + r.content_type.size() + reason.size() + r.etag.size() + 104);
   out += version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
   out += std::to_string(r.status);
   out += ' ';
@@ -60,6 +60,10 @@ void to_wire(Response&& r, unsigned version, bool keep_alive, std::string& out) 
   out += r.content_type;
   out += "\r\nContent-Length: ";
   out += std::to_string(r.body.size());
+  if (!r.etag.empty()) {
+    out += "\r\nETag: ";
+    out += r.etag;
+  }
   if (version == 10 && keep_alive) out += "\r\nConnection: keep-alive";
   if (version != 10 && !keep_alive) out += "\r\nConnection: close";
   out += "\r\n\r\n";

@@ -11,6 +11,9 @@ struct Request {
   std::string path;           // target before '?', still percent-encoded
   std::string query;          // text after '?', without it
   std::string authorization;  // the Authorization header, or ""
+  // The precondition headers when sent (repeated ones joined by ", ", as a list).
+  std::optional<std::string> if_match;
+  std::optional<std::string> if_none_match;
   std::string body;
   std::string client_address;
 };
@@ -20,6 +23,7 @@ struct Response {
   unsigned status = 200;
   std::string body;
   std::string content_type = "application/json; charset=utf-8";
+  std::string etag;          // the ETag header's value (quoted), or "" for none
   std::string error_reason;  // for the failure log line only, never sent
 };
 

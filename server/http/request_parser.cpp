@@ -8,6 +8,8 @@ RequestParser::RequestParser(Request& into, std::uint64_t body_limit, std::uint3
   request_.path.clear();
   request_.query.clear();
   request_.authorization.clear();
+  request_.if_match.reset();
+  request_.if_none_match.reset();
   request_.body.clear();
   this->body_limit(body_limit);
   this->header_limit(header_limit);
@@ -27,11 +29,32 @@ void RequestParser::on_request_impl(http::verb, string_view method, string_view 
   }
 }
 
+namespace {
+
+// Adds one header's value to a list header (repeats join as one list).
+void add_to_list(std::optional<std::string>& list, boost::beast::string_view value) {
+  if (list) {
+    *list += ", ";
+    list->append(value.data(), value.size());
+  } else {
+    list.emplace(value.data(), value.size());
+  }
+}
+
+}  // namespace
+
 void RequestParser::on_field_impl(http::field name, string_view, string_view value, error_code&) {
-  // The first Authorization header counts, as with a header map's find.
-  if (name != http::field::authorization || has_authorization_) return;
-  has_authorization_ = true;
-  request_.authorization.assign(value.data(), value.size());
+  switch (name) {
+    case http::field::authorization:
+      // The first Authorization header counts, as with a header map's find.
+      if (has_authorization_) return;
+      has_authorization_ = true;
+      request_.authorization.assign(value.data(), value.size());
+      return;
+    case http::field::if_match: add_to_list(request_.if_match, value); return;
+    case http::field::if_none_match: add_to_list(request_.if_none_match, value); return;
+    default: return;
+  }
 }
 
 void RequestParser::on_body_init_impl(const boost::optional<std::uint64_t>& content_length, error_code&) {

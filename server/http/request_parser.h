@@ -8,8 +8,9 @@
 namespace vorkan::server {
 
 // Parses one HTTP/1.x request straight into a Request, keeping only what the
-// handlers use (method, target, Authorization, body): no header map is built,
-// and a Request reused across a connection's messages keeps its buffers.
+// handlers use (method, target, Authorization, If-Match, If-None-Match,
+// body): no header map is built, and a Request reused across a connection's
+// messages keeps its buffers.
 // Like every Beast parser it reads one message; make a new one per request.
 class RequestParser : public boost::beast::http::basic_parser<true> {
  public:

@@ -17,7 +17,9 @@ constexpr std::string_view kUser = "User";
 constexpr std::string_view kShortIds = "UIDs";
 constexpr std::string_view kImages = "ProfileImage";
 constexpr std::string_view kGifts = "GiftsID";
-constexpr std::string_view kSocialLists[] = {"FriendsRequsts", "Friends"};
+constexpr std::string_view kRequests = "FriendsRequsts";
+constexpr std::string_view kFriends = "Friends";
+constexpr std::string_view kSocialLists[] = {kRequests, kFriends};
 constexpr std::string_view kInvite = "InvitePlayers";
 
 bool in_collection(const DocPath& path, std::string_view collection) {
@@ -78,15 +80,33 @@ bool is_own_short_id_value(const Json& body, const std::string& uid) {
   return it != body.end() && it->is_string() && it->get<std::string>() == uid;
 }
 
+FriendConsent friend_consent(std::string_view writer_profile, const std::string& owner_uid) {
+  auto profile = parse_json(writer_profile);
+  if (!profile || !profile->is_object()) return FriendConsent::NotAsked;
+  for (std::string_view key : kSocialLists) {
+    auto list = stored_list(*profile, key);
+    if (std::find(list.begin(), list.end(), owner_uid) != list.end()) return FriendConsent::Asked;
+  }
+  return FriendConsent::NotAsked;
+}
+
+bool names_writer_in_friends(const Json& proposed, const std::string& writer_uid) {
+  if (!proposed.is_object()) return false;
+  auto list = stored_list(proposed, kFriends);
+  return std::find(list.begin(), list.end(), writer_uid) != list.end();
+}
+
 MergeResult merge_foreign_write(std::string_view stored_text, std::string_view proposed_text,
-                                const std::string& writer_uid, const ForeignWriteLimits& limits) {
+                                const std::string& writer_uid, const ForeignWriteLimits& limits,
+                                FriendConsent consent) {
   auto proposed = parse_json(proposed_text);
   if (!proposed) return {};
-  return merge_parsed_foreign_write(stored_text, *proposed, writer_uid, limits);
+  return merge_parsed_foreign_write(stored_text, *proposed, writer_uid, limits, consent);
 }
 
 MergeResult merge_parsed_foreign_write(std::string_view stored_text, const Json& proposed,
-                                       const std::string& writer_uid, const ForeignWriteLimits& limits) {
+                                       const std::string& writer_uid, const ForeignWriteLimits& limits,
+                                       FriendConsent consent) {
   MergeResult forbidden;
   auto members = split_object(stored_text);
   auto stored = parse_json(stored_text);
@@ -104,6 +124,7 @@ MergeResult merge_parsed_foreign_write(std::string_view stored_text, const Json&
     if (wanted_count == stored_count) continue;
     if (wanted_count > stored_count && static_cast<std::size_t>(wanted_count) > limits.own_entries_per_list)
       return forbidden;
+    if (wanted_count > stored_count && key == kFriends && consent != FriendConsent::Asked) return forbidden;
     for (; stored_count < wanted_count; ++stored_count) list.push_back(writer_uid);
     for (; stored_count > wanted_count; --stored_count) list.erase(std::find(list.begin(), list.end(), writer_uid));
     replacements.emplace_back(std::string(key), Json(list).dump());

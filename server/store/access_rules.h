@@ -50,6 +50,19 @@ struct ForeignWriteLimits {
   std::size_t max_record_bytes = 64 * 1024;
 };
 
+// Whether a profile's owner has asked the writer to be friends: the owner's
+// uid stands in the writer's own "FriendsRequsts" or "Friends". Only then may
+// the writer add itself to the owner's "Friends".
+enum class FriendConsent { NotAsked, Asked };
+
+// What the writer's own profile (its stored text) says of owner_uid; NotAsked
+// when it is not a profile.
+FriendConsent friend_consent(std::string_view writer_profile, const std::string& owner_uid);
+
+// True when a proposed write lists writer_uid in "Friends": only such a write
+// can add the writer there, so only it needs the writer's consent looked up.
+bool names_writer_in_friends(const nlohmann::ordered_json& proposed, const std::string& writer_uid);
+
 // Applies a write by writer_uid to someone else's stored profile. Only the
 // writer's own entries in "FriendsRequsts" and "Friends" change (added at the
 // end or first occurrences removed, to match the writer's count), and
@@ -57,12 +70,15 @@ struct ForeignWriteLimits {
 // writer's own invitation being withdrawn). Every other member keeps its
 // stored bytes; stale copies of other entries are ignored. Forbidden when
 // either text is not an object, a social field has the wrong type, the
-// write differs from the stored profile without any such change, or it goes
-// past the limits.
+// write differs from the stored profile without any such change, it adds
+// the writer to "Friends" without the owner's consent, or it goes past the
+// limits.
 MergeResult merge_foreign_write(std::string_view stored, std::string_view proposed, const std::string& writer_uid,
-                                const ForeignWriteLimits& limits = {});
+                                const ForeignWriteLimits& limits = {},
+                                FriendConsent consent = FriendConsent::NotAsked);
 // The same for a proposed write already parsed (off the writer's thread).
 MergeResult merge_parsed_foreign_write(std::string_view stored, const nlohmann::ordered_json& proposed,
-                                       const std::string& writer_uid, const ForeignWriteLimits& limits = {});
+                                       const std::string& writer_uid, const ForeignWriteLimits& limits = {},
+                                       FriendConsent consent = FriendConsent::NotAsked);
 
 }  // namespace vorkan::server

@@ -4,6 +4,7 @@
 #include "server/store/access_rules.h"
 #include "server/store/doc_path.h"
 #include "server/store/documents.h"
+#include "server/store/etag.h"
 #include "server/store/json_check.h"
 #include "server/tokens/authenticator.h"
 
@@ -18,15 +19,23 @@ bool is_json_null(std::string_view body) {
   return first != std::string_view::npos && body.substr(first, last - first + 1) == "null";
 }
 
-Response status_response(WriteStatus status) {
-  switch (status) {
-    case WriteStatus::Ok: return json_response("{}");
-    case WriteStatus::Conflict: return error_response(409, "The entry already exists.");
-    case WriteStatus::Forbidden: return error_response(403, kForbidden);
-    case WriteStatus::Unavailable: return error_response(503, "The server is busy. Try again later.");
+constexpr std::string_view kChanged = "The document was changed since it was read.";
+constexpr std::string_view kBadPrecondition = "The If-Match or If-None-Match header is invalid.";
+
+// The reply to a write, with the version it left (the new one, or the one
+// that failed its precondition) as ETag.
+Response outcome_response(const WriteOutcome& outcome) {
+  Response response = error_response(500, kInternalError);
+  switch (outcome.status) {
+    case WriteStatus::Ok: response = json_response("{}"); break;
+    case WriteStatus::Conflict: response = error_response(409, "The entry already exists."); break;
+    case WriteStatus::Forbidden: response = error_response(403, kForbidden); break;
+    case WriteStatus::PreconditionFailed: response = error_response(412, kChanged); break;
+    case WriteStatus::Unavailable: response = error_response(503, "The server is busy. Try again later."); break;
     case WriteStatus::Failed: break;
   }
-  return error_response(500, kInternalError);
+  if (outcome.version) response.etag = etag_of(*outcome.version);
+  return response;
 }
 
 // The caller behind a request, or the reply that refuses it.
@@ -47,7 +56,11 @@ Response handle_get(const Request& request, Documents& store, const Authenticato
   if (!may_read(std::get<Caller>(caller), *path)) return error_response(403, kForbidden);
   std::string key = path->key();
   bool failed = false;
-  if (auto text = store.get(key, &failed)) return json_response(*text);
+  if (auto document = store.get_versioned(key, &failed); document.text) {
+    Response response = json_response(*document.text);
+    response.etag = etag_of(document.version);
+    return response;
+  }
   // A read that failed must not pass for "nothing stored".
   if (failed) return error_response(500, kInternalError);
   if (std::get<Caller>(caller).admin) {
@@ -67,10 +80,11 @@ Documents::Transform create_once(std::string body) {
 
 // The transform of another player's profile write: only the writer's own
 // changes to the social fields, within the limits.
-Documents::Transform foreign_merge(nlohmann::ordered_json body, std::string uid, ForeignWriteLimits limits) {
-  return [body = std::move(body), uid = std::move(uid), limits](const std::string* current) {
+Documents::Transform foreign_merge(nlohmann::ordered_json body, std::string uid, ForeignWriteLimits limits,
+                                   FriendConsent consent) {
+  return [body = std::move(body), uid = std::move(uid), limits, consent](const std::string* current) {
     if (!current) return TransformResult{WriteStatus::Forbidden, false, {}};
-    MergeResult merged = merge_parsed_foreign_write(*current, body, uid, limits);
+    MergeResult merged = merge_parsed_foreign_write(*current, body, uid, limits, consent);
     switch (merged.kind) {
       case MergeResult::Applied: return TransformResult{WriteStatus::Ok, true, std::move(merged.document)};
       case MergeResult::Unchanged: return TransformResult{WriteStatus::Ok, false, {}};
@@ -80,16 +94,28 @@ Documents::Transform foreign_merge(nlohmann::ordered_json body, std::string uid,
   };
 }
 
-// The durable writes, awaited on the store's threads.
-Task<WriteStatus> stored(Documents& store, std::string key, std::optional<std::string> value) {
-  return callback_result<WriteStatus>([&store, key = std::move(key), value = std::move(value)](auto done) mutable {
-    store.put(key, std::move(value), done);
-  });
+// Whether the owner of profile `owner_uid` has asked the writer to be
+// friends, from the writer's own stored profile; nullopt when it cannot be read.
+std::optional<FriendConsent> consent_of(Documents& store, const std::string& writer_uid, const std::string& owner_uid) {
+  bool failed = false;
+  auto profile = store.get(DocPath{{"User", writer_uid}}.key(), &failed);
+  if (failed) return std::nullopt;
+  return profile ? friend_consent(*profile, owner_uid) : FriendConsent::NotAsked;
 }
-Task<WriteStatus> transformed(Documents& store, std::string key, Documents::Transform transform) {
-  return callback_result<WriteStatus>(
-      [&store, key = std::move(key), transform = std::move(transform)](auto done) mutable {
-        store.transform(key, std::move(transform), done);
+
+// The durable writes, awaited on the store's threads.
+Task<WriteOutcome> stored(Documents& store, std::string key, std::optional<std::string> value,
+                          Precondition precondition) {
+  return callback_result<WriteOutcome>(
+      [&store, key = std::move(key), value = std::move(value), precondition](auto done) mutable {
+        store.put_if(key, std::move(value), precondition, done);
+      });
+}
+Task<WriteOutcome> transformed(Documents& store, std::string key, Precondition precondition,
+                               Documents::Transform transform) {
+  return callback_result<WriteOutcome>(
+      [&store, key = std::move(key), precondition, transform = std::move(transform)](auto done) mutable {
+        store.transform_if(key, precondition, std::move(transform), done);
       });
 }
 
@@ -101,6 +127,8 @@ Task<Response> handle_put(Request& request, Documents& store, const Authenticato
   const Caller caller = std::get<Caller>(caller_or_refusal);
   auto path = parse_doc_path(std::string_view(request.path).substr(kPrefix.size()));
   if (!path) co_return error_response(400, "The path is invalid.");
+  const auto precondition = precondition_of(request.if_match, request.if_none_match);
+  if (!precondition) co_return error_response(400, kBadPrecondition);
   const bool is_null = is_json_null(request.body);
   const WriteRule rule = write_rule(caller, *path, is_null);
   // A write that looks into its body parses it once, here; a write stored as
@@ -116,18 +144,25 @@ Task<Response> handle_put(Request& request, Documents& store, const Authenticato
   if (rule == WriteRule::CreateOnce && !is_own_short_id_value(*parsed, caller.uid))
     co_return error_response(403, kForbidden);
   std::string key = path->key();
-  WriteStatus status = WriteStatus::Failed;
+  WriteOutcome outcome;
   if (rule == WriteRule::Replace) {
     std::optional<std::string> value;
     if (!is_null) value = std::move(request.body);
-    status = co_await stored(store, std::move(key), std::move(value));
+    outcome = co_await stored(store, std::move(key), std::move(value), *precondition);
+  } else if (rule == WriteRule::CreateOnce) {
+    Documents::Transform transform = create_once(std::move(request.body));
+    outcome = co_await transformed(store, std::move(key), *precondition, std::move(transform));
   } else {
-    Documents::Transform transform = rule == WriteRule::CreateOnce
-                                             ? create_once(std::move(request.body))
-                                             : foreign_merge(std::move(*parsed), caller.uid, foreign);
-    status = co_await transformed(store, std::move(key), std::move(transform));
+    FriendConsent consent = FriendConsent::NotAsked;
+    if (names_writer_in_friends(*parsed, caller.uid)) {
+      auto looked_up = consent_of(store, caller.uid, path->segments[1]);
+      if (!looked_up) co_return error_response(500, kInternalError);
+      consent = *looked_up;
+    }
+    Documents::Transform transform = foreign_merge(std::move(*parsed), caller.uid, foreign, consent);
+    outcome = co_await transformed(store, std::move(key), *precondition, std::move(transform));
   }
-  co_return status_response(status);
+  co_return outcome_response(outcome);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ DocumentCache::Lookup DocumentCache::find(const std::string& key) const {
   out.generation = shard.generation;
   if (auto it = shard.entries.find(key); it != shard.entries.end()) {
     out.hit = true;
-    out.text = it->second;
+    out.document = it->second;
   }
   return out;
 }
@@ -28,20 +28,20 @@ void DocumentCache::make_room(Shard& shard) {
   if (shard.entries.size() >= per_shard_capacity_) shard.entries.erase(shard.entries.begin());
 }
 
-void DocumentCache::fill(const std::string& key, std::shared_ptr<const std::string> text, std::uint64_t generation) {
+void DocumentCache::fill(const std::string& key, VersionedText document, std::uint64_t generation) {
   Shard& shard = shard_of(key);
   std::unique_lock lock(shard.mutex);
   if (shard.generation != generation) return;
   if (!shard.entries.contains(key)) make_room(shard);
-  shard.entries[key] = std::move(text);
+  shard.entries[key] = std::move(document);
 }
 
-void DocumentCache::store(const std::string& key, std::shared_ptr<const std::string> text) {
+void DocumentCache::store(const std::string& key, VersionedText document) {
   Shard& shard = shard_of(key);
   std::unique_lock lock(shard.mutex);
   ++shard.generation;
   if (!shard.entries.contains(key)) make_room(shard);
-  shard.entries[key] = std::move(text);
+  shard.entries[key] = std::move(document);
 }
 
 }  // namespace vorkan::server

@@ -6,10 +6,13 @@
 #include <string>
 #include <unordered_map>
 
+#include "server/store/documents.h"
+
 namespace vorkan::server {
 
 // A bounded, sharded memory cache of documents in front of the database.
-// An entry holds the document text, or nullptr for "nothing stored". Only the
+// An entry holds the document text with its version, or a null text for
+// "nothing stored". Only the
 // writer stores (after its commit); readers fill misses, and a fill is dropped
 // when a write reached the same shard since the reader looked.
 class DocumentCache {
@@ -19,22 +22,22 @@ class DocumentCache {
 
   struct Lookup {
     bool hit = false;
-    std::shared_ptr<const std::string> text;
+    VersionedText document;
     std::uint64_t generation = 0;  // pass to fill() after reading the database
   };
 
   // Looks key up.
   Lookup find(const std::string& key) const;
   // Adds what a reader found in the database, unless a write came in between.
-  void fill(const std::string& key, std::shared_ptr<const std::string> text, std::uint64_t generation);
-  // Records a committed write (nullptr: the document was deleted).
-  void store(const std::string& key, std::shared_ptr<const std::string> text);
+  void fill(const std::string& key, VersionedText document, std::uint64_t generation);
+  // Records a committed write (a null text: the document was deleted).
+  void store(const std::string& key, VersionedText document);
 
  private:
   static constexpr std::size_t kShards = 64;
   struct Shard {
     mutable std::shared_mutex mutex;
-    std::unordered_map<std::string, std::shared_ptr<const std::string>> entries;
+    std::unordered_map<std::string, VersionedText> entries;
     std::uint64_t generation = 0;
   };
   Shard& shard_of(const std::string& key) const;

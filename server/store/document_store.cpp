@@ -71,8 +71,9 @@ struct DocumentStore::WriterStatements {
         upsert(db,
                "INSERT INTO docs(path, body, sum) VALUES(?1, ?2, ?3) "
                "ON CONFLICT(path) DO UPDATE SET body = excluded.body, sum = excluded.sum"),
-        remove(db, "DELETE FROM docs WHERE path = ?1") {}
-  Statement select, upsert, remove;
+        remove(db, "DELETE FROM docs WHERE path = ?1"),
+        select_sum(db, "SELECT sum FROM docs WHERE path = ?1") {}
+  Statement select, upsert, remove, select_sum;
 };
 
 DocumentStore::DocumentStore(const std::string& file, GroupCommitWriter& writer, std::size_t cache_entries)
@@ -107,11 +108,11 @@ void DocumentStore::release_reader(std::unique_ptr<ReadConnection> reader) {
   readers_.push_back(std::move(reader));
 }
 
-std::shared_ptr<const std::string> DocumentStore::get(const std::string& key, bool* failed) {
+VersionedText DocumentStore::get_versioned(const std::string& key, bool* failed) {
   if (failed) *failed = false;
   auto lookup = cache_.find(key);
-  if (lookup.hit) return lookup.text;
-  std::shared_ptr<const std::string> text;
+  if (lookup.hit) return lookup.document;
+  VersionedText document;
   try {
     auto reader = acquire_reader();
     reader->select.reset();
@@ -120,23 +121,23 @@ std::shared_ptr<const std::string> DocumentStore::get(const std::string& key, bo
     std::optional<std::string> body;
     if (rc == SQLITE_ROW) body = verified_body(reader->select, 0, key);
     if (rc == SQLITE_ROW && body) {
-      text = std::make_shared<const std::string>(std::move(*body));
+      document = {std::make_shared<const std::string>(std::move(*body)), reader->select.integer(1)};
     } else if (rc != SQLITE_DONE) {
       if (rc != SQLITE_ROW) log_failure("read_failed", {{"error", reader->db.last_error()}});
       reader->select.reset();
       release_reader(std::move(reader));
       if (failed) *failed = true;
-      return nullptr;
+      return {};
     }
     reader->select.reset();
     release_reader(std::move(reader));
   } catch (const std::exception& e) {
     log_failure("read_failed", {{"error", e.what()}});
     if (failed) *failed = true;
-    return nullptr;
+    return {};
   }
-  cache_.fill(key, text, lookup.generation);
-  return text;
+  cache_.fill(key, document, lookup.generation);
+  return document;
 }
 
 std::optional<std::string> DocumentStore::get_children(const std::string& key, bool* failed) {
@@ -178,75 +179,101 @@ std::optional<std::string> DocumentStore::get_children(const std::string& key, b
   return out + "}";
 }
 
-void DocumentStore::put(const std::string& key, std::optional<std::string> value, Done done) {
+void DocumentStore::put_if(const std::string& key, std::optional<std::string> value, Precondition precondition,
+                           Written done) {
   // The checksum is taken here, on the caller's thread: the writer thread,
   // which every write passes in turn, only stores it.
   std::optional<long long> checksum;
   if (value) checksum = document_checksum(*value);
   auto shared_value = std::make_shared<std::optional<std::string>>(std::move(value));
   submit(
-      key, false,
+      key, false, precondition,
       [shared_value](const std::string*) { return TransformResult{WriteStatus::Ok, true, std::move(*shared_value)}; },
       std::move(done), checksum);
 }
 
-void DocumentStore::transform(const std::string& key, Transform transform, Done done) {
-  submit(key, true, std::move(transform), std::move(done), std::nullopt);
+void DocumentStore::transform_if(const std::string& key, Precondition precondition, Transform transform,
+                                 Written done) {
+  submit(key, true, precondition, std::move(transform), std::move(done), std::nullopt);
 }
 
-void DocumentStore::submit(const std::string& key, bool needs_current, Transform transform, Done done,
-                           std::optional<long long> checksum) {
+void DocumentStore::submit(const std::string& key, bool needs_current, Precondition precondition, Transform transform,
+                           Written done, std::optional<long long> checksum) {
   struct State {
-    WriteStatus status = WriteStatus::Failed;
+    WriteOutcome outcome;
     bool wrote = false;
     std::shared_ptr<const std::string> value;
   };
   auto state = std::make_shared<State>();
   GroupCommitWriter::Write write;
-  write.apply = [this, key, needs_current, transform = std::move(transform), state, checksum](sqlite3* db) {
+  write.apply = [this, key, needs_current, precondition, transform = std::move(transform), state,
+                 checksum](sqlite3* db) {
     if (!writer_statements_) writer_statements_ = std::make_unique<WriterStatements>(db);
     auto& st = *writer_statements_;
+    WriteOutcome& outcome = state->outcome;
+    // What is stored is read only when the write depends on it; a
+    // precondition alone needs only the checksum column.
     std::optional<std::string> current;
-    if (needs_current) {
-      st.select.reset();
-      st.select.bind(1, key);
-      int rc = st.select.step();
-      if (rc == SQLITE_ROW) current = verified_body(st.select, 0, key);
-      st.select.reset();
+    std::optional<DocumentVersion> stored;
+    if (needs_current || precondition.kind != Precondition::None) {
+      Statement& q = needs_current ? st.select : st.select_sum;
+      q.reset();
+      q.bind(1, key);
+      int rc = q.step();
+      const int sum_column = needs_current ? 1 : 0;
+      if (rc == SQLITE_ROW) stored = q.integer(sum_column);
+      if (rc == SQLITE_ROW && needs_current && precondition.admits(stored)) current = verified_body(q, 0, key);
+      q.reset();
+      if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        log_failure("read_failed", {{"error", sqlite3_errmsg(db)}});
+        return false;
+      }
+      if (!precondition.admits(stored)) {
+        outcome = {WriteStatus::PreconditionFailed, stored};
+        return false;
+      }
       // A damaged document is not merged into: the write fails.
-      if ((rc == SQLITE_ROW && !current) || (rc != SQLITE_ROW && rc != SQLITE_DONE)) return false;
+      if (rc == SQLITE_ROW && needs_current && !current) return false;
     }
     TransformResult result = transform(current ? &*current : nullptr);
-    state->status = result.status;
+    outcome.status = result.status;
     if (result.status != WriteStatus::Ok) return false;
-    if (!result.write) return true;
+    if (!result.write) {
+      outcome.version = stored;
+      return true;
+    }
     Statement& q = result.value ? st.upsert : st.remove;
     q.reset();
     q.bind(1, key);
+    const DocumentVersion written = result.value ? checksum.value_or(document_checksum(*result.value)) : 0;
     if (result.value) {
       q.bind(2, *result.value);
-      q.bind(3, checksum ? *checksum : document_checksum(*result.value));
+      q.bind(3, written);
     }
     int rc = q.step();
     q.reset();
     if (rc != SQLITE_DONE) {
       log_failure("write_failed", {{"error", sqlite3_errmsg(db)}});
-      state->status = WriteStatus::Failed;
+      outcome.status = WriteStatus::Failed;
       return false;
     }
     state->wrote = true;
-    if (result.value) state->value = std::make_shared<const std::string>(std::move(*result.value));
+    if (result.value) {
+      outcome.version = written;
+      state->value = std::make_shared<const std::string>(std::move(*result.value));
+    }
     return true;
   };
   write.finish = [this, key, state, done](bool committed) {
-    if (!committed) {
-      done(state->status == WriteStatus::Ok ? WriteStatus::Failed : state->status);
-      return;
+    WriteOutcome& outcome = state->outcome;
+    if (!committed && outcome.status == WriteStatus::Ok) {
+      outcome = {WriteStatus::Failed, std::nullopt};
+    } else if (committed && state->wrote) {
+      cache_.store(key, {state->value, outcome.version.value_or(0)});
     }
-    if (state->wrote) cache_.store(key, state->value);
-    done(state->status);
+    done(outcome);
   };
-  if (!writer_.submit(std::move(write))) done(WriteStatus::Unavailable);
+  if (!writer_.submit(std::move(write))) done({WriteStatus::Unavailable, std::nullopt});
 }
 
 }  // namespace vorkan::server

@@ -26,17 +26,11 @@ class DocumentStore : public Documents {
   // The documents table and how its rows' checksums are computed.
   static ChecksummedTable checksummed_table();
 
-  // The stored text at key; nullptr when nothing is stored. A database read
-  // failure (logged) also gives nullptr and sets *failed when given.
-  std::shared_ptr<const std::string> get(const std::string& key, bool* failed = nullptr) override;
-  // The documents directly below key as one JSON object {child: document, ...};
-  // nullopt when none, or on a read failure (logged; sets *failed when given).
+  VersionedText get_versioned(const std::string& key, bool* failed = nullptr) override;
   std::optional<std::string> get_children(const std::string& key, bool* failed = nullptr) override;
-  // Replaces (or with nullopt deletes) the document at key.
-  void put(const std::string& key, std::optional<std::string> value, Done done) override;
-  // Reads the stored text and writes what transform decides, atomically with
-  // respect to every other write.
-  void transform(const std::string& key, Transform transform, Done done) override;
+  void put_if(const std::string& key, std::optional<std::string> value, Precondition precondition,
+              Written done) override;
+  void transform_if(const std::string& key, Precondition precondition, Transform transform, Written done) override;
 
  private:
   struct ReadConnection;
@@ -44,8 +38,8 @@ class DocumentStore : public Documents {
   std::unique_ptr<ReadConnection> acquire_reader();
   void release_reader(std::unique_ptr<ReadConnection> reader);
   // checksum: of the value to be written, when known before the transform runs.
-  void submit(const std::string& key, bool needs_current, Transform transform, Done done,
-              std::optional<long long> checksum);
+  void submit(const std::string& key, bool needs_current, Precondition precondition, Transform transform,
+              Written done, std::optional<long long> checksum);
 
   std::string file_;
   GroupCommitWriter& writer_;

@@ -7,7 +7,52 @@
 namespace vorkan::server {
 
 // Outcome of a document write.
-enum class WriteStatus { Ok, Conflict, Forbidden, Unavailable, Failed };
+enum class WriteStatus { Ok, Conflict, Forbidden, PreconditionFailed, Unavailable, Failed };
+
+// A stored document's version: the checksum the store keeps beside its text
+// (document_checksum of the text), so the same text has the same version on
+// every store.
+using DocumentVersion = long long;
+
+// A stored document's text with its version; text is nullptr when nothing is
+// stored (version is then meaningless).
+struct VersionedText {
+  std::shared_ptr<const std::string> text;
+  DocumentVersion version = 0;
+};
+
+// What must hold of the stored document for a write to be applied. It is
+// checked in the same atomic step as the write.
+struct Precondition {
+  enum Kind {
+    None,     // always
+    Matches,  // a document is stored and has `version`
+    Exists,   // a document is stored
+    Absent,   // nothing is stored
+  };
+  Kind kind = None;
+  DocumentVersion version = 0;
+
+  // Whether a write may be applied over `stored` (nullopt: nothing stored).
+  bool admits(std::optional<DocumentVersion> stored) const {
+    switch (kind) {
+      case None: return true;
+      case Matches: return stored && *stored == version;
+      case Exists: return stored.has_value();
+      case Absent: return !stored;
+    }
+    return false;
+  }
+};
+
+// What a write left stored: its status and the version of the document at
+// its key afterwards (nullopt when nothing is stored). After Ok that is the
+// written (or the unchanged) document's; after PreconditionFailed the one
+// that failed it. Otherwise it is not set.
+struct WriteOutcome {
+  WriteStatus status = WriteStatus::Failed;
+  std::optional<DocumentVersion> version;
+};
 
 // What a transform decides from the stored text: its status, and when it is
 // Ok whether to write and what (nullopt deletes).
@@ -24,21 +69,43 @@ struct TransformResult {
 class Documents {
  public:
   using Done = std::function<void(WriteStatus)>;
+  using Written = std::function<void(const WriteOutcome&)>;
   using Transform = std::function<TransformResult(const std::string* current)>;
 
   virtual ~Documents() = default;
 
-  // The stored text at key; nullptr when nothing is stored. A read failure
-  // (logged) or a damaged document also gives nullptr and sets *failed when given.
-  virtual std::shared_ptr<const std::string> get(const std::string& key, bool* failed = nullptr) = 0;
+  // The stored text at key with its version; text is nullptr when nothing is
+  // stored. A read failure (logged) or a damaged document also gives nullptr
+  // and sets *failed when given.
+  virtual VersionedText get_versioned(const std::string& key, bool* failed = nullptr) = 0;
   // The documents directly below key as one JSON object {child: document, ...};
   // nullopt when none, or on a read failure (logged; sets *failed when given).
   virtual std::optional<std::string> get_children(const std::string& key, bool* failed = nullptr) = 0;
-  // Replaces (or with nullopt deletes) the document at key.
-  virtual void put(const std::string& key, std::optional<std::string> value, Done done) = 0;
-  // Reads the stored text and writes what transform decides, atomically with
-  // respect to every other write.
-  virtual void transform(const std::string& key, Transform transform, Done done) = 0;
+  // Replaces (or with nullopt deletes) the document at key when precondition
+  // admits what is stored; otherwise writes nothing (PreconditionFailed).
+  virtual void put_if(const std::string& key, std::optional<std::string> value, Precondition precondition,
+                      Written done) = 0;
+  // When precondition admits what is stored, reads the stored text and writes
+  // what transform decides; the check, the read and the write are atomic with
+  // respect to every other write. Otherwise transform is not called.
+  virtual void transform_if(const std::string& key, Precondition precondition, Transform transform,
+                            Written done) = 0;
+
+  // The same without the version or the precondition.
+  std::shared_ptr<const std::string> get(const std::string& key, bool* failed = nullptr) {
+    return get_versioned(key, failed).text;
+  }
+  void put(const std::string& key, std::optional<std::string> value, Done done) {
+    put_if(key, std::move(value), {}, status_only(std::move(done)));
+  }
+  void transform(const std::string& key, Transform transform, Done done) {
+    transform_if(key, {}, std::move(transform), status_only(std::move(done)));
+  }
+
+ private:
+  static Written status_only(Done done) {
+    return [done = std::move(done)](const WriteOutcome& outcome) { done(outcome.status); };
+  }
 };
 
 }  // namespace vorkan::server

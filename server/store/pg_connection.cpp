@@ -140,7 +140,7 @@ PgResult PgConnection::run(const PgCommand& command) {
                                 command.formats.data(), 1));
 }
 
-void PgConnection::run_pipeline(const std::vector<const PgCommand*>& commands) {
+std::vector<PgResult> PgConnection::run_pipeline(const std::vector<const PgCommand*>& commands) {
   require_healthy();
   for (const PgCommand* c : commands) prepare(*c->statement);
   PGconn* conn = conn_.get();
@@ -165,6 +165,8 @@ void PgConnection::run_pipeline(const std::vector<const PgCommand*>& commands) {
     failure.emplace(trimmed_message(PQresultErrorMessage(result)), state ? state : "");
   };
   bool lost = !sent;
+  std::vector<PgResult> results;
+  results.reserve(commands.size());
   for (std::size_t i = 0; i < commands.size() && !lost; ++i) {
     PGresult* result = PQgetResult(conn);
     if (!result) lost = true;
@@ -172,6 +174,7 @@ void PgConnection::run_pipeline(const std::vector<const PgCommand*>& commands) {
     for (int taken = 0; result; result = ++taken < 8 ? PQgetResult(conn) : nullptr) {
       PgResult held(result);
       keep(result);
+      if (taken == 0) results.push_back(std::move(held));
     }
   }
   if (!lost) {
@@ -184,6 +187,7 @@ void PgConnection::run_pipeline(const std::vector<const PgCommand*>& commands) {
   }
   if (healthy()) PQexitPipelineMode(conn);
   if (failure) throw *failure;
+  return results;
 }
 
 bool pg_is_retryable(const PgError& error) {

@@ -90,9 +90,10 @@ class PgConnection {
   PgResult run(const PgStatement& statement, std::initializer_list<PgParam> params = {});
   PgResult run(const PgCommand& command);
   // Sends the commands in one pipeline, which the server runs as one
-  // transaction committed at its end: one round trip and one commit. Throws
-  // PgError when any of them fails (then none is kept).
-  void run_pipeline(const std::vector<const PgCommand*>& commands);
+  // transaction committed at its end: one round trip and one commit. Each
+  // command's result, in their order; throws PgError when any of them fails
+  // (then none is kept).
+  std::vector<PgResult> run_pipeline(const std::vector<const PgCommand*>& commands);
   // Whether the connection to the server is up.
   bool healthy() const;
   // Opens the connection again when it is broken; false when that fails.

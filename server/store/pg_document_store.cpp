@@ -20,6 +20,39 @@ constexpr PgStatement kUpsert{"doc_upsert",
                               "ON CONFLICT(path) DO UPDATE SET body = excluded.body, sum = excluded.sum"};
 constexpr PgStatement kRemove{"doc_remove", "DELETE FROM docs WHERE path = $1"};
 
+// The conditional writes, each one statement (so that they share pipelines
+// with the plain ones). Each answers (1, the written checksum) when it
+// wrote, else (0, the stored checksum), or no row when nothing is stored;
+// the stored row is looked up only when the write did not happen. An
+// expected checksum of NULL stands for "any document".
+#define VORKAN_WRITTEN_OR_STORED                 \
+  "SELECT 1::bigint, sum FROM written UNION ALL " \
+  "SELECT 0::bigint, sum FROM docs WHERE path = $1 AND NOT EXISTS (SELECT 1 FROM written)"
+constexpr PgStatement kUpdateIf{"doc_update_if",
+                                "WITH written AS (UPDATE docs SET body = $2, sum = $3 WHERE path = $1 "
+                                "AND ($4::bigint IS NULL OR sum = $4::bigint) RETURNING sum) " VORKAN_WRITTEN_OR_STORED};
+constexpr PgStatement kInsertIfAbsent{"doc_insert_if_absent",
+                                      "WITH written AS (INSERT INTO docs(path, body, sum) VALUES($1, $2, $3) "
+                                      "ON CONFLICT(path) DO NOTHING RETURNING sum) " VORKAN_WRITTEN_OR_STORED};
+constexpr PgStatement kRemoveIf{"doc_remove_if",
+                                "WITH written AS (DELETE FROM docs WHERE path = $1 "
+                                "AND ($2::bigint IS NULL OR sum = $2::bigint) RETURNING sum) " VORKAN_WRITTEN_OR_STORED};
+#undef VORKAN_WRITTEN_OR_STORED
+// A delete of what must be absent writes nothing; it only looks.
+constexpr PgStatement kStoredSum{"doc_stored_sum", "SELECT 0::bigint, sum FROM docs WHERE path = $1"};
+
+// The statement of a conditional put.
+PgCommand conditional_command(const std::string& key, const std::optional<std::string>& value,
+                              const std::optional<std::string>& checksum, const Precondition& precondition) {
+  const std::optional<std::string> expected =
+      precondition.kind == Precondition::Matches ? std::optional(std::to_string(precondition.version)) : std::nullopt;
+  const PgParam expected_param = expected ? PgParam(*expected) : PgParam(std::nullopt);
+  if (precondition.kind == Precondition::Absent)
+    return value ? PgCommand(kInsertIfAbsent, {key, PgParam::raw(*value), *checksum}) : PgCommand(kStoredSum, {key});
+  return value ? PgCommand(kUpdateIf, {key, PgParam::raw(*value), *checksum, expected_param})
+               : PgCommand(kRemoveIf, {key, expected_param});
+}
+
 // The body in row `row` of a result of (…, body, sum) columns from `column`
 // on, when its checksum matches; nullopt (logged with the document's path,
 // never its bytes) when it does not.
@@ -32,18 +65,19 @@ std::optional<std::string> verified_body(const PgResult& rows, int row, int colu
 
 }  // namespace
 
-std::shared_ptr<const std::string> PgDocumentStore::get(const std::string& key, bool* failed) {
+VersionedText PgDocumentStore::get_versioned(const std::string& key, bool* failed) {
   if (failed) *failed = false;
   try {
     auto db = readers_.borrow();
     PgResult rows = db->run(kSelect, {key});
-    if (rows.rows() == 0) return nullptr;
-    if (auto body = verified_body(rows, 0, 0, key)) return std::make_shared<const std::string>(std::move(*body));
+    if (rows.rows() == 0) return {};
+    if (auto body = verified_body(rows, 0, 0, key))
+      return {std::make_shared<const std::string>(std::move(*body)), rows.integer(0, 1)};
   } catch (const PgError& e) {
     log_failure("read_failed", {{"error", e.what()}});
   }
   if (failed) *failed = true;
-  return nullptr;
+  return {};
 }
 
 std::optional<std::string> PgDocumentStore::get_children(const std::string& key, bool* failed) {
@@ -75,25 +109,54 @@ std::optional<std::string> PgDocumentStore::get_children(const std::string& key,
   return out + "}";
 }
 
-void PgDocumentStore::put(const std::string& key, std::optional<std::string> value, Done done) {
-  PgCommand command = value ? PgCommand(kUpsert, {key, PgParam::raw(*value), std::to_string(document_checksum(*value))})
-                            : PgCommand(kRemove, {key});
-  auto write = PgWriter::command_write(std::move(command), [done](bool committed) {
-    done(committed ? WriteStatus::Ok : WriteStatus::Failed);
-  });
-  if (!writer_.submit(std::move(write))) done(WriteStatus::Unavailable);
+void PgDocumentStore::put_if(const std::string& key, std::optional<std::string> value, Precondition precondition,
+                             Written done) {
+  const std::optional<DocumentVersion> written =
+      value ? std::optional(document_checksum(*value)) : std::nullopt;
+  const std::optional<std::string> checksum = written ? std::optional(std::to_string(*written)) : std::nullopt;
+  if (precondition.kind == Precondition::None) {
+    PgCommand command = value ? PgCommand(kUpsert, {key, PgParam::raw(*value), *checksum}) : PgCommand(kRemove, {key});
+    auto write = PgWriter::command_write(std::move(command), [done, written](bool committed) {
+      done(committed ? WriteOutcome{WriteStatus::Ok, written} : WriteOutcome{});
+    });
+    if (!writer_.submit(std::move(write))) done({WriteStatus::Unavailable, std::nullopt});
+    return;
+  }
+  // What the statement found, set on the writer thread before finish runs.
+  auto outcome = std::make_shared<WriteOutcome>();
+  auto write = PgWriter::command_write(
+      conditional_command(key, value, checksum, precondition),
+      [done, outcome](bool committed) { done(committed ? *outcome : WriteOutcome{}); },
+      [outcome, written, looks_only = !value && precondition.kind == Precondition::Absent](const PgResult& result) {
+        const bool found = result.rows() > 0;
+        const bool wrote = found && result.integer(0, 0) == 1;
+        const std::optional<DocumentVersion> stored =
+            found && !wrote && !result.is_null(0, 1) ? std::optional(result.integer(0, 1)) : std::nullopt;
+        // The statement wrote when its precondition held on the row as
+        // locked, however another server changed it after the statement began.
+        const bool applied = looks_only ? !found : wrote;
+        *outcome = applied ? WriteOutcome{WriteStatus::Ok, written} : WriteOutcome{WriteStatus::PreconditionFailed, stored};
+      });
+  if (!writer_.submit(std::move(write))) done({WriteStatus::Unavailable, std::nullopt});
 }
 
-void PgDocumentStore::transform(const std::string& key, Transform transform, Done done) {
-  auto status = std::make_shared<WriteStatus>(WriteStatus::Failed);
+void PgDocumentStore::transform_if(const std::string& key, Precondition precondition, Transform transform,
+                                   Written done) {
+  auto outcome = std::make_shared<WriteOutcome>();
   PgWriter::Write write;
   // The transform may run more than once: a batch that meets another
   // server's transaction in a deadlock runs again whole.
-  write.apply = [key, transform = std::move(transform), status](PgConnection& db) {
-    *status = WriteStatus::Failed;
+  write.apply = [key, precondition, transform = std::move(transform), outcome](PgConnection& db) {
+    *outcome = {};
     std::optional<std::string> current;
+    std::optional<DocumentVersion> stored;
     db.run(kLockPath, {key});
     PgResult rows = db.run(kSelectLocked, {key});
+    if (rows.rows() > 0) stored = rows.integer(0, 1);
+    if (!precondition.admits(stored)) {
+      *outcome = {WriteStatus::PreconditionFailed, stored};
+      return false;
+    }
     if (rows.rows() > 0) {
       current = verified_body(rows, 0, 0, key);
       // A damaged document is not merged into: the write fails.
@@ -101,22 +164,25 @@ void PgDocumentStore::transform(const std::string& key, Transform transform, Don
     }
     TransformResult result = transform(current ? &*current : nullptr);
     if (result.status != WriteStatus::Ok) {
-      *status = result.status;
+      outcome->status = result.status;
       return false;
     }
+    std::optional<DocumentVersion> written = stored;
     if (result.write && result.value) {
-      const std::string sum = std::to_string(document_checksum(*result.value));
-      db.run(kUpsert, {key, PgParam::raw(*result.value), sum});
+      written = document_checksum(*result.value);
+      db.run(kUpsert, {key, PgParam::raw(*result.value), std::to_string(*written)});
     } else if (result.write) {
+      written.reset();
       db.run(kRemove, {key});
     }
-    *status = WriteStatus::Ok;
+    *outcome = {WriteStatus::Ok, written};
     return true;
   };
-  write.finish = [status, done](bool committed) {
-    done(committed ? WriteStatus::Ok : *status == WriteStatus::Ok ? WriteStatus::Failed : *status);
+  write.finish = [outcome, done](bool committed) {
+    if (!committed && outcome->status == WriteStatus::Ok) *outcome = {};
+    done(*outcome);
   };
-  if (!writer_.submit(std::move(write))) done(WriteStatus::Unavailable);
+  if (!writer_.submit(std::move(write))) done({WriteStatus::Unavailable, std::nullopt});
 }
 
 }  // namespace vorkan::server

@@ -15,10 +15,11 @@ class PgDocumentStore : public Documents {
  public:
   PgDocumentStore(PgPool& readers, PgWriter& writer) : readers_(readers), writer_(writer) {}
 
-  std::shared_ptr<const std::string> get(const std::string& key, bool* failed = nullptr) override;
+  VersionedText get_versioned(const std::string& key, bool* failed = nullptr) override;
   std::optional<std::string> get_children(const std::string& key, bool* failed = nullptr) override;
-  void put(const std::string& key, std::optional<std::string> value, Done done) override;
-  void transform(const std::string& key, Transform transform, Done done) override;
+  void put_if(const std::string& key, std::optional<std::string> value, Precondition precondition,
+              Written done) override;
+  void transform_if(const std::string& key, Precondition precondition, Transform transform, Written done) override;
 
  private:
   PgPool& readers_;

@@ -41,35 +41,42 @@ void PgWriter::writer_loop() {
   }
 }
 
-PgWriter::Write PgWriter::command_write(PgCommand command, std::function<void(bool committed)> finish) {
+PgWriter::Write PgWriter::command_write(PgCommand command, std::function<void(bool committed)> finish,
+                                        std::function<void(const PgResult& result)> on_result) {
   Write write;
-  write.apply = [command](PgConnection& db) {
-    db.run(command);
+  write.apply = [command, on_result](PgConnection& db) {
+    PgResult result = db.run(command);
+    if (on_result) on_result(result);
     return true;
   };
   write.finish = std::move(finish);
   write.command = std::move(command);
+  write.on_result = std::move(on_result);
   return write;
 }
 
 bool PgWriter::run_pipeline(std::deque<Write>& batch) {
-  std::vector<const PgCommand*> commands;
-  for (const auto& write : batch) {
+  std::vector<Write*> writes;
+  for (auto& write : batch) {
     if (!write.command) return false;
-    commands.push_back(&*write.command);
+    writes.push_back(&write);
   }
   // Rows are locked in one order on every server (by the first parameter:
   // the path or key), so that two servers' batches over the same rows wait
   // for each other instead of deadlocking. The sort is stable: writes with
   // the same key (a PUT, then a delete of the same path) keep their order.
   static const std::optional<std::string> kNoKey;
-  auto key = [](const PgCommand* c) -> const std::optional<std::string>& {
-    return c->values.empty() ? kNoKey : c->values[0];
+  auto key = [](const Write* w) -> const std::optional<std::string>& {
+    return w->command->values.empty() ? kNoKey : w->command->values[0];
   };
-  std::stable_sort(commands.begin(), commands.end(),
-                   [&key](const PgCommand* a, const PgCommand* b) { return key(a) < key(b); });
+  std::stable_sort(writes.begin(), writes.end(), [&key](const Write* a, const Write* b) { return key(a) < key(b); });
+  std::vector<const PgCommand*> commands;
+  commands.reserve(writes.size());
+  for (const Write* write : writes) commands.push_back(&*write->command);
   try {
-    db_.run_pipeline(commands);
+    std::vector<PgResult> results = db_.run_pipeline(commands);
+    for (std::size_t i = 0; i < writes.size(); ++i)
+      if (writes[i]->on_result) writes[i]->on_result(results[i]);
     return true;
   } catch (const PgError& e) {
     if (!db_.healthy() || pg_is_retryable(e)) throw;

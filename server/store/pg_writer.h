@@ -34,9 +34,13 @@ class PgWriter {
     // The one statement the write is, when it is one that needs no reading
     // (then `apply` runs just it): such writes share pipelines.
     std::optional<PgCommand> command;
+    // Given the command's result once it has run (on the writer thread,
+    // again if the batch runs again), when set.
+    std::function<void(const PgResult& result)> on_result;
   };
-  // The write that is `command` alone.
-  static Write command_write(PgCommand command, std::function<void(bool committed)> finish);
+  // The write that is `command` alone; on_result as above.
+  static Write command_write(PgCommand command, std::function<void(bool committed)> finish,
+                             std::function<void(const PgResult& result)> on_result = {});
 
   // Connects (throws PgError when it cannot). max_batch: most writes
   // committed together (0: no limit).

@@ -81,8 +81,18 @@ TEST_F(DocumentsTest, FriendRequestChangesOnlyTheWritersEntry) {
   EXPECT_EQ(http.get("/db/User/" + owner.uid, bearer(owner.id_token)).body, expected.dump());
 }
 
+// The profile of `player` holding a friend request from `requester`.
+std::string profile_with_request(const std::string& player, const std::string& requester) {
+  auto j = nlohmann::ordered_json::parse(profile(player));
+  j["FriendsRequsts"].push_back(requester);
+  return j.dump();
+}
+
 TEST_F(DocumentsTest, AcceptAndInviteWriteTheWritersOwnUidOnly) {
   ASSERT_EQ(http.put("/db/User/" + owner.uid, profile(owner.uid), bearer(owner.id_token)).status, 200);
+  // The owner asked the other player first.
+  ASSERT_EQ(http.put("/db/User/" + other.uid, profile_with_request(other.uid, owner.uid), bearer(other.id_token)).status,
+            200);
   auto change = nlohmann::ordered_json::parse(profile(owner.uid));
   change["Friends"] = {other.uid};
   change["InvitePlayers"] = {{"ID", other.uid}, {"InviteTime", "2026-12-23T12:11:06"}};
@@ -102,6 +112,34 @@ TEST_F(DocumentsTest, AcceptAndInviteWriteTheWritersOwnUidOnly) {
   auto withdraw = nlohmann::ordered_json::parse(profile(owner.uid));
   ASSERT_EQ(http.put("/db/User/" + owner.uid, withdraw.dump(), bearer(other.id_token)).status, 200);
   EXPECT_EQ(http.get("/db/User/" + owner.uid, bearer(owner.id_token)).body, profile(owner.uid));
+}
+
+// A player adds itself to another's friends only when the other asked it
+// first, whatever the body it sends.
+TEST_F(DocumentsTest, OnlyAPlayerAskedFirstAddsItselfToAnothersFriends) {
+  ASSERT_EQ(http.put("/db/User/" + owner.uid, profile(owner.uid), bearer(owner.id_token)).status, 200);
+  auto third = sign_up(http, "third");
+  auto befriend = nlohmann::ordered_json::parse(profile(owner.uid));
+  befriend["Friends"].push_back(third.uid);
+  struct Step {
+    const char* what;
+    std::string third_profile;  // what the third player's own record holds
+    long status;
+  };
+  const Step steps[] = {
+      {"no own profile", "", 403},
+      {"no request from the owner", profile(third.uid), 403},
+      {"a request from someone else", profile_with_request(third.uid, other.uid), 403},
+      {"the owner's request", profile_with_request(third.uid, owner.uid), 200},
+  };
+  for (const Step& step : steps) {
+    if (!step.third_profile.empty())
+      ASSERT_EQ(http.put("/db/User/" + third.uid, step.third_profile, bearer(third.id_token)).status, 200);
+    EXPECT_EQ(http.put("/db/User/" + owner.uid, befriend.dump(), bearer(third.id_token)).status, step.status)
+        << step.what;
+  }
+  EXPECT_EQ(http.get("/db/User/" + owner.uid, bearer(owner.id_token)).json()["Friends"],
+            nlohmann::json::array({third.uid}));
 }
 
 TEST_F(DocumentsTest, OtherPlayersCannotGrowAProfilePastWhatItsOwnerCanWriteBack) {

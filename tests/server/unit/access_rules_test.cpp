@@ -136,7 +136,7 @@ TEST(ForeignMerge, OwnUidCountDecidesAddsAndRemovals) {
   EXPECT_EQ(r1.document, expected_text(kStored, "Friends", R"(["a","b","other"])"));
 
   auto duplicate = stored_with({{"Friends", {"a", "other", "b", "other", "other"}}});
-  auto r2 = merge_foreign_write(stored, duplicate.dump(), "other");
+  auto r2 = merge_foreign_write(stored, duplicate.dump(), "other", {}, FriendConsent::Asked);
   ASSERT_EQ(r2.kind, MergeResult::Applied);
   EXPECT_EQ(r2.document, expected_text(kStored, "Friends", R"(["a","other","b","other","other"])"));
 }
@@ -214,9 +214,49 @@ TEST(ForeignMerge, RefusesMalformedInput) {
 
 TEST(ForeignMerge, AddsAMissingListAtTheEnd) {
   const std::string stored = R"({"ID":"owner","Fish":3})";
-  auto result = merge_foreign_write(stored, R"({"ID":"owner","Fish":3,"Friends":["other"]})", "other");
+  auto result =
+      merge_foreign_write(stored, R"({"ID":"owner","Fish":3,"Friends":["other"]})", "other", {}, FriendConsent::Asked);
   ASSERT_EQ(result.kind, MergeResult::Applied);
   EXPECT_EQ(result.document, R"({"ID":"owner","Fish":3,"Friends":["other"]})");
+}
+
+TEST(ForeignMerge, OnlyAnAskedWriterAddsItselfToFriends) {
+  const std::string befriended = expected_text(kStored, "Friends", R"(["other"])");
+  struct Case {
+    const char* what;
+    std::string stored;
+    nlohmann::ordered_json friends;
+    FriendConsent consent;
+    MergeResult::Kind expected;
+  };
+  const Case cases[] = {
+      {"added, asked", kStored, {"other"}, FriendConsent::Asked, MergeResult::Applied},
+      {"added, not asked", kStored, {"other"}, FriendConsent::NotAsked, MergeResult::Forbidden},
+      {"a second entry, not asked", befriended, {"other", "other"}, FriendConsent::NotAsked, MergeResult::Forbidden},
+      {"withdrawn, not asked", befriended, nlohmann::ordered_json::array(), FriendConsent::NotAsked,
+       MergeResult::Applied},
+      {"kept, not asked", befriended, {"other"}, FriendConsent::NotAsked, MergeResult::Unchanged},
+  };
+  for (const Case& c : cases) {
+    auto proposed = nlohmann::ordered_json::parse(c.stored);
+    proposed["Friends"] = c.friends;
+    EXPECT_EQ(merge_foreign_write(c.stored, proposed.dump(), "other", {}, c.consent).kind, c.expected) << c.what;
+  }
+  // A request needs no consent.
+  EXPECT_EQ(merge_foreign_write(kStored, stored_with({{"FriendsRequsts", {"x", "other"}}}).dump(), "other").kind,
+            MergeResult::Applied);
+}
+
+TEST(FriendConsentOf, TheOwnerMustStandInTheWritersRequestsOrFriends) {
+  const std::pair<const char*, FriendConsent> cases[] = {
+      {R"({"FriendsRequsts":["a","owner"],"Friends":[]})", FriendConsent::Asked},
+      {R"({"FriendsRequsts":[],"Friends":["owner"]})", FriendConsent::Asked},
+      {R"({"FriendsRequsts":["a"],"Friends":["b"],"Name":"owner"})", FriendConsent::NotAsked},
+      {R"({"FriendsRequsts":"owner"})", FriendConsent::NotAsked},
+      {R"(["owner"])", FriendConsent::NotAsked},
+      {"{", FriendConsent::NotAsked},
+  };
+  for (const auto& [profile, expected] : cases) EXPECT_EQ(friend_consent(profile, "owner"), expected) << profile;
 }
 
 }  // namespace
