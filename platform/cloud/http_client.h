@@ -15,7 +15,7 @@ namespace cloud {
 struct HttpResponse {
   int status = 0;
   std::string body;
-  std::vector<std::pair<std::string, std::string>> headers;  // names as sent, values trimmed
+  std::vector<std::pair<std::string, std::string>> headers = {};  // names as sent, values trimmed
 
   // The value of the first header called `name` (any case); "" when there is none.
   std::string Header(std::string_view name) const;

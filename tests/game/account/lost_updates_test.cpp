@@ -30,6 +30,7 @@
 #include "game/social/WinOrLose.h"
 #include "tests/support/fakes/fake_auth_service.h"
 #include "tests/support/fakes/fake_document_store.h"
+#include "tests/support/log_recorder.h"
 
 namespace {
 
@@ -314,6 +315,94 @@ TEST_F(LostUpdates, EveryPairOfFlowsKeepsBothChanges) {
       fb.effect(expected, *stored);
       EXPECT_EQ(Sorted(*stored), Sorted(expected));
     }
+  }
+}
+
+// The first device's flow wins; the second one's change no longer applies
+// to the record it reads afresh, so it is not written and its flow fails the
+// way it fails on one device.
+struct NoLongerApplies {
+  const char* what;
+  std::function<void(User& starting)> prepare;
+  Flow first, second;
+  std::function<void(Device& second, const User& stored)> check;
+};
+
+// Answers the request of `requester` through the friends window's entry.
+Flow Answer(const std::string& requester, bool accept) {
+  return {accept ? "accept" : "refuse", [](User&) {},
+          [requester](Device& d) {
+            auto entry = d.RequestEntry(requester);
+            d.ready = [&d, entry] { return d.Loaded() && entry && entry->UpdateInfo; };
+          },
+          [requester, accept](Device& d) {
+            for (auto& entry : d.world.FindComponents<FrinedsRequst>())
+              if (entry->ID == requester) entry->Event(accept);
+          },
+          {}};
+}
+
+const Flow& Named(const std::vector<Flow>& flows, const std::string& name) {
+  return *std::find_if(flows.begin(), flows.end(), [&](const Flow& f) { return f.name == name; });
+}
+
+std::optional<std::string> Raised(Device& d) {
+  const ErrorsMasseges& box = *d.scene.errors;
+  if (!box.Active()) return std::nullopt;
+  return box.err;
+}
+
+TEST_F(LostUpdates, AChangeThatNoLongerAppliesAfterAReadIsNotWrittenAndItsFlowFails) {
+  const std::vector<Flow> flows = Flows();
+  const NoLongerApplies cases[] = {
+      {"the diamonds went on a revive before the purchase", [](User& s) { s.Diamond = 3; },
+       Named(flows, "revive payment"), Named(flows, "store purchase"),
+       [](Device& d, const User& stored) {
+         EXPECT_EQ(stored.Diamond, 1) << "the revive was paid";
+         EXPECT_TRUE(stored.Purchases.empty());
+         EXPECT_EQ(stored.Fish, 1000) << "the purchase's fish are not taken";
+         EXPECT_EQ(Raised(d), "ForDNot");
+         EXPECT_FALSE(d.scene.op->Purchases.at(12)) << "the item is not owned";
+       }},
+      {"the diamonds went on a revive on the other device", [](User& s) { s.Diamond = 3; },
+       Named(flows, "revive payment"), Named(flows, "revive payment"),
+       [](Device& d, const User& stored) {
+         EXPECT_EQ(stored.Diamond, 1) << "one revive was paid";
+         EXPECT_TRUE(test_support::Logged(d.world).ContainsPart("The revive was not paid: nothing to change"));
+       }},
+      {"the gift was redeemed on the other device", [](User&) {}, Named(flows, "gift card"), Named(flows, "gift card"),
+       [](Device& d, const User& stored) {
+         EXPECT_EQ(stored.Gifts, std::vector<std::string>{kGift});
+         EXPECT_EQ(stored.Fish, 1000 + GiftCardTable::kFish) << "the card counts once";
+         EXPECT_EQ(Raised(d), "Card ID Is Expired");
+       }},
+      {"the request was refused on the other device", [](User&) {}, Answer(kAsker, false), Answer(kAsker, true),
+       [this](Device&, const User& stored) {
+         EXPECT_EQ(stored.FriendsRequsts, std::vector<std::string>{kPest});
+         EXPECT_TRUE(stored.Friends.empty()) << "a refused request is not accepted";
+         EXPECT_TRUE(Stored(std::string("User/") + kAsker)->Friends.empty()) << "the requester is not written";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    SignIn();
+    store = std::make_shared<test_support::FakeDocumentStore>();
+    User starting = StartingProfile();
+    c.prepare(starting);
+    store->Put(kPlayerPath, json::Write(starting));
+    store->Put(std::string("User/") + kAsker, json::Write(Profile(kAsker, "Noor")));
+    Device a(store), b(store);
+    c.first.set_up(a);
+    c.second.set_up(b);
+
+    RunTogether(a, c.first, b, c.second);
+
+    EXPECT_GE(store->Conflicts(), 1) << "the two writes did not meet";
+    const std::optional<User> stored = Stored();
+    ASSERT_TRUE(stored.has_value());
+    c.check(b, *stored);
+    EXPECT_EQ(b.Db().UpdateInfo, stored) << "the losing device shows what is stored";
   }
 }
 

@@ -268,5 +268,77 @@ TEST_F(RoundTrip, AChangeOfARecordAlreadyReadStartsNoRead) {
   EXPECT_EQ(store->Reads(), 0);
 }
 
+// A store where someone else changes the record just before every
+// conditional write of it arrives.
+class OvertakingStore : public test_support::FakeDocumentStore {
+ public:
+  tasks::Task<cloud::ConditionalWrite> WriteIf(const cloud::DocumentReference& reference, std::string json,
+                                               std::string read_at) override {
+    User other = json::ReadOrNone<User>(Get(reference.Path()).value_or("")).value_or(User{});
+    other.Diamond += 1;
+    Put(reference.Path(), json::Write(other));
+    return FakeDocumentStore::WriteIf(reference, std::move(json), std::move(read_at));
+  }
+};
+
+TEST_F(RoundTrip, AChangeKeptBeingOvertakenGivesUpAfterTheLastAttemptAndShowsWhatIsStored) {
+  auto overtaking = std::make_shared<OvertakingStore>();
+  world.GetServices().Provide<cloud::DocumentStore>(overtaking);
+  overtaking->Put(kPlayerPath, json::Write(NamedProfile()));
+  holder->trip.Load();
+  Frames(1);
+  std::optional<std::string> why;
+  holder->trip.Apply(AddFish(7), ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Nothing,
+                     [&](const std::string& error) { why = error; });
+  RunTo(world.GetTime().time + 10);  // longer than every pause between attempts
+  EXPECT_EQ(why, ProfileRoundTrip::kChangedMeanwhile);
+  EXPECT_EQ(overtaking->Writes(kPlayerPath), ProfileRoundTrip::kChangeAttempts);
+  EXPECT_EQ(overtaking->Conflicts(), ProfileRoundTrip::kChangeAttempts);
+  const std::optional<User> stored = StoredUser(*overtaking, kPlayerPath);
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->Fish, NamedProfile().Fish) << "the change is not stored";
+  EXPECT_EQ(holder->copy->Fish, NamedProfile().Fish) << "the copy no longer shows it";
+}
+
+TEST_F(RoundTrip, ChangesOfOneRoundTripAreWrittenOneAfterAnotherWithoutOvertakingEachOther) {
+  store->Put(kPlayerPath, json::Write(NamedProfile()));
+  holder->trip.Load();
+  Frames(1);
+  std::vector<std::string> ended;
+  store->SetHold(true);
+  for (int fish : {1, 2, 4})
+    holder->trip.Apply(AddFish(fish), ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Nothing,
+                       [&](const std::string& error) { ended.push_back(error); });
+  EXPECT_EQ(holder->copy->Fish, NamedProfile().Fish + 7) << "the copy shows all three at once";
+  for (int i = 0; i < 10; ++i) {
+    Frames(1);
+    store->ReleaseHeld();
+  }
+  store->SetHold(false);
+  EXPECT_EQ(ended, (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(store->Conflicts(), 0) << "each is written on the version the one before stored";
+  EXPECT_EQ(Stored()->Fish, NamedProfile().Fish + 7);
+  EXPECT_EQ(holder->copy->Fish, NamedProfile().Fish + 7);
+}
+
+TEST_F(RoundTrip, ARecordChangedElsewhereIsReadAgainAndTheChangeAppliedToIt) {
+  store->Put(kPlayerPath, json::Write(NamedProfile()));
+  holder->trip.Load();
+  Frames(1);
+  User elsewhere = NamedProfile();
+  elsewhere.Purchases = {"11"};
+  store->Put(kPlayerPath, json::Write(elsewhere));  // after this device's read
+  std::optional<std::string> why;
+  holder->trip.Apply(AddFish(5), ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Nothing,
+                     [&](const std::string& error) { why = error; });
+  Frames(5);
+  EXPECT_EQ(why, "");
+  elsewhere.Fish += 5;
+  EXPECT_EQ(Stored(), elsewhere);
+  EXPECT_EQ(holder->copy, elsewhere);
+  ASSERT_EQ(store->Calls().size(), 4u);  // load, refused write, fresh read, write
+  EXPECT_EQ(store->Calls()[1].read_at, test_support::FakeDocumentStore::VersionOf(json::Write(NamedProfile())));
+}
+
 }  // namespace
 }  // namespace account_test
