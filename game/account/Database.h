@@ -1,7 +1,7 @@
 #pragma once
 // The main menu's profile controller: keeps the working copy of the signed-in
 // player's record, loads it from the document store on a schedule, shows the
-// name and currencies, writes it back, and carries the short-ID assignment,
+// name and currencies, stores the flows' changes of it, and carries the short-ID assignment,
 // the profile photo and the gift-card redemption.
 //
 // Its methods live in several files by topic: Database.cpp (the load, the

@@ -1,7 +1,7 @@
 #pragma once
 // A second reader of the player's own record in the race scene: reads it on
-// its first frame (a failed read starts the load again) and writes it back
-// when asked.
+// its first frame (a failed read starts the load again) and stores a change
+// of it when asked.
 
 #include <optional>
 
