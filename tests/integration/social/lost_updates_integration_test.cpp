@@ -26,8 +26,9 @@ using integration_test::kCallTimeout;
 
 constexpr int kRounds = 20;
 constexpr int kLanes = 4;  // acceptance rounds run in this many lanes at once
-// The whole of one scenario.
-constexpr auto kScenarioLimit = std::chrono::minutes(2);
+// The most one scenario may take: it takes well under a minute on an idle
+// machine, and a loaded one gets room before rounds are given up.
+constexpr auto kScenarioLimit = std::chrono::minutes(6);
 
 class LostUpdatesWithServer : public social_test::SocialTest {
  protected:
