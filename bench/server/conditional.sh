@@ -9,7 +9,7 @@
 # listens on 127.0.0.1 and every process started here is stopped by pid.
 #
 #   bench/server/conditional.sh [path/to/vorkan-server]
-#   STORES=pg bench/server/conditional.sh        # one store only (sqlite, pg)
+#   STORES=pg CONNECTIONS=64 bench/server/conditional.sh   # one store (sqlite, pg), one load
 #   DURATION=5 ROUNDS=3 PG_CORES=0-3 SERVER_CORES=4-7 CLIENT_CORES=8-13 SERVER_THREADS=4 \
 #     bench/server/conditional.sh
 set -euo pipefail
@@ -55,6 +55,7 @@ ADMIN="Admin bench-admin-key-0123456789abcdef"
 start_vorkan_pinned sqlite "$SERVER_CORES"
 start_vorkan_pinned pg "$SERVER_CORES" --store "postgresql://postgres@127.0.0.1:$PGPORT/vorkan"
 STORES=${STORES:-sqlite pg}
+CONNECTIONS=${CONNECTIONS:-8 64}
 CONTENDED=/db/Bench/contended
 for store in $STORES; do
   url_var="URL_$store"
@@ -72,7 +73,7 @@ run_own_puts() {
 for round in $(seq "$ROUNDS"); do
   echo "round $round of $ROUNDS" >&2
   for store in $STORES; do
-    for connections in 8 64; do
+    for connections in $CONNECTIONS; do
       if [ $((round % 2)) -eq 1 ]; then
         run_own_puts "$store" "$connections" plain
         run_own_puts "$store" "$connections" conditional
@@ -95,7 +96,7 @@ echo
 echo "| Store | conns | plain PUT/s | conditional PUT/s | cost of conditional (plain / conditional) | p99 plain | p99 conditional | non-2xx |"
 echo "|---|---|---|---|---|---|---|---|"
 for store in $STORES; do
-  for connections in 8 64; do
+  for connections in $CONNECTIONS; do
     read -r PLAIN PLAIN_P99 PLAIN_ERR < <(median "put-$store-$connections-plain")
     read -r COND COND_P99 COND_ERR < <(median "put-$store-$connections-conditional")
     echo "| $store | $connections | $PLAIN | $COND | $(ratio "$PLAIN" "$COND")x | $PLAIN_P99 ms | $COND_P99 ms | $((PLAIN_ERR + COND_ERR)) |"

@@ -229,8 +229,11 @@ void DocumentStore::submit(const std::string& key, bool needs_current, Precondit
         return false;
       }
       if (!precondition.admits(stored)) {
-        outcome = {WriteStatus::PreconditionFailed, stored};
-        return false;
+        // A put of the text already stored (a retry whose reply was lost, or
+        // another writer's identical change) has nothing left to do.
+        const bool done_already = precondition.kind == Precondition::Matches && checksum && stored == checksum;
+        outcome = {done_already ? WriteStatus::Ok : WriteStatus::PreconditionFailed, stored};
+        return done_already;
       }
       // A damaged document is not merged into: the write fails.
       if (rc == SQLITE_ROW && needs_current && !current) return false;

@@ -82,7 +82,10 @@ class Documents {
   // nullopt when none, or on a read failure (logged; sets *failed when given).
   virtual std::optional<std::string> get_children(const std::string& key, bool* failed = nullptr) = 0;
   // Replaces (or with nullopt deletes) the document at key when precondition
-  // admits what is stored; otherwise writes nothing (PreconditionFailed).
+  // admits what is stored; otherwise writes nothing (PreconditionFailed),
+  // except that a Matches put whose text is already stored succeeds without
+  // writing: the change it asks for has been made (a retry whose reply was
+  // lost, or an identical change by another writer).
   virtual void put_if(const std::string& key, std::optional<std::string> value, Precondition precondition,
                       Written done) = 0;
   // When precondition admits what is stored, reads the stored text and writes

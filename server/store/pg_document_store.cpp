@@ -20,17 +20,25 @@ constexpr PgStatement kUpsert{"doc_upsert",
                               "ON CONFLICT(path) DO UPDATE SET body = excluded.body, sum = excluded.sum"};
 constexpr PgStatement kRemove{"doc_remove", "DELETE FROM docs WHERE path = $1"};
 
-// The conditional writes, each one statement (so that they share pipelines
-// with the plain ones). Each answers (1, the written checksum) when it
-// wrote, else (0, the stored checksum), or no row when nothing is stored;
-// the stored row is looked up only when the write did not happen. An
-// expected checksum of NULL stands for "any document".
+// The conditional writes, each one statement, so that they share pipelines
+// with the plain ones. An expected checksum of NULL stands for "any document".
+//
+// A put over a stored document is one UPDATE, as cheap as the plain upsert:
+// it writes the new text when the precondition holds and leaves the row as
+// it was otherwise, answering the checksum stored after it (no row when
+// nothing is stored). That checksum is the new text's when the write
+// happened, or when the text was already stored, which counts as done.
+constexpr PgStatement kUpdateIf{"doc_update_if",
+                                "UPDATE docs SET "
+                                "body = CASE WHEN $4::bigint IS NULL OR sum = $4::bigint THEN $2 ELSE body END, "
+                                "sum = CASE WHEN $4::bigint IS NULL OR sum = $4::bigint THEN $3 ELSE sum END "
+                                "WHERE path = $1 RETURNING sum"};
+// The others answer (1, the written checksum) when they wrote, else (0, the
+// stored checksum), or no row when nothing is stored; the stored row is
+// looked up only when the write did not happen.
 #define VORKAN_WRITTEN_OR_STORED                 \
   "SELECT 1::bigint, sum FROM written UNION ALL " \
   "SELECT 0::bigint, sum FROM docs WHERE path = $1 AND NOT EXISTS (SELECT 1 FROM written)"
-constexpr PgStatement kUpdateIf{"doc_update_if",
-                                "WITH written AS (UPDATE docs SET body = $2, sum = $3 WHERE path = $1 "
-                                "AND ($4::bigint IS NULL OR sum = $4::bigint) RETURNING sum) " VORKAN_WRITTEN_OR_STORED};
 constexpr PgStatement kInsertIfAbsent{"doc_insert_if_absent",
                                       "WITH written AS (INSERT INTO docs(path, body, sum) VALUES($1, $2, $3) "
                                       "ON CONFLICT(path) DO NOTHING RETURNING sum) " VORKAN_WRITTEN_OR_STORED};
@@ -127,14 +135,21 @@ void PgDocumentStore::put_if(const std::string& key, std::optional<std::string> 
   auto write = PgWriter::command_write(
       conditional_command(key, value, checksum, precondition),
       [done, outcome](bool committed) { done(committed ? *outcome : WriteOutcome{}); },
-      [outcome, written, looks_only = !value && precondition.kind == Precondition::Absent](const PgResult& result) {
+      [outcome, written, updates = value && precondition.kind != Precondition::Absent,
+       looks_only = !value && precondition.kind == Precondition::Absent](const PgResult& result) {
         const bool found = result.rows() > 0;
-        const bool wrote = found && result.integer(0, 0) == 1;
-        const std::optional<DocumentVersion> stored =
-            found && !wrote && !result.is_null(0, 1) ? std::optional(result.integer(0, 1)) : std::nullopt;
-        // The statement wrote when its precondition held on the row as
-        // locked, however another server changed it after the statement began.
-        const bool applied = looks_only ? !found : wrote;
+        // The statements decide on the row as they locked it, however another
+        // server changed it after the statement began.
+        bool applied = false;
+        std::optional<DocumentVersion> stored;
+        // A row without a checksum (damaged) has no version.
+        if (updates) {
+          if (found && !result.is_null(0, 0)) stored = result.integer(0, 0);
+          applied = found && stored == written;
+        } else {
+          applied = looks_only ? !found : found && result.integer(0, 0) == 1;
+          if (found && !applied && !result.is_null(0, 1)) stored = result.integer(0, 1);
+        }
         *outcome = applied ? WriteOutcome{WriteStatus::Ok, written} : WriteOutcome{WriteStatus::PreconditionFailed, stored};
       });
   if (!writer_.submit(std::move(write))) done({WriteStatus::Unavailable, std::nullopt});
@@ -152,7 +167,7 @@ void PgDocumentStore::transform_if(const std::string& key, Precondition precondi
     std::optional<DocumentVersion> stored;
     db.run(kLockPath, {key});
     PgResult rows = db.run(kSelectLocked, {key});
-    if (rows.rows() > 0) stored = rows.integer(0, 1);
+    if (rows.rows() > 0 && !rows.is_null(0, 1)) stored = rows.integer(0, 1);
     if (!precondition.admits(stored)) {
       *outcome = {WriteStatus::PreconditionFailed, stored};
       return false;

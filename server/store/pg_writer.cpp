@@ -73,15 +73,18 @@ bool PgWriter::run_pipeline(std::deque<Write>& batch) {
   std::vector<const PgCommand*> commands;
   commands.reserve(writes.size());
   for (const Write* write : writes) commands.push_back(&*write->command);
+  std::vector<PgResult> results;
   try {
-    std::vector<PgResult> results = db_.run_pipeline(commands);
-    for (std::size_t i = 0; i < writes.size(); ++i)
-      if (writes[i]->on_result) writes[i]->on_result(results[i]);
-    return true;
+    results = db_.run_pipeline(commands);
   } catch (const PgError& e) {
     if (!db_.healthy() || pg_is_retryable(e)) throw;
     return false;  // one of them failed on its own: the savepoints find which
   }
+  // The batch is committed: what the writes make of their results cannot
+  // send it round again.
+  for (std::size_t i = 0; i < writes.size(); ++i)
+    if (writes[i]->on_result) writes[i]->on_result(results[i]);
+  return true;
 }
 
 std::vector<bool> PgWriter::run_transaction(std::deque<Write>& batch) {

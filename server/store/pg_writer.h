@@ -35,7 +35,7 @@ class PgWriter {
     // (then `apply` runs just it): such writes share pipelines.
     std::optional<PgCommand> command;
     // Given the command's result once it has run (on the writer thread,
-    // again if the batch runs again), when set.
+    // again if the batch runs again), when set; it must not throw.
     std::function<void(const PgResult& result)> on_result;
   };
   // The write that is `command` alone; on_result as above.

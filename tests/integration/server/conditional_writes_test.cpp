@@ -3,16 +3,13 @@
 // only while its precondition holds.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <functional>
-#include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/integration/support/http_client.h"
+#include "tests/integration/support/marking_writers.h"
 #include "tests/integration/support/players.h"
 #include "tests/integration/support/server_process.h"
 
@@ -76,6 +73,9 @@ TEST_F(ConditionalWritesTest, EachPutIsAppliedOnlyWhileItsPreconditionHolds) {
       {"another version", other_version, R"({"n":3})", 412},
       {"any, stored", any, R"({"n":3})", 200},
       {"the same text again", matching, R"({"n":3})", 200},
+      // The change is already made (a retry whose reply was lost): done.
+      {"another version, the text already stored", other_version, R"({"n":3})", 200},
+      {"absent, the text already stored", absent, R"({"n":3})", 412},
       {"no precondition", none, R"({"n":4})", 200},
       {"malformed If-Match", fixed({"If-Match: 0123456789abcdef"}), R"({"n":5})", 400},
       {"weak If-Match", fixed({"If-Match: W/" + kOtherTag}), R"({"n":5})", 400},
@@ -160,46 +160,11 @@ TEST_F(ConditionalWritesTest, AStaleForeignWriteIsRefused) {
 // writing again whenever another came first, all end with their mark stored.
 TEST_F(ConditionalWritesTest, ConcurrentWritersThatRetryOnConflictAllKeepTheirChange) {
   constexpr int kWriters = 64;
-  constexpr int kMaxAttempts = 16 * kWriters;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
   ASSERT_EQ(http.put(own, R"({"Marks":[]})", bearer(owner.id_token)).status, 200);
-  std::atomic<int> conflicts{0}, unexpected{0}, gave_up{0};
-  std::vector<std::thread> writers;
-  for (int w = 0; w < kWriters; ++w) {
-    writers.emplace_back([&, w] {
-      HttpClient client(server.BaseUrl());
-      for (int attempt = 0;; ++attempt) {
-        if (attempt == kMaxAttempts || std::chrono::steady_clock::now() > deadline) {
-          ++gave_up;
-          return;
-        }
-        auto read = client.get(own, bearer(owner.id_token));
-        auto record = read.json();
-        if (read.status != 200 || !record.is_object() || !read.header("etag")) {
-          ++unexpected;
-          return;
-        }
-        record["Marks"].push_back(w);
-        auto put = client.put(own, record.dump(), bearer(owner.id_token), {if_match(*read.header("etag"))});
-        if (put.status == 200) return;
-        if (put.status != 412) {
-          ++unexpected;
-          return;
-        }
-        ++conflicts;
-      }
-    });
-  }
-  for (auto& writer : writers) writer.join();
-  EXPECT_EQ(unexpected.load(), 0);
-  EXPECT_EQ(gave_up.load(), 0);
-  auto marks = http.get(own, bearer(owner.id_token)).json()["Marks"];
-  ASSERT_TRUE(marks.is_array());
-  std::vector<int> stored = marks.get<std::vector<int>>();
-  std::sort(stored.begin(), stored.end());
-  std::vector<int> expected(kWriters);
-  for (int w = 0; w < kWriters; ++w) expected[w] = w;
-  EXPECT_EQ(stored, expected) << conflicts.load() << " conflicts";
+  const MarkingOutcome outcome = mark_concurrently({server.BaseUrl()}, own, bearer(owner.id_token), kWriters);
+  EXPECT_EQ(outcome.unexpected, 0);
+  EXPECT_EQ(outcome.gave_up, 0);
+  EXPECT_EQ(stored_marks(http, own, bearer(owner.id_token)), every_mark(kWriters)) << outcome.conflicts << " conflicts";
 }
 
 }  // namespace

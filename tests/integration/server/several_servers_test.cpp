@@ -9,6 +9,7 @@
 
 #include "tests/integration/support/accounts.h"
 #include "tests/integration/support/http_client.h"
+#include "tests/integration/support/marking_writers.h"
 #include "tests/integration/support/players.h"
 #include "tests/integration/support/postgres_server.h"
 #include "tests/integration/support/process.h"
@@ -38,6 +39,20 @@ class TwoServersTest : public ::testing::Test {
   HttpClient on_a{a.BaseUrl()};
   HttpClient on_b{b.BaseUrl()};
 };
+
+// Conditional writers on both servers over one record: each server's check
+// sees the other's commits, so every change is kept.
+TEST_F(TwoServersTest, ConditionalWritersOnBothServersAllKeepTheirChange) {
+  ASSERT_FALSE(a.BaseUrl().empty()) << a.Problem();
+  ASSERT_FALSE(b.BaseUrl().empty()) << b.Problem();
+  constexpr int kWriters = 64;
+  const std::string admin = "Admin " + key.Key();
+  ASSERT_EQ(on_a.put("/db/Shared/record", R"({"Marks":[]})", admin).status, 200);
+  const MarkingOutcome outcome = mark_concurrently({a.BaseUrl(), b.BaseUrl()}, "/db/Shared/record", admin, kWriters);
+  EXPECT_EQ(outcome.unexpected, 0);
+  EXPECT_EQ(outcome.gave_up, 0);
+  EXPECT_EQ(stored_marks(on_b, "/db/Shared/record", admin), every_mark(kWriters)) << outcome.conflicts << " conflicts";
+}
 
 TEST_F(TwoServersTest, AccountsTokensAndSignOutHoldOnBoth) {
   ASSERT_FALSE(a.BaseUrl().empty()) << a.Problem();

@@ -52,7 +52,10 @@ TEST(RequestParser, FillsTheRequestFromTextInAnyPieces) {
 TEST(RequestParser, AReusedRequestKeepsNothingOfTheLastMessage) {
   Request r;
   r.client_address = "127.0.0.1";
-  ASSERT_FALSE(parse(r, "PUT /db/a?q=1 HTTP/1.1\r\nAuthorization: Admin k\r\nContent-Length: 2\r\n\r\n{}"));
+  ASSERT_FALSE(parse(r, "PUT /db/a?q=1 HTTP/1.1\r\nAuthorization: Admin k\r\nIf-Match: *\r\nIf-None-Match: *\r\n"
+                        "Content-Length: 2\r\n\r\n{}"));
+  ASSERT_EQ(r.if_match, "*");
+  ASSERT_EQ(r.if_none_match, "*");
   RequestParser next(r, 1024, 1024);
   boost::beast::error_code ec;
   next.put(boost::asio::buffer(std::string_view("GET /healthz HTTP/1.0\r\n\r\n")), ec);
@@ -62,9 +65,26 @@ TEST(RequestParser, AReusedRequestKeepsNothingOfTheLastMessage) {
   EXPECT_EQ(r.query, "");
   EXPECT_EQ(r.authorization, "");
   EXPECT_EQ(r.body, "");
+  EXPECT_FALSE(r.if_match);
+  EXPECT_FALSE(r.if_none_match);
   EXPECT_EQ(r.client_address, "127.0.0.1") << "the connection's own field stays";
   EXPECT_EQ(next.version(), 10u);
   EXPECT_FALSE(next.keep_alive());
+}
+
+TEST(RequestParser, RepeatedPreconditionHeadersJoinAsOneList) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"", std::nullopt},
+      {"If-Match: \"a\"\r\n", "\"a\""},
+      {"if-match:  \"a\"  \r\n", "\"a\""},
+      {"If-Match:\r\n", ""},
+      {"If-Match: \"a\"\r\nIf-Match: \"b\"\r\n", "\"a\", \"b\""},
+  };
+  for (const auto& [headers, expected] : cases) {
+    Request r;
+    ASSERT_FALSE(parse(r, std::string("PUT /db/a HTTP/1.1\r\n") + headers + "Content-Length: 0\r\n\r\n")) << headers;
+    EXPECT_EQ(r.if_match, expected) << headers;
+  }
 }
 
 TEST(RequestParser, RefusesBodiesAndHeadersPastTheLimits) {
