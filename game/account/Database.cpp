@@ -91,9 +91,12 @@ void Database::OnProfileLoaded() {
 
   if (!UpdateInfo->IsThereAvatar) {
     GetLog().Warning("No IsThereAvatar!");
-    UpdateInfo->IsThereAvatar = true;
-    UpdateInfo->Avatar = 0;
-    SaveData();
+    SaveData([](User& record) {
+      if (record.IsThereAvatar) return false;  // fixed meanwhile
+      record.IsThereAvatar = true;
+      record.Avatar = 0;
+      return true;
+    });
   }
 
   if (opritions* run = op.Get()) {
@@ -121,12 +124,26 @@ void Database::ShowAvatar(int index) {
   ui_access::ShowPicture(Profile_Image, Avatars[static_cast<std::size_t>(index)]);
 }
 
-void Database::SaveData() {
-  own_profile_.WriteCopy(ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Reload);
+void Database::SaveData(ProfileRoundTrip::Change change, ProfileRoundTrip::WriteDone done) {
+  own_profile_.Apply(std::move(change), ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Reload,
+                     std::move(done));
+}
+
+void Database::CreateProfile(const User& profile) {
+  own_profile_.Create(profile, [this](const std::string& error) {
+    if (!error.empty()) GetLog().Warning("The new profile was not stored: " + error);
+    LoadData();
+  });
 }
 
 void Database::SaveDataFriend(const User& _set_user, const std::string& _set_id) {
-  own_profile_.Write(_set_user, _set_id, ProfileRoundTrip::Guard::Guarded, ProfileRoundTrip::AfterWrite::Reload);
+  own_profile_.ChangeRecord(
+      _set_id,
+      [_set_user](User& record) {
+        record = _set_user;
+        return true;
+      },
+      ProfileRoundTrip::Guard::Guarded, [this](const std::string&) { LoadData(); });
 }
 
 void Database::ShowInfoInProfile(bool _set) {
@@ -136,18 +153,24 @@ void Database::ShowInfoInProfile(bool _set) {
 }
 
 void Database::AddFish() {
-  if (UpdateInfo && !UpdateInfo->Name.empty()) {
-    UpdateInfo->Fish += fish_reward;
-    SaveData();
-    return;
-  }
-  RaiseError("uncaskdop");  // a reward arrived while no named profile is loaded
+  GrantReward([fish = fish_reward](User& record) {
+    record.Fish += fish;
+    return true;
+  });
 }
 
 void Database::AddDimounds() {
+  GrantReward([diamonds = dimound_reward](User& record) {
+    record.Diamond += diamonds;
+    return true;
+  });
+}
+
+void Database::GrantReward(ProfileRoundTrip::Change reward) {
   if (UpdateInfo && !UpdateInfo->Name.empty()) {
-    UpdateInfo->Diamond += dimound_reward;
-    SaveData();
+    SaveData(std::move(reward), [this](const std::string& error) {
+      if (!error.empty()) GetLog().Warning("The ad's reward was not stored: " + error);
+    });
     return;
   }
   RaiseError("uncaskdop");  // a reward arrived while no named profile is loaded

@@ -1,7 +1,7 @@
 #pragma once
 // The main menu's profile controller: keeps the working copy of the signed-in
 // player's record, loads it from the document store on a schedule, shows the
-// name and currencies, writes it back, and carries the short-ID assignment,
+// name and currencies, stores the flows' changes of it, and carries the short-ID assignment,
 // the profile photo and the gift-card redemption.
 //
 // Its methods live in several files by topic: Database.cpp (the load, the
@@ -67,9 +67,12 @@ class Database : public AdRewardProfile {
   void LoadData() override;
   // Performs the read (event-handler signature; both arguments ignored).
   void LoadData2(void* sender = nullptr, void* args = nullptr);
-  // Writes the working copy to User/<ID> (unguarded); a new load follows.
-  void SaveData() override;
-  // Writes another player's record (guarded); a new own load follows.
+  // Applies `change` to the working copy and stores it in User/<PlayerID>
+  // (unguarded); a new load follows.
+  void SaveData(ProfileRoundTrip::Change change, ProfileRoundTrip::WriteDone done = {}) override;
+  // Stores the profile prepared at sign-up, replacing any earlier one; a new load follows.
+  void CreateProfile(const User& profile);
+  // Writes another player's record whole, on the version read afresh (guarded); a new own load follows.
   void SaveDataFriend(const User& _set_user, const std::string& _set_id);
   // Opens the profile viewer with the own record.
   void ShowInfoInProfile(bool _set);
@@ -118,6 +121,8 @@ class Database : public AdRewardProfile {
   void ShowAvatar(int index);
   // The name label and both currency labels.
   void ShowNameAndCurrencies(const std::string& name, const std::string& fish, const std::string& diamonds);
+  // A rewarded ad's reward into the named working copy, stored.
+  void GrantReward(ProfileRoundTrip::Change reward);
   // Shows the error box with `key` (guarded: a box the scene did not set is skipped).
   void RaiseError(const std::string& key);
 

@@ -2,6 +2,8 @@
 // and, once per card and player, grants a boat with fish and diamonds —
 // after a rewarded ad when one is ready.
 
+#include <algorithm>
+
 #include "game/account/Database.h"
 #include "game/shell/ui_access.h"
 #include "game/run/opritions.h"
@@ -83,16 +85,24 @@ void Database::GiftGiver(const std::string& _set) {
       GiftsWindow.Hide();
     }
   });
-  UpdateInfo->Gifts.push_back(_set);
-  UpdateInfo->Purchases.emplace_back(GiftCardTable::kItems[static_cast<std::size_t>(card)]);
-  UpdateInfo->Diamond += GiftCardTable::kDiamonds;
-  UpdateInfo->Fish += GiftCardTable::kFish;
-
   for (const engine::Obj& picture : GiftsCards) ui_access::SetShown(picture, false);
   if (static_cast<std::size_t>(card) < GiftsCards.size()) ui_access::SetShown(GiftsCards[card], true);
   engine::Guarded([this] { GiftsCards.at(0).Parent().Parent().Parent().Show(); });
 
-  SaveData();
+  // A card counts once per player, also when another device redeemed it meanwhile.
+  SaveData(
+      [_set, item = std::string(GiftCardTable::kItems[static_cast<std::size_t>(card)])](User& record) {
+        if (std::find(record.Gifts.begin(), record.Gifts.end(), _set) != record.Gifts.end()) return false;
+        record.Gifts.push_back(_set);
+        record.Purchases.push_back(item);
+        record.Diamond += GiftCardTable::kDiamonds;
+        record.Fish += GiftCardTable::kFish;
+        return true;
+      },
+      [this](const std::string& error) {
+        if (error == ProfileRoundTrip::kNothingToChange) RaiseError("Card ID Is Expired");
+        else if (!error.empty()) GetLog().Warning("The gift was not stored: " + error);
+      });
 }
 
 void Database::CountnueToGiftGiver() {

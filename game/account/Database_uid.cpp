@@ -93,11 +93,14 @@ void Database::OnUidRegistered(int attempt, const std::string& candidate, const 
 
 void Database::StoreShortId() {
   if (!UpdateInfo) return ShortIdFailed("no profile is loaded to store " + short_id_ + " in");
-  UpdateInfo->uID = short_id_;
-  own_profile_.WriteCopy(ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Reload,
-                         [this](const std::string& error) {
-                           if (!error.empty()) return ShortIdFailed("the profile write failed: " + error);
-                           short_id_state_ = ShortIdState::Stored;
-                           GetLog().Info("This User ID Is Stored! " + short_id_);
-                         });
+  SaveData(
+      [id = short_id_](User& record) {
+        record.uID = id;
+        return true;
+      },
+      [this](const std::string& error) {
+        if (!error.empty()) return ShortIdFailed("the profile write failed: " + error);
+        short_id_state_ = ShortIdState::Stored;
+        GetLog().Info("This User ID Is Stored! " + short_id_);
+      });
 }

@@ -183,8 +183,7 @@ void VorkanAuth::completinfo(const std::string& _account_type) {
   }
   if (!database) return;
   database->_user = _newUser;
-  database->UpdateInfo = _newUser;
-  database->SaveData();
+  database->CreateProfile(_newUser);
   engine::Guarded([database] { database->SaveProfileImage(); });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A second reader of the player's own record in the race scene: reads it on
-// its first frame (a failed read starts the load again) and writes it back
-// when asked.
+// its first frame (a failed read starts the load again) and stores a change
+// of it when asked.
 
 #include <optional>
 
@@ -12,8 +12,11 @@
 class DatabaseOnline : public engine::Component {
  public:
   void OnFirstFrame() override { round_trip_.Load(); }
-  // A guarded write of the working copy; a new load follows.
-  void SaveData() { round_trip_.WriteCopy(ProfileRoundTrip::Guard::Guarded, ProfileRoundTrip::AfterWrite::Reload); }
+  // A guarded change of the own record, stored; a new load follows.
+  void SaveData(ProfileRoundTrip::Change change, ProfileRoundTrip::WriteDone done = {}) {
+    round_trip_.Apply(std::move(change), ProfileRoundTrip::Guard::Guarded, ProfileRoundTrip::AfterWrite::Reload,
+                      std::move(done));
+  }
   const std::optional<User>& Info() const { return UpdateInfo; }
 
  private:

@@ -83,9 +83,11 @@ void OnlineOpritions::OnFirstFrame() { LoadData(); }
 
 void OnlineOpritions::LoadData() { round_trip_.Load(); }
 
-void OnlineOpritions::SaveData() {
-  own_copy_ = UpdateInfo;
-  round_trip_.WriteCopy(ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Reload);
+void OnlineOpritions::SaveData(ProfileRoundTrip::Change change, ProfileRoundTrip::WriteDone done) {
+  if (!own_copy_) own_copy_ = UpdateInfo;
+  round_trip_.Apply(std::move(change), ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Reload,
+                    std::move(done));
+  if (own_copy_) UpdateInfo = *own_copy_;
 }
 
 void OnlineOpritions::OnFrame() {
@@ -233,8 +235,15 @@ void OnlineOpritions::ReviveCharacter() {
   if (UpdateInfo.Diamond < 3) return;
   GetLog().Info("Revive Character");
   if (Me* me = LocalRacer()) me->ReviveCharacter();
-  UpdateInfo.Diamond -= 2;
-  SaveData();
+  SaveData(
+      [](User& record) {
+        if (record.Diamond < 3) return false;  // spent elsewhere meanwhile
+        record.Diamond -= 2;
+        return true;
+      },
+      [this](const std::string& error) {
+        if (!error.empty()) GetLog().Warning("The revive was not paid: " + error);
+      });
 }
 
 void OnlineOpritions::ShowOnlineSettings() {

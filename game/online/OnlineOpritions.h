@@ -103,7 +103,8 @@ class OnlineOpritions : public engine::Component {
   void LeaveMatch();
   void LeaveRoomNow();
   void LoadData();
-  void SaveData();
+  // Applies `change` to the own record and stores it; a new load follows.
+  void SaveData(ProfileRoundTrip::Change change, ProfileRoundTrip::WriteDone done = {});
 
   // Cards.
   void LoadMyData(const std::string& ID);

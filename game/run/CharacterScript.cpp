@@ -142,11 +142,20 @@ void CharacterScript::hited(engine::Obj _roadblock) {
     // What the run collected since its last credit goes into the profile's
     // working copy (written when it has an ID).
     if (db->_conn && db->UpdateInfo) {
-      db->UpdateInfo->Fish += FishColecte - fish_credited_;
-      db->UpdateInfo->Diamond += DiomundColecte - diamonds_credited_;
+      auto credit = [fish = FishColecte - fish_credited_, diamonds = DiomundColecte - diamonds_credited_](User& record) {
+        record.Fish += fish;
+        record.Diamond += diamonds;
+        return true;
+      };
       fish_credited_ = FishColecte;
       diamonds_credited_ = DiomundColecte;
-      if (!db->UpdateInfo->ID.empty()) db->SaveData();
+      if (db->UpdateInfo->ID.empty()) {
+        credit(*db->UpdateInfo);  // shown only: a copy without an id is not stored
+      } else {
+        db->SaveData(credit, [log = &db->GetLog()](const std::string& error) {
+          if (!error.empty()) log->Warning("The run's catch was not stored: " + error);
+        });
+      }
     }
     Roadblock = _roadblock;
     ShowDeath(true);

@@ -1,6 +1,8 @@
 // The store's operations of the run manager. A purchase is settled against a
 // freshly loaded profile: Buy starts the load, the load's completion calls
 // BuyOpration, which tests the price, pays and writes the record.
+#include <algorithm>
+
 #include "game/run/opritions.h"
 #include "game/shell/ErrorsMasseges.h"
 #include "game/shell/ProfileKeeper.h"
@@ -30,7 +32,7 @@ void opritions::BuyOpration() {
     if (!read.record) throw std::invalid_argument("product text: " + read.error);
     const Product& product = *read.record;
     ProfileKeeper& db = *_database;
-    User& profile = db.UpdateInfo.value();
+    const User& profile = db.UpdateInfo.value();
     if (profile.Fish < product.Fish || profile.Diamond < product.Dimound) {
       error_box.Show();
       error_box.Require<ErrorsMasseges>().ShowError("ForDNot");
@@ -40,13 +42,37 @@ void opritions::BuyOpration() {
     const std::optional<int> item = ParseItemNumber(product.ID);
     if (!item) throw std::invalid_argument("product ID is not an item number");
     GetLog().Info("Buy Is Don!");
-    profile.Fish -= product.Fish;
-    profile.Diamond -= product.Dimound;
     BuyIsDone(*item);
     JsonBuy.clear();
     db.ShowError = false;
-    profile.Purchases.push_back(product.ID);
-    db.SaveData();
+    // Settled again on the stored record when another device changed it
+    // meanwhile: an item is bought once, and only while its price is there.
+    db.SaveData(
+        [product](User& record) {
+          if (record.Fish < product.Fish || record.Diamond < product.Dimound) return false;
+          if (std::find(record.Purchases.begin(), record.Purchases.end(), product.ID) != record.Purchases.end())
+            return false;
+          record.Fish -= product.Fish;
+          record.Diamond -= product.Dimound;
+          record.Purchases.push_back(product.ID);
+          return true;
+        },
+        [self = engine::Ref<opritions>(this), number = *item, id = product.ID](const std::string& error) {
+          if (error.empty() || !self) return;
+          self->GetLog().Warning("The purchase was not stored: " + error);
+          // The working copy is the stored record again: an item bought
+          // meanwhile on another device stays owned.
+          const ProfileKeeper* keeper = self->_database.Get();
+          const bool owned = keeper && keeper->UpdateInfo &&
+                             std::find(keeper->UpdateInfo->Purchases.begin(), keeper->UpdateInfo->Purchases.end(),
+                                       id) != keeper->UpdateInfo->Purchases.end();
+          if (owned) return;
+          if (static_cast<std::size_t>(number) < self->Purchases.size()) self->Purchases[number] = false;
+          if (error == ProfileRoundTrip::kNothingToChange) {
+            self->error_box.Show();
+            self->error_box.Require<ErrorsMasseges>().ShowError("ForDNot");
+          }
+        });
   });
 }
 

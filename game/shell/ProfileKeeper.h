@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "game/shell/ProfileRoundTrip.h"
 #include "game/shell/records.h"
 #include "platform/engine/component.h"
 
@@ -21,6 +22,8 @@ class ProfileKeeper : public engine::Component {
 
   // Starts a load of the own profile; its completion settles a waiting purchase.
   virtual void LoadData() = 0;
-  // Writes the working copy back to the document store; a new load follows.
-  virtual void SaveData() = 0;
+  // Applies `change` to the working copy at once and stores it in the own
+  // record without losing what was stored meanwhile (see
+  // ProfileRoundTrip::Apply); a new load follows. `done` hears how it ended.
+  virtual void SaveData(ProfileRoundTrip::Change change, ProfileRoundTrip::WriteDone done = {}) = 0;
 };

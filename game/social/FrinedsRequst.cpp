@@ -31,10 +31,26 @@ void FrinedsRequst::Event(bool _set) {
   // A step that fails skips the rest of this call.
   engine::Guarded([&] {
     Database& db = *masseges_box->DB;
-    if (!db.UpdateInfo || !RemoveFirst(db.UpdateInfo->FriendsRequsts, ID)) return;
-    if (_set) db.UpdateInfo->Friends.push_back(ID);
-    db.SaveData();
-    if (_set) SaveData();
+    if (!db.UpdateInfo || std::find(db.UpdateInfo->FriendsRequsts.begin(), db.UpdateInfo->FriendsRequsts.end(), ID) ==
+                              db.UpdateInfo->FriendsRequsts.end())
+      return;
+    // The own record first: the requester's side is admitted only once the
+    // own record shows the requester among the friends. Both writes belong
+    // to the profile controller, so they end whatever becomes of this entry.
+    const bool requester_named = UpdateInfo && !UpdateInfo->Name.empty();
+    db.SaveData(
+        [requester = ID, accept = _set](User& own) {
+          if (!RemoveFirst(own.FriendsRequsts, requester)) return false;  // answered meanwhile
+          if (accept) own.Friends.push_back(requester);
+          return true;
+        },
+        [db = &db, requester = ID, accept = _set, requester_named](const std::string& error) {
+          if (!error.empty()) {
+            db->GetLog().Warning("The request of " + requester + " was not answered: " + error);
+            return;
+          }
+          if (accept && requester_named) db->AddMeToFriendsOf(requester);
+        });
     Object().Destroy();
   });
 }

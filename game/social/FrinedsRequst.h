@@ -12,8 +12,10 @@ class FrinedsRequst : public PlayerEntry {
 
   void OnCreate() override;
   // true accepts: the own record moves the requester from FriendsRequsts to
-  // Friends and is written, then the requester's Friends gets the own ID.
-  // false refuses: the request leaves the own record. The entry goes either way.
+  // Friends and is stored, then the requester's Friends gets the own ID
+  // (a requester without a name is not written). false refuses: the request
+  // leaves the own record. A request answered meanwhile elsewhere is left as
+  // it is. The entry goes either way.
   void Event(bool _set);
   // Hands the requester's side of an acceptance to the profile controller.
   void SaveData();

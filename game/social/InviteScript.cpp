@@ -71,8 +71,12 @@ void InviteScript::Event(bool _set) {
   engine::Guarded([this] {
     Database& own = *db;
     if (!own.UpdateInfo) return;
-    own.UpdateInfo->InvitePlayers = Invite{};
-    own.SaveData();
+    // Only this invitation goes: a newer one that arrived meanwhile stays.
+    own.SaveData([refused = own.UpdateInfo->InvitePlayers](User& record) {
+      if (record.InvitePlayers != refused) return false;
+      record.InvitePlayers = Invite{};
+      return true;
+    });
   });
   Object().Hide();
 }

@@ -14,15 +14,17 @@ void WinOrLose::LoadData() { round_trip_.Load(); }
 void WinOrLose::Count() {
   if (!counting_ || !UpdateInfo || !OP) return;
   counting_ = false;
-  UpdateInfo->Fish += OP->FishColect;
-  if (Win) {
-    GetLog().Warning("It's Win ++ To Your User");
-    ++UpdateInfo->Wins;
-  } else {
-    GetLog().Warning("It's Lose ++ To Your User");
-    ++UpdateInfo->Lose;
-  }
-  SaveData();
+  GetLog().Warning(Win ? "It's Win ++ To Your User" : "It's Lose ++ To Your User");
+  SaveData([fish = OP->FishColect, win = Win](User& record) {
+    record.Fish += fish;
+    ++(win ? record.Wins : record.Lose);
+    return true;
+  });
 }
 
-void WinOrLose::SaveData() { round_trip_.WriteCopy(ProfileRoundTrip::Guard::Guarded, ProfileRoundTrip::AfterWrite::Nothing); }
+void WinOrLose::SaveData(ProfileRoundTrip::Change change) {
+  round_trip_.Apply(std::move(change), ProfileRoundTrip::Guard::Guarded, ProfileRoundTrip::AfterWrite::Nothing,
+                    [this](const std::string& error) {
+                      if (!error.empty()) GetLog().Warning("The race's result was not stored: " + error);
+                    });
+}

@@ -19,7 +19,8 @@ class WinOrLose : public engine::Component {
   // The panel was shown: the result is counted once the own record is read.
   void OnEnable() override;
   void LoadData();
-  void SaveData();
+  // Applies `change` to the own record and stores it (guarded).
+  void SaveData(ProfileRoundTrip::Change change);
 
  private:
   void Count();

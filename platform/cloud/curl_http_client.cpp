@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -104,6 +105,7 @@ class CurlHttpClient::Worker : public std::enable_shared_from_this<CurlHttpClien
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::string reply;
+    std::vector<std::pair<std::string, std::string>> reply_headers;
     std::size_t largest_reply = 0;
     bool reply_too_large = false;
     int failures_at_start = 0;
@@ -131,6 +133,28 @@ class CurlHttpClient::Worker : public std::enable_shared_from_this<CurlHttpClien
       return 0;
     }
     active->reply.append(data, n);
+    return n;
+  }
+
+  // One header line of the reply; a status line starts the headers afresh
+  // (an interim reply's headers are not the final reply's).
+  static size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
+    auto* active = static_cast<Active*>(user);
+    const std::size_t n = size * count;
+    std::string_view line(data, n);
+    if (line.starts_with("HTTP/")) {
+      active->reply_headers.clear();
+      return n;
+    }
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) return n;
+    auto trimmed = [](std::string_view text) {
+      const std::size_t begin = text.find_first_not_of(" \t\r\n");
+      if (begin == std::string_view::npos) return std::string();
+      const std::size_t end = text.find_last_not_of(" \t\r\n");
+      return std::string(text.substr(begin, end - begin + 1));
+    };
+    active->reply_headers.emplace_back(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
     return n;
   }
 
@@ -192,6 +216,8 @@ class CurlHttpClient::Worker : public std::enable_shared_from_this<CurlHttpClien
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, active->error);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Worker::WriteReply);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, active.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Worker::ReadHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, active.get());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, active.get());
     if (request.method != "GET") {
       curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
@@ -236,7 +262,8 @@ class CurlHttpClient::Worker : public std::enable_shared_from_this<CurlHttpClien
       }
       long status = 0;
       curl_easy_getinfo(active.easy, CURLINFO_RESPONSE_CODE, &status);
-      active.pending.source.SetResult(HttpResponse{static_cast<int>(status), std::move(active.reply)});
+      active.pending.source.SetResult(
+          HttpResponse{static_cast<int>(status), std::move(active.reply), std::move(active.reply_headers)});
       return;
     }
     std::string detail = active.error[0] ? std::string(active.error) : std::string(curl_easy_strerror(result));

@@ -27,4 +27,10 @@ tasks::Task<std::optional<std::string>> DocumentReference::Read() const { return
 
 tasks::Task<tasks::Unit> DocumentReference::Write(std::string json) const { return store_->Write(*this, std::move(json)); }
 
+tasks::Task<VersionedText> DocumentReference::ReadVersioned() const { return store_->ReadVersioned(*this); }
+
+tasks::Task<ConditionalWrite> DocumentReference::WriteIf(std::string json, std::string read_at) const {
+  return store_->WriteIf(*this, std::move(json), std::move(read_at));
+}
+
 }  // namespace cloud

@@ -2,6 +2,13 @@
 // The JSON document store: a tree of paths ("User/abc"), each holding one JSON
 // document that a write replaces whole. References name a path; the store
 // must outlive its references.
+//
+// Every stored document has a version (its ETag, an opaque quoted text that
+// changes with the content). A versioned read brings the text with its
+// version; a conditional write is stored only while the document is still at
+// the version it was read at (or still absent, when the read found nothing),
+// so a write made from an old copy never replaces what someone else stored
+// meanwhile. The plain read and write ignore versions (tools use them).
 
 #include <optional>
 #include <string>
@@ -13,6 +20,23 @@
 namespace cloud {
 
 class DocumentStore;
+
+// What a versioned read found.
+struct VersionedText {
+  std::optional<std::string> text;  // absent when nothing is stored
+  std::string version;              // the stored text's version; empty when nothing is stored
+};
+
+// How a conditional write ended when the server answered it (other failures
+// fault the task).
+struct ConditionalWrite {
+  enum class Outcome { Stored, ChangedMeanwhile };
+  Outcome outcome = Outcome::Stored;
+  // Stored: the new document's version (empty after a delete). Changed
+  // meanwhile: the version stored now (empty when nothing is stored).
+  std::string version;
+  bool stored() const { return outcome == Outcome::Stored; }
+};
 
 class DocumentReference {
  public:
@@ -27,6 +51,11 @@ class DocumentReference {
   tasks::Task<std::optional<std::string>> Read() const;
   // Replaces the value here with `json`; "null" deletes it.
   tasks::Task<tasks::Unit> Write(std::string json) const;
+  // The stored text with its version.
+  tasks::Task<VersionedText> ReadVersioned() const;
+  // Replaces the value here with `json` only if it is still at `read_at`, the
+  // version a versioned read brought (empty: only if nothing is stored).
+  tasks::Task<ConditionalWrite> WriteIf(std::string json, std::string read_at) const;
 
  private:
   friend class DocumentStore;
@@ -46,6 +75,10 @@ class DocumentStore {
   virtual tasks::Task<std::optional<std::string>> Read(const DocumentReference& reference) = 0;
   // Writes the document at `reference` (see DocumentReference::Write).
   virtual tasks::Task<tasks::Unit> Write(const DocumentReference& reference, std::string json) = 0;
+  // See DocumentReference::ReadVersioned and WriteIf.
+  virtual tasks::Task<VersionedText> ReadVersioned(const DocumentReference& reference) = 0;
+  virtual tasks::Task<ConditionalWrite> WriteIf(const DocumentReference& reference, std::string json,
+                                                std::string read_at) = 0;
 };
 
 }  // namespace cloud

@@ -3,15 +3,22 @@
 // time service). Completes on the client's worker thread.
 
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/tasks/task.h"
 
 namespace cloud {
 
-// A reply as the server sent it: status code and body text.
+// A reply as the server sent it: status code, body text and headers.
 struct HttpResponse {
   int status = 0;
   std::string body;
+  std::vector<std::pair<std::string, std::string>> headers = {};  // names as sent, values trimmed
+
+  // The value of the first header called `name` (any case); "" when there is none.
+  std::string Header(std::string_view name) const;
 };
 
 class HttpClient {

@@ -307,20 +307,30 @@ TEST_F(DatabaseTest, WithoutConnectionTheProfileIsDroppedEveryFrameEvenRightAfte
 
 // --- writes ---
 
-TEST_F(DatabaseTest, SaveDataWritesTheCopyToItsOwnIdUnguardedAndThenLoads) {
+TEST_F(DatabaseTest, SaveDataStoresTheChangeOfTheOwnRecordUnguardedAndThenLoads) {
   SignedIn();
   User profile = NamedProfile();
   profile.Name = "";  // unguarded: written even without a name
-  profile.Fish = 777;
+  store->Put(kPlayerPath, json::Write(profile));
   db->UpdateInfo = profile;
-  db->SaveData();
-  Frames(3);
-  EXPECT_EQ(store->WritesTo(kPlayerPath), std::vector<std::string>{json::Write(profile)});
-  EXPECT_EQ(store->Reads(kPlayerPath), 1);
+  db->SaveData([](User& record) {
+    record.Fish += 527;
+    return true;
+  });
+  EXPECT_EQ(db->UpdateInfo->Fish, profile.Fish + 527) << "the copy shows the change at once";
+  Frames(5);
+  User changed = profile;
+  changed.Fish += 527;
+  EXPECT_EQ(store->WritesTo(kPlayerPath), std::vector<std::string>{json::Write(changed)});
+  const auto calls = store->Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back().kind, test_support::FakeDocumentStore::CallKind::Read) << "a load follows the write";
+  EXPECT_EQ(db->UpdateInfo, changed);
 }
 
 TEST_F(DatabaseTest, SaveDataFriendIsGuardedAndFollowedByALoadOfTheOwnProfile) {
   SignedIn();
+  store->Put("User/friend-2", json::Write(NamedProfile("friend-2")));
   User other = NamedProfile("friend-2");
   other.FriendsRequsts = {kPlayerId};
   db->SaveDataFriend(other, "friend-2");
@@ -332,7 +342,7 @@ TEST_F(DatabaseTest, SaveDataFriendIsGuardedAndFollowedByALoadOfTheOwnProfile) {
   other.Name = "";
   db->SaveDataFriend(other, "friend-2");
   Frames(3);
-  EXPECT_TRUE(store->Calls().empty());
+  EXPECT_EQ(store->Writes(), 0);
 }
 
 TEST_F(DatabaseTest, ShowInfoInProfileOpensTheViewerWithTheOwnRecordAndPhoto) {
@@ -352,6 +362,7 @@ TEST_F(DatabaseTest, AdRewardsAddToANamedProfileAndWriteIt) {
   SignedIn();
   db->fish_reward = 40;
   db->dimound_reward = 3;
+  store->Put(kPlayerPath, json::Write(NamedProfile()));
   db->UpdateInfo = NamedProfile();
   db->AddFish();
   db->AddDimounds();

@@ -1,6 +1,6 @@
 // The profile round trip on its own: which record is read, what a completed
 // read does to the working copy, the restart of a faulted read, and the
-// rules of guarded and unguarded writes.
+// rules of guarded and unguarded changes.
 
 #include "game/shell/ProfileRoundTrip.h"
 
@@ -22,6 +22,14 @@ class Holder : public engine::Component {
     trip.on_loaded = [this] { ++loaded; };
   }
 };
+
+// Adds `fish` to the record.
+ProfileRoundTrip::Change AddFish(int fish) {
+  return [fish](User& record) {
+    record.Fish += fish;
+    return true;
+  };
+}
 
 class RoundTrip : public AccountWorld {
  protected:
@@ -93,8 +101,9 @@ TEST_F(RoundTrip, AStoredTextThatIsNoRecordFailsTheReadAndIsNeverWrittenOver) {
 
     // A record this controller still holds (an older copy, a fresh one) is not written over it.
     std::string why;
-    holder->trip.Write(NamedProfile(), "uid-player", ProfileRoundTrip::Guard::Unguarded,
-                       ProfileRoundTrip::AfterWrite::Nothing, [&](const std::string& error) { why = error; });
+    holder->copy = NamedProfile();
+    holder->trip.Apply(AddFish(1), ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Nothing,
+                       [&](const std::string& error) { why = error; });
     Frames(1);
     EXPECT_EQ(why, "the stored profile could not be read");
     EXPECT_EQ(store->Get(kPlayerPath), unreadable);
@@ -106,8 +115,8 @@ TEST_F(RoundTrip, AStoredTextThatIsNoRecordFailsTheReadAndIsNeverWrittenOver) {
   Frames(1);
   EXPECT_EQ(holder->loaded, 2);
   std::string why = "not told";
-  holder->trip.Write(NamedProfile(), "uid-player", ProfileRoundTrip::Guard::Unguarded,
-                     ProfileRoundTrip::AfterWrite::Nothing, [&](const std::string& error) { why = error; });
+  holder->trip.Apply(AddFish(1), ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Nothing,
+                     [&](const std::string& error) { why = error; });
   Frames(1);
   EXPECT_EQ(why, "");
 }
@@ -175,7 +184,7 @@ struct WriteCase {
   bool written;
 };
 
-TEST_F(RoundTrip, GuardedWritesSkipAnEmptyNameAndNoWriteGoesToAnEmptyId) {
+TEST_F(RoundTrip, GuardedChangesSkipAnEmptyNameAndNoWriteGoesToAnEmptyId) {
   using G = ProfileRoundTrip::Guard;
   const WriteCase cases[] = {
       {"guarded, named", G::Guarded, "Salem", "p1", true},
@@ -187,58 +196,148 @@ TEST_F(RoundTrip, GuardedWritesSkipAnEmptyNameAndNoWriteGoesToAnEmptyId) {
       {"unguarded, id reaching another path", G::Unguarded, "Salem", "x/../../UIDs/1", false},
   };
   for (const auto& c : cases) {
-    store->ClearCalls();
     User record = NamedProfile(c.id);
     record.Name = c.name;
-    holder->trip.Write(record, c.id, c.guard, ProfileRoundTrip::AfterWrite::Nothing);
-    Frames(1);
+    if (!c.id.empty() && c.id.find('/') == std::string::npos) store->Put("User/" + c.id, json::Write(record));
+    store->ClearCalls();
+    holder->trip.read_id = [id = c.id] { return id; };
+    holder->copy = record;
+    holder->trip.Apply(AddFish(3), c.guard, ProfileRoundTrip::AfterWrite::Nothing);
+    Frames(2);
     EXPECT_EQ(store->Writes(), c.written ? 1 : 0) << c.what;
     if (c.written) {
-      EXPECT_EQ(store->Get("User/" + c.id), json::Write(record)) << c.what;
+      record.Fish += 3;
+      EXPECT_EQ(Stored("User/" + c.id), record) << c.what;
     }
   }
 }
 
-TEST_F(RoundTrip, TheCopyIsWrittenToItsOwnIdAsItWasAtTheCall) {
-  SignInInfo::PlayerID = "someone-else";
-  *holder->copy = NamedProfile();
+TEST_F(RoundTrip, TheChangeIsWrittenOnTheRecordAsReadNotOnLaterEditsOfTheCopy) {
+  store->Put(kPlayerPath, json::Write(NamedProfile()));
+  holder->trip.Load();
+  Frames(1);
   store->SetHold(true);
-  holder->trip.WriteCopy(ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Nothing);
-  holder->copy->Fish = 1;  // a change after the call is not part of the write
+  holder->trip.Apply(AddFish(5), ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Nothing);
+  EXPECT_EQ(holder->copy->Fish, NamedProfile().Fish + 5) << "the copy shows the change at once";
+  holder->copy->Name = "edited";  // an edit of the copy alone is not part of the write
   store->ReleaseHeld();
-  EXPECT_EQ(store->Get(kPlayerPath), json::Write(NamedProfile()));
-  EXPECT_FALSE(store->Get("User/someone-else").has_value());
+  User expected = NamedProfile();
+  expected.Fish += 5;
+  EXPECT_EQ(Stored(), expected);
+  Frames(1);
+  EXPECT_EQ(holder->copy, expected) << "the copy becomes what was stored";
 }
 
 TEST_F(RoundTrip, AnAbsentCopyIsNeverWritten) {
   holder->copy.reset();
-  holder->trip.WriteCopy(ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Reload);
+  std::string why;
+  holder->trip.Apply(AddFish(1), ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Reload,
+                     [&](const std::string& error) { why = error; });
   Frames(2);
   EXPECT_TRUE(store->Calls().empty());
+  EXPECT_EQ(why, "no profile is loaded");
 }
 
-TEST_F(RoundTrip, AReloadingWriteStartsOneLoadWhenItCompletesEvenAfterAFault) {
+TEST_F(RoundTrip, AReloadingChangeStartsOneLoadWhenItCompletesEvenAfterAFault) {
+  store->Put(kPlayerPath, json::Write(NamedProfile()));
+  holder->trip.Load();
+  Frames(1);
   for (bool fault : {false, true}) {
     store->ClearCalls();
     if (fault) store->FailWrites("User/", 1);
     store->SetHold(true);
-    holder->trip.Write(NamedProfile(), kPlayerId, ProfileRoundTrip::Guard::Unguarded,
-                       ProfileRoundTrip::AfterWrite::Reload);
+    holder->trip.Apply(AddFish(1), ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Reload);
     Frames(2);
     EXPECT_EQ(store->Reads(), 0) << "the load waits for the write; fault=" << fault;
     store->SetHold(false);
     store->ReleaseHeld();
     Frames(2);
     EXPECT_EQ(store->Reads(kPlayerPath), 1) << "fault=" << fault;
+    EXPECT_EQ(store->Writes(kPlayerPath), 1) << "a failed write is not sent again; fault=" << fault;
   }
 }
 
-TEST_F(RoundTrip, APlainWriteStartsNoLoad) {
-  holder->trip.Write(NamedProfile(), kPlayerId, ProfileRoundTrip::Guard::Guarded,
-                     ProfileRoundTrip::AfterWrite::Nothing);
+TEST_F(RoundTrip, AChangeOfARecordAlreadyReadStartsNoRead) {
+  store->Put(kPlayerPath, json::Write(NamedProfile()));
+  holder->trip.Load();
+  Frames(1);
+  store->ClearCalls();
+  holder->trip.Apply(AddFish(1), ProfileRoundTrip::Guard::Guarded, ProfileRoundTrip::AfterWrite::Nothing);
   Frames(3);
   EXPECT_EQ(store->Writes(kPlayerPath), 1);
   EXPECT_EQ(store->Reads(), 0);
+}
+
+// A store where someone else changes the record just before every
+// conditional write of it arrives.
+class OvertakingStore : public test_support::FakeDocumentStore {
+ public:
+  tasks::Task<cloud::ConditionalWrite> WriteIf(const cloud::DocumentReference& reference, std::string json,
+                                               std::string read_at) override {
+    User other = json::ReadOrNone<User>(Get(reference.Path()).value_or("")).value_or(User{});
+    other.Diamond += 1;
+    Put(reference.Path(), json::Write(other));
+    return FakeDocumentStore::WriteIf(reference, std::move(json), std::move(read_at));
+  }
+};
+
+TEST_F(RoundTrip, AChangeKeptBeingOvertakenGivesUpAfterTheLastAttemptAndShowsWhatIsStored) {
+  auto overtaking = std::make_shared<OvertakingStore>();
+  world.GetServices().Provide<cloud::DocumentStore>(overtaking);
+  overtaking->Put(kPlayerPath, json::Write(NamedProfile()));
+  holder->trip.Load();
+  Frames(1);
+  std::optional<std::string> why;
+  holder->trip.Apply(AddFish(7), ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Nothing,
+                     [&](const std::string& error) { why = error; });
+  RunTo(world.GetTime().time + 10);  // longer than every pause between attempts
+  EXPECT_EQ(why, ProfileRoundTrip::kChangedMeanwhile);
+  EXPECT_EQ(overtaking->Writes(kPlayerPath), ProfileRoundTrip::kChangeAttempts);
+  EXPECT_EQ(overtaking->Conflicts(), ProfileRoundTrip::kChangeAttempts);
+  const std::optional<User> stored = StoredUser(*overtaking, kPlayerPath);
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->Fish, NamedProfile().Fish) << "the change is not stored";
+  EXPECT_EQ(holder->copy->Fish, NamedProfile().Fish) << "the copy no longer shows it";
+}
+
+TEST_F(RoundTrip, ChangesOfOneRoundTripAreWrittenOneAfterAnotherWithoutOvertakingEachOther) {
+  store->Put(kPlayerPath, json::Write(NamedProfile()));
+  holder->trip.Load();
+  Frames(1);
+  std::vector<std::string> ended;
+  store->SetHold(true);
+  for (int fish : {1, 2, 4})
+    holder->trip.Apply(AddFish(fish), ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Nothing,
+                       [&](const std::string& error) { ended.push_back(error); });
+  EXPECT_EQ(holder->copy->Fish, NamedProfile().Fish + 7) << "the copy shows all three at once";
+  for (int i = 0; i < 10; ++i) {
+    Frames(1);
+    store->ReleaseHeld();
+  }
+  store->SetHold(false);
+  EXPECT_EQ(ended, (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(store->Conflicts(), 0) << "each is written on the version the one before stored";
+  EXPECT_EQ(Stored()->Fish, NamedProfile().Fish + 7);
+  EXPECT_EQ(holder->copy->Fish, NamedProfile().Fish + 7);
+}
+
+TEST_F(RoundTrip, ARecordChangedElsewhereIsReadAgainAndTheChangeAppliedToIt) {
+  store->Put(kPlayerPath, json::Write(NamedProfile()));
+  holder->trip.Load();
+  Frames(1);
+  User elsewhere = NamedProfile();
+  elsewhere.Purchases = {"11"};
+  store->Put(kPlayerPath, json::Write(elsewhere));  // after this device's read
+  std::optional<std::string> why;
+  holder->trip.Apply(AddFish(5), ProfileRoundTrip::Guard::Unguarded, ProfileRoundTrip::AfterWrite::Nothing,
+                     [&](const std::string& error) { why = error; });
+  Frames(5);
+  EXPECT_EQ(why, "");
+  elsewhere.Fish += 5;
+  EXPECT_EQ(Stored(), elsewhere);
+  EXPECT_EQ(holder->copy, elsewhere);
+  ASSERT_EQ(store->Calls().size(), 4u);  // load, refused write, fresh read, write
+  EXPECT_EQ(store->Calls()[1].read_at, test_support::FakeDocumentStore::VersionOf(json::Write(NamedProfile())));
 }
 
 }  // namespace

@@ -211,7 +211,10 @@ TEST_F(UidAssignment, ALoadThatStartedBeforeTheProfileWriteDoesNotTakeTheIdOutOf
   store->ReleaseHeld();  // the old read arrives now
   Frames(2);
   EXPECT_EQ(db->UpdateInfo->uID, db->RegisteredShortId());
-  db->SaveData();  // a later write of the copy (a run's credit, a purchase) keeps it
+  db->SaveData([](User& record) {  // a later change (a run's credit, a purchase) keeps it
+    record.Fish += 10;
+    return true;
+  });
   Frames(3);
   EXPECT_EQ(StoredProfile()->uID, db->RegisteredShortId());
 }

@@ -441,7 +441,7 @@ TEST_F(GoogleTest, AGoogleAccountCompletesItsProfileReplacingAnyEarlierOne) {
   google_sex->Change();
   google_picture->ChangeImage(5);
   vorkan->CreateGoogleAccount();
-  Frames(2);
+  Frames(6);  // written on the earlier profile once it is read
   const auto profile = Stored("User/" + uid);
   ASSERT_TRUE(profile.has_value());
   EXPECT_EQ(profile->ID, uid);

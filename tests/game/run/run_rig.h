@@ -27,9 +27,13 @@ class CountingDatabase : public Database {
  public:
   int writes = 0;
   User written;
-  void SaveData() override {
+  void SaveData(ProfileRoundTrip::Change change, ProfileRoundTrip::WriteDone done) override {
     ++writes;
-    if (UpdateInfo) written = *UpdateInfo;
+    if (UpdateInfo) {
+      change(*UpdateInfo);
+      written = *UpdateInfo;
+    }
+    if (done) done("");
   }
 };
 

@@ -40,6 +40,13 @@ class RacingStore final : public cloud::DocumentStore {
     if (s.size() == 2 && s[0] == "UIDs" && before_registration) before_registration(s[1]);
     return real_->Write(reference, std::move(json));
   }
+  tasks::Task<cloud::VersionedText> ReadVersioned(const cloud::DocumentReference& reference) override {
+    return real_->ReadVersioned(reference);
+  }
+  tasks::Task<cloud::ConditionalWrite> WriteIf(const cloud::DocumentReference& reference, std::string json,
+                                               std::string read_at) override {
+    return real_->WriteIf(reference, std::move(json), std::move(read_at));
+  }
 
  private:
   std::shared_ptr<cloud::DocumentStore> real_;

@@ -61,6 +61,13 @@ class WatchedStore : public cloud::DocumentStore {
     writes.push_back(real_->Write(reference, std::move(json)));
     return writes.back();
   }
+  tasks::Task<cloud::VersionedText> ReadVersioned(const cloud::DocumentReference& reference) override {
+    return real_->ReadVersioned(reference);
+  }
+  tasks::Task<cloud::ConditionalWrite> WriteIf(const cloud::DocumentReference& reference, std::string json,
+                                               std::string read_at) override {
+    return real_->WriteIf(reference, std::move(json), std::move(read_at));
+  }
   std::vector<tasks::Task<tasks::Unit>> writes;
 
  private:

@@ -136,6 +136,69 @@ TEST_F(HttpDocumentStoreTest, FailuresFaultWithTheServersMessageOrTheStatus) {
   EXPECT_EQ(authorization_->renewals, 0);
 }
 
+TEST_F(HttpDocumentStoreTest, AVersionedReadBringsTheETagOfAStoredTextAndNoneForNothingStored) {
+  const std::vector<std::pair<std::string, std::string>> etag = {{"etag", R"("00000000000000ab")"}};
+  replies_.push_back(HttpResponse{200, R"({"Name":"Ali"})", etag});
+  replies_.push_back(HttpResponse{200, "null", {}});
+  auto stored = store_.Root().Child("User/a").ReadVersioned();
+  auto absent = store_.Root().Child("User/b").ReadVersioned();
+  ASSERT_TRUE(stored.IsCompletedSuccessfully()) << stored.Error();
+  EXPECT_EQ(stored.Result().text, std::optional<std::string>(R"({"Name":"Ali"})"));
+  EXPECT_EQ(stored.Result().version, R"("00000000000000ab")") << "header names are matched in any case";
+  ASSERT_TRUE(absent.IsCompletedSuccessfully());
+  EXPECT_FALSE(absent.Result().text);
+  EXPECT_EQ(absent.Result().version, "");
+}
+
+TEST_F(HttpDocumentStoreTest, AConditionalWriteSendsItsPreconditionAndTellsStoredFromChangedMeanwhile) {
+  using Outcome = cloud::ConditionalWrite::Outcome;
+  struct Case {
+    const char* what;
+    std::string read_at;
+    const char* header;  // the precondition header sent
+    const char* value;
+    HttpResponse reply;
+    std::optional<Outcome> outcome;  // absent: the task faults
+    std::string version_or_error;
+  };
+  const Case cases[] = {
+      {"stored on its version", R"("1111111111111111")", "If-Match", R"("1111111111111111")",
+       HttpResponse{200, "{}", {{"ETag", R"("2222222222222222")"}}}, Outcome::Stored, R"("2222222222222222")"},
+      {"stored where nothing was", "", "If-None-Match", "*", HttpResponse{200, "{}", {{"ETag", R"("3333333333333333")"}}},
+       Outcome::Stored, R"("3333333333333333")"},
+      {"changed meanwhile", R"("1111111111111111")", "If-Match", R"("1111111111111111")",
+       HttpResponse{412, R"({"error":{"message":"The document was changed since it was read."}})",
+                    {{"ETag", R"("4444444444444444")"}}},
+       Outcome::ChangedMeanwhile, R"("4444444444444444")"},
+      {"stored meanwhile where nothing was", "", "If-None-Match", "*",
+       HttpResponse{412, R"({"error":{"message":"The document was changed since it was read."}})", {}},
+       Outcome::ChangedMeanwhile, ""},
+      {"refused", R"("1111111111111111")", "If-Match", R"("1111111111111111")",
+       HttpResponse{403, R"({"error":{"message":"Permission denied"}})", {}}, std::nullopt, "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    replies_.push_back(c.reply);
+    const std::size_t before = transport_->Sent().size();
+    auto task = store_.Root().Child("User/x").WriteIf(R"({"Fish":1})", c.read_at);
+    const auto sent = transport_->Sent();
+    ASSERT_EQ(sent.size(), before + 1);
+    EXPECT_EQ(sent.back().method, "PUT");
+    EXPECT_EQ(sent.back().body, R"({"Fish":1})");
+    EXPECT_EQ(HeaderOf(sent.back(), c.header), c.value);
+    EXPECT_EQ(HeaderOf(sent.back(), std::string(c.header) == "If-Match" ? "If-None-Match" : "If-Match"), "");
+    if (!c.outcome) {
+      ASSERT_TRUE(task.IsFaulted());
+      EXPECT_EQ(task.Error(), c.version_or_error);
+      continue;
+    }
+    ASSERT_TRUE(task.IsCompletedSuccessfully()) << task.Error();
+    EXPECT_EQ(task.Result().outcome, *c.outcome);
+    EXPECT_EQ(task.Result().version, c.version_or_error);
+  }
+  EXPECT_TRUE(store_.WaitForWrites(std::chrono::milliseconds(0))) << "conditional writes are counted while on their way";
+}
+
 TEST_F(HttpDocumentStoreTest, RefusedTokenIsRenewedOnceAndTheCallRepeated) {
   replies_.push_back(HttpResponse{401, R"({"error":{"message":"token expired"}})"});
   replies_.push_back(HttpResponse{200, R"({"a":1})"});

@@ -5,9 +5,13 @@
 // document as it was when the read started (as a server does); a write takes
 // effect when it completes. Calls finish at once on the calling thread unless
 // held, so a continuation posted to the world's main thread runs in the next
-// frame.
+// frame. Versions follow the server's rule: a document's version is a
+// checksum of its text, and a conditional write whose precondition no longer
+// holds when it completes stores nothing and answers "changed meanwhile"
+// with the version stored now.
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -27,8 +31,21 @@ class FakeDocumentStore : public cloud::DocumentStore {
   struct Call {
     CallKind kind;
     std::string path;
-    std::string json;  // the written text (writes only)
+    std::string json;                    // the written text (writes only)
+    std::optional<std::string> read_at;  // a conditional write's expected version ("" for none stored)
   };
+
+  // The version of a stored `text` (a quoted checksum, as the server's ETag).
+  static std::string VersionOf(const std::string& text) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(std::hash<std::string>{}(text)));
+    return std::string("\"") + hex + "\"";
+  }
+  // The version stored at `path` now ("" when nothing is).
+  std::string VersionAt(const std::string& path) const {
+    auto text = Get(path);
+    return text ? VersionOf(*text) : "";
+  }
 
   // Stores `json` at `path` as a write by someone else would (not recorded as a call).
   void Put(const std::string& path, std::string json) {
@@ -103,7 +120,7 @@ class FakeDocumentStore : public cloud::DocumentStore {
     {
       std::lock_guard lock(mutex_);
       if (throw_on_start_) throw std::runtime_error("the store cannot start a call");
-      calls_.push_back({CallKind::Read, path, {}});
+      calls_.push_back({CallKind::Read, path, {}, std::nullopt});
       fault = TakeFault(read_faults_, path);
     }
     held_.Finish([source, fault, value = Get(path)]() mutable {
@@ -123,7 +140,7 @@ class FakeDocumentStore : public cloud::DocumentStore {
     {
       std::lock_guard lock(mutex_);
       if (throw_on_start_) throw std::runtime_error("the store cannot start a call");
-      calls_.push_back({CallKind::Write, path, json});
+      calls_.push_back({CallKind::Write, path, json, std::nullopt});
       fault = TakeFault(write_faults_, path);
     }
     held_.Finish([this, source, path, fault, json = std::move(json)]() mutable {
@@ -138,6 +155,68 @@ class FakeDocumentStore : public cloud::DocumentStore {
       source.SetResult({});
     });
     return source.GetTask();
+  }
+
+  tasks::Task<cloud::VersionedText> ReadVersioned(const cloud::DocumentReference& reference) override {
+    auto read = Read(reference);
+    // The plain read completes (or is held) with the text as it was at its
+    // start; its version is the checksum of that text.
+    tasks::TaskSource<cloud::VersionedText> source;
+    read.ContinueWith([source](const tasks::Task<std::optional<std::string>>& done) mutable {
+      if (done.IsFaulted()) {
+        source.SetError(done.Error());
+      } else if (!done.IsCompletedSuccessfully()) {
+        source.SetCanceled();
+      } else {
+        const std::optional<std::string>& text = done.Result();
+        source.SetResult(cloud::VersionedText{text, text ? VersionOf(*text) : ""});
+      }
+    });
+    return source.GetTask();
+  }
+
+  tasks::Task<cloud::ConditionalWrite> WriteIf(const cloud::DocumentReference& reference, std::string json,
+                                               std::string read_at) override {
+    const std::string path = reference.Path();
+    tasks::TaskSource<cloud::ConditionalWrite> source;
+    std::optional<std::string> fault;
+    {
+      std::lock_guard lock(mutex_);
+      if (throw_on_start_) throw std::runtime_error("the store cannot start a call");
+      calls_.push_back({CallKind::Write, path, json, read_at});
+      fault = TakeFault(write_faults_, path);
+    }
+    held_.Finish([this, source, path, fault, json = std::move(json), read_at = std::move(read_at)]() mutable {
+      if (fault) {
+        source.SetError(*fault);
+        return;
+      }
+      cloud::ConditionalWrite outcome;
+      {
+        // The check and the write are one step: no other write comes between.
+        std::lock_guard lock(mutex_);
+        auto it = docs_.find(path);
+        const std::string now = it == docs_.end() ? "" : VersionOf(it->second);
+        if (now != read_at) {
+          ++conflicts_;
+          outcome = {cloud::ConditionalWrite::Outcome::ChangedMeanwhile, now};
+        } else if (json == "null") {
+          docs_.erase(path);
+          outcome = {cloud::ConditionalWrite::Outcome::Stored, ""};
+        } else {
+          outcome = {cloud::ConditionalWrite::Outcome::Stored, VersionOf(json)};
+          docs_[path] = std::move(json);
+        }
+      }
+      source.SetResult(outcome);
+    });
+    return source.GetTask();
+  }
+
+  // Conditional writes answered "changed meanwhile" so far.
+  int Conflicts() const {
+    std::lock_guard lock(mutex_);
+    return conflicts_;
   }
 
  private:
@@ -162,6 +241,7 @@ class FakeDocumentStore : public cloud::DocumentStore {
   std::vector<Call> calls_;
   std::vector<Fault> read_faults_, write_faults_;
   bool throw_on_start_ = false;
+  int conflicts_ = 0;
   HeldCalls held_;
 };
 
