@@ -223,8 +223,10 @@ engine::Routine MuiltyplayerMode::RematchWhileAlone() {
   const bool alone = onlineOP && !onlineOP->_anemy_player && !onlineOP->MatchStarting;
   if (!alone || !service || !service->InRoom()) co_return;
   GetLog().Info("No opponent yet: looking again");
+  // Looking again starts with a new connection, for which the server is
+  // asked again where to look: another relay may have a player waiting by now.
   rematching_ = true;
-  service->LeaveRoom();
+  service->Disconnect();
 }
 
 engine::Routine MuiltyplayerMode::CreateCharacter(float TimeDelay) {
@@ -325,18 +327,24 @@ void MuiltyplayerMode::OnDestroy() {
 
 void MuiltyplayerMode::OnLeftRoom() {
   GetLog().Info("You Are Left The Room!");
-  if (!std::exchange(rematching_, false)) return;
-  // A fresh race scene, and random matchmaking again.
+  if (!rematching_) return;
+  // A fresh race scene; the random matchmaking follows the new connection.
   StartGame = false;
   Me = {};
   Anemy = {};
   onlineOP = {};
   GetWorld().GetScenes().Load(kOnlineScene);
-  JoinRandomRoom();
 }
 
 void MuiltyplayerMode::OnDisconnected(const std::string& reason) {
   Connected = false;
+  if (std::exchange(rematching_, false)) {
+    // Our own close to look again: once connected, the random matchmaking
+    // goes on wherever the server now says; a failed connect ends it.
+    request_on_its_way_ = true;
+    TryConnect();
+    return;
+  }
   const bool was_matching = request_on_its_way_ || (Matching && !StartGame);
   request_on_its_way_ = false;
   const bool racing = StartGame && onlineOP && onlineOP->Result() == RaceResult::kNone;

@@ -99,7 +99,7 @@ class MuiltyplayerMode : public MatchmakingHooks, public net::MultiplayerListene
   bool request_on_its_way_ = false;
   int random_creations_ = 0;  // creation attempts of the current random request
   bool random_room_ = false;  // the room joined came from random matchmaking
-  bool rematching_ = false;   // left a room to look for an opponent again
+  bool rematching_ = false;   // closed the connection to look for an opponent again
   std::string problem_key_;
   std::string looking_caption_;
   std::optional<float> approach_z_;  // where the camera approach has brought the camera  // the matching caption a problem message took the place of

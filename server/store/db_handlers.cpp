@@ -1,5 +1,9 @@
 #include "server/store/db_handlers.h"
 
+#include <utility>  // before Asio's awaitable header (GCC 12, C++20)
+
+#include <boost/asio/this_coro.hpp>
+
 #include "server/http/router.h"
 #include "server/store/access_rules.h"
 #include "server/store/doc_path.h"
@@ -92,10 +96,10 @@ Response handle_get(const Request& request, Documents& store, const Authenticato
   return read_reply(store, std::get<ReadOrder>(order), read);
 }
 
-// The read of a key, awaited on the store's threads.
-Task<Documents::Read> read_of(Documents& store, std::string key) {
+// The read of a key made on `loop`, the calling I/O thread's, and awaited.
+Task<Documents::Read> read_of(Documents& store, std::string key, boost::asio::io_context& loop) {
   return callback_result<Documents::Read>(
-      [&store, key = std::move(key)](auto done) { store.read(key, std::move(done)); });
+      [&store, &loop, key = std::move(key)](auto done) { store.read(key, loop, std::move(done)); });
 }
 
 // A GET from a store that waits for a database: the I/O thread serves
@@ -104,7 +108,8 @@ Task<Response> handle_waiting_get(const Request& request, Documents& store, cons
   auto order = read_order(request, authenticator);
   if (auto* refused = std::get_if<Response>(&order)) co_return std::move(*refused);
   ReadOrder wanted = std::move(std::get<ReadOrder>(order));
-  Documents::Read read = co_await read_of(store, wanted.key);
+  const Executor executor = co_await boost::asio::this_coro::executor;
+  Documents::Read read = co_await read_of(store, wanted.key, executor.context());
   co_return read_reply(store, wanted, read);
 }
 

@@ -4,6 +4,10 @@
 #include <optional>
 #include <string>
 
+namespace boost::asio {
+class io_context;
+}
+
 namespace vorkan::server {
 
 // Outcome of a document write.
@@ -85,10 +89,12 @@ class Documents {
   // stored. A read failure (logged) or a damaged document also gives nullptr
   // and sets *failed when given.
   virtual VersionedText get_versioned(const std::string& key, bool* failed = nullptr) = 0;
-  // Reads as get_versioned() does and hands the outcome to done, on another
-  // thread when the store waits for a database: a handler awaits it instead
-  // of holding its I/O thread meanwhile. Here done runs at once.
-  virtual void read(const std::string& key, ReadDone done) {
+  // Reads as get_versioned() does and hands the outcome to done; `loop` is
+  // the event loop of the calling I/O thread. When the store waits for a
+  // database, done runs later, on that loop or another thread: a handler
+  // awaits it instead of holding its I/O thread meanwhile. Here done runs at once.
+  virtual void read(const std::string& key, boost::asio::io_context& loop, ReadDone done) {
+    (void)loop;
     Read outcome;
     VersionedText stored = get_versioned(key, &outcome.failed);
     outcome.text = std::move(stored.text);

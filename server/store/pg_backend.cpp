@@ -13,9 +13,7 @@
 namespace vorkan::server {
 namespace {
 
-// The GET reads' connections to the database, and the most reads asked for
-// in one query.
-constexpr unsigned kBatchReaders = 2;
+// The most reads asked for in one query.
 constexpr std::size_t kMaxReadBatch = 256;
 
 constexpr PgStatement kOfferKey{"signing_key_offer",
@@ -49,7 +47,7 @@ class PgBackend : public StoreBackend {
                              return signer;
                            })),
         readers_(config.postgres_conninfo),
-        batched_reads_(config.postgres_conninfo, kBatchReaders, kMaxReadBatch),
+        batched_reads_(config.postgres_conninfo, kMaxReadBatch),
         writer_(config.postgres_conninfo, config.write_queue_limit, commit_observer(metrics),
                 config.max_batch_writes),
         events_(writer_, clock),

@@ -98,11 +98,14 @@ class PgConnection {
   bool healthy() const;
   // Opens the connection again when it is broken; false when that fails.
   bool reconnect();
+  // Prepares the statement unless it is prepared already.
+  void prepare(const PgStatement& statement);
+  // libpq's connection, for sending without blocking.
+  PGconn* native() const { return conn_.get(); }
 
  private:
   void open();
   void require_healthy() const;
-  void prepare(const PgStatement& statement);
   // Throws PgError for a result that is not a success.
   PgResult checked(PGresult* result);
 

@@ -19,7 +19,9 @@ class PgDocumentStore : public Documents {
       : readers_(readers), batched_(batched), writer_(writer) {}
 
   VersionedText get_versioned(const std::string& key, bool* failed = nullptr) override;
-  void read(const std::string& key, ReadDone done) override { batched_.read(key, std::move(done)); }
+  void read(const std::string& key, boost::asio::io_context& loop, ReadDone done) override {
+    batched_.read(key, loop, std::move(done));
+  }
   bool reads_wait() const override { return true; }
   std::optional<std::string> get_children(const std::string& key, bool* failed = nullptr) override;
   void put_if(const std::string& key, std::optional<std::string> value, Precondition precondition,

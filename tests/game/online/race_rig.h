@@ -94,8 +94,10 @@ class RaceRig {
   }
 
   // The device talks to the relay as `uid` from now on (an empty uid is refused at hello).
-  void DeviceConnectsAs(const std::string& uid) {
-    client = std::make_shared<net::RelayMultiplayer>(device, relay.Connect(uid));
+  void DeviceConnectsAs(const std::string& uid) { DeviceConnectsThrough(relay.Connect(uid)); }
+  // The device talks through `transport` from now on.
+  void DeviceConnectsThrough(std::unique_ptr<net::RelayTransport> transport) {
+    client = std::make_shared<net::RelayMultiplayer>(device, std::move(transport));
     device.GetServices().Provide<net::Multiplayer>(client);
     client->RegisterTemplate(scenes::online::RacerTemplate());
     device.GetScenes().Load(kSinglePlayerScene);  // a menu whose matchmaking listens to it
@@ -165,6 +167,7 @@ class RaceRig {
   }
 
   net::testing::FakeRelay relay;
+  net::testing::FakeRelay elsewhere;  // another relay, for a device that may move between two
   std::shared_ptr<test_support::FakeDocumentStore> store = std::make_shared<test_support::FakeDocumentStore>();
   engine::World device;
   std::shared_ptr<net::RelayMultiplayer> client;

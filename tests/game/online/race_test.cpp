@@ -273,6 +273,52 @@ TEST_F(RaceTest, ARefusedHelloStopsMatchingWithAMessageAndTheMenuIsIdleAgain) {
   EXPECT_FALSE(MuiltyplayerMode::playerInstance->RequestOnItsWay());
 }
 
+// The device's link to whichever relay the server names at the moment it
+// connects, as the game's settings lookup asks at each connect.
+class NamedRelayTransport final : public net::RelayTransport {
+ public:
+  NamedRelayTransport(const std::vector<net::testing::FakeRelay*>& relays, const std::size_t& named)
+      : named_(named) {
+    for (net::testing::FakeRelay* relay : relays) links_.push_back(relay->Connect(kMe));
+  }
+  void SetSink(Sink sink) override {
+    for (auto& link : links_) link->SetSink(sink);
+  }
+  void Open(const std::string& game_version) override {
+    current_ = links_.at(named_).get();
+    current_->Open(game_version);
+  }
+  void Send(const net::wire::Message& message) override { current_->Send(message); }
+  void Close() override { current_->Close(); }
+
+ private:
+  const std::size_t& named_;
+  std::vector<std::unique_ptr<net::testing::FakeTransport>> links_;
+  net::testing::FakeTransport* current_ = nullptr;
+};
+
+// A player alone in a random room looks again after a while, asking the
+// server again where to look: a player who came to wait on another relay
+// meanwhile, or on its own, is met there. The parameter is the relay the
+// device first waits on (1: the one the peer comes to).
+class LookingAgain : public RaceTest, public testing::WithParamInterface<std::size_t> {};
+
+TEST_P(LookingAgain, APlayerWaitingAloneIsMetOnTheRelayTheServerNamesNow) {
+  std::size_t named = GetParam();
+  MuiltyplayerMode::playerInstance->Object().Destroy();
+  Frames(1);
+  DeviceConnectsThrough(
+      std::make_unique<NamedRelayTransport>(std::vector<net::testing::FakeRelay*>{&elsewhere, &relay}, named));
+  device.GetInput().Tap(device.Find("MuiltyplayerButton"));
+  ASSERT_TRUE(RunUntil([&] { return client->InRoom(); }, 5)) << "the device found no room of its own";
+  PeerWaitsInARoom();
+  named = 1;
+  EXPECT_TRUE(RunUntil([&] { return Op() && Op()->MatchStarting; }, 20)) << "the two waiting players never met";
+}
+
+INSTANTIATE_TEST_SUITE_P(Relays, LookingAgain, testing::Values(std::size_t{0}, std::size_t{1}),
+                         [](const auto& info) { return info.param == 1 ? "SameRelay" : "AnotherRelay"; });
+
 TEST_F(RaceTest, AFullNamedRoomShowsWhyWithTheWayBackAndNoCreateLoop) {
   peer_client->JoinOrCreateRoom(kPeer, {2, true, false, true});
   auto third = std::make_shared<net::RelayMultiplayer>(peer, relay.Connect("uid-third"));

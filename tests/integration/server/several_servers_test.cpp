@@ -305,6 +305,58 @@ TEST(DatabaseOutage, WritesFailWhileItIsDownAndTheServerReconnectsByItself) {
   }
 }
 
+// The database ends the server's connections under concurrent GETs: a read
+// whose connection broke answers 500, never "nothing stored" or another
+// text, and the next reads open a new connection by themselves.
+TEST(DatabaseOutage, ReadsWhoseConnectionTheDatabaseEndsFailAndTheNextReconnect) {
+  SharedDatabase database;
+  TempFolder dir;
+  AdminKeyFile key;
+  const std::string admin = "Admin " + key.Key();
+  ServerProcess server({.data = dir.path() / "data", .flags = database.Flags(key.Flags())});
+  ASSERT_FALSE(server.BaseUrl().empty()) << server.Problem();
+  HttpClient http(server.BaseUrl());
+  const std::string body = R"({"kept":true})";
+  ASSERT_EQ(http.put("/db/Reads/doc", body, admin).status, 200);
+
+  constexpr int kReaders = 4;
+  std::atomic<bool> stop{false};
+  std::atomic<int> answered{0}, failed{0};
+  std::vector<std::thread> readers;
+  for (int r = 0; r < kReaders; ++r)
+    readers.emplace_back([&] {
+      HttpClient client(server.BaseUrl());
+      for (int i = 0; i < 20000 && !stop; ++i) {
+        const HttpReply reply = client.get("/db/Reads/doc", admin);
+        if (reply.status == 200) {
+          EXPECT_EQ(reply.body, body);
+          answered++;
+        } else {
+          EXPECT_EQ(reply.status, 500) << reply.body;
+          failed++;
+        }
+      }
+    });
+  const std::string end_connections = "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = '" +
+                                      database.name + "' AND pid <> pg_backend_pid()";
+  for (int round = 0; round < 5; ++round) {
+    const int before = answered;
+    for (int i = 0; i < 500 && answered < before + 50; ++i) ::usleep(10000);
+    database.postgres.Sql(database.name, end_connections);
+  }
+  stop = true;
+  for (auto& reader : readers) reader.join();
+  EXPECT_GT(answered.load(), 0);
+  EXPECT_GT(failed.load(), 0) << "no read met an ended connection";
+  // The reads come back without a restart.
+  bool recovered = false;
+  for (int i = 0; i < 100 && !recovered; ++i) {
+    recovered = http.get("/db/Reads/doc", admin).body == body;
+    if (!recovered) ::usleep(50000);
+  }
+  EXPECT_TRUE(recovered) << failed.load() << " reads failed";
+}
+
 TEST(DamagedRows, AreRefusedWith500AndNamedInTheLogAsOnSqlite) {
   SharedDatabase database;
   TempFolder dir;
