@@ -27,26 +27,8 @@ CLIENT_CORES=${CLIENT_CORES:-8-13}
 SERVER_THREADS=${SERVER_THREADS:-4}
 PG_BIN=${PG_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)}
 
-need() { command -v "$1" >/dev/null 2>&1; }
-if ! need wrk || [ ! -x "$PG_BIN/pg_ctl" ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get update -q && $SUDO apt-get install -y -q --no-install-recommends wrk postgresql
-  PG_BIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
-fi
-[ -x "$BIN" ] || { echo "no server binary at $BIN" >&2; exit 1; }
-ulimit -n 20000 || true
-
-WORK=$(mktemp -d /tmp/vorkan-conditional.XXXXXX)
-chmod 755 "$WORK"
-PIDS=()
-PG_STARTED=""
-cleanup() {
-  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-  if [ -n "$PG_STARTED" ]; then as_pg "$PG_BIN/pg_ctl" -D "$WORK/pg" -m fast stop >/dev/null 2>&1 || true; fi
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+install_missing wrk -- wrk postgresql
+bench_workspace conditional
 
 start_postgres
 psql -q -h 127.0.0.1 -p "$PGPORT" -U postgres -d postgres -c "CREATE DATABASE vorkan"

@@ -53,6 +53,40 @@ print(f"{rps:.0f} {p99:.3f} {sum(int(r[2]) for r in rows)}")
 PY
 }
 
+# Installs the Debian packages named after "--" when one of the commands
+# before it is missing, or PostgreSQL is not in PG_BIN; PG_BIN follows.
+#   install_missing wrk pgbench -- wrk postgresql
+install_missing() {
+  local missing=""
+  while [ "$1" != "--" ]; do command -v "$1" >/dev/null 2>&1 || missing=1; shift; done
+  shift
+  [ -x "${PG_BIN:-}/pg_ctl" ] || missing=1
+  [ -z "$missing" ] && return
+  local sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo apt-get update -q && $sudo apt-get install -y -q --no-install-recommends "$@"
+  PG_BIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+}
+
+# The run's folder $WORK (/tmp/vorkan-NAME.*), the processes it starts
+# ($PIDS) and its PostgreSQL once started ($PG_STARTED), all stopped and
+# removed at exit; checks that the server binary $BIN is there.
+#   bench_workspace NAME
+bench_workspace() {
+  [ -x "$BIN" ] || { echo "no server binary at $BIN" >&2; exit 1; }
+  ulimit -n 20000 || true
+  WORK=$(mktemp -d "/tmp/vorkan-$1.XXXXXX")
+  chmod 755 "$WORK"
+  PIDS=()
+  PG_STARTED=""
+  trap bench_cleanup EXIT
+}
+bench_cleanup() {
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  if [ -n "$PG_STARTED" ]; then as_pg "$PG_BIN/pg_ctl" -D "$WORK/pg" -m fast stop >/dev/null 2>&1 || true; fi
+  rm -rf "$WORK"
+}
+
 ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
 
 # A PostgreSQL cluster in $WORK/pg on PG_CORES (from PG_BIN), checksums on and

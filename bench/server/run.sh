@@ -33,27 +33,9 @@ SERVER_THREADS=${SERVER_THREADS:-4}
 IDLE=${IDLE:-1000}
 PG_BIN=${PG_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)}
 
-need() { command -v "$1" >/dev/null 2>&1; }
-if ! need wrk || ! need nginx || ! need pgbench || [ ! -x "$PG_BIN/pg_ctl" ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get update -q && $SUDO apt-get install -y -q --no-install-recommends wrk nginx-light postgresql
-  PG_BIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
-fi
-[ -x "$BIN" ] || { echo "no server binary at $BIN" >&2; exit 1; }
-ulimit -n 20000 || true
-
-WORK=$(mktemp -d /tmp/vorkan-bench.XXXXXX)
-chmod 755 "$WORK"
-PIDS=()
-PG_STARTED=""
+install_missing wrk nginx pgbench -- wrk nginx-light postgresql
+bench_workspace bench
 PG_CTL=$PG_BIN/pg_ctl
-cleanup() {
-  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-  if [ -n "$PG_STARTED" ]; then as_pg "$PG_CTL" -D "$WORK/pg" -m fast stop >/dev/null 2>&1 || true; fi
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
 
 start_vorkan() {  # name, extra flags... ; sets URL_<name>; SERVER_BIN= another binary
   local name=$1; shift
