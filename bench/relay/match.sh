@@ -24,14 +24,9 @@ SERVER_CORES=${SERVER_CORES:-4-5}
 LOAD_CORES=${LOAD_CORES:-6-7}
 command -v redis-server >/dev/null || { echo "redis-server is missing (scripts/setup installs it)" >&2; exit 1; }
 
-WORK=$(mktemp -d /tmp/vorkan-match.XXXXXX)
-PIDS=()
-cleanup() {
-  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+# shellcheck source=bench/server/lib.sh
+. "$HERE/../server/lib.sh"
+bench_workspace match
 
 redis-server --port 0 --unixsocket "$WORK/redis.sock" --save "" --appendonly no --dir "$WORK" > "$WORK/redis.log" 2>&1 &
 PIDS+=($!)

@@ -19,14 +19,9 @@ read -r -a RELAY_CORES <<< "${RELAY_CORES:-0-1 2-3 4-5 6-7}"
 read -r -a LOAD_CORES <<< "${LOAD_CORES:-8-9 10-11 12-13 14}"
 command -v redis-server >/dev/null || { echo "redis-server is missing (scripts/setup installs it)" >&2; exit 1; }
 
-WORK=$(mktemp -d /tmp/vorkan-relays.XXXXXX)
-PIDS=()
-cleanup() {
-  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+# shellcheck source=bench/server/lib.sh
+. "$HERE/../server/lib.sh"
+bench_workspace relays
 
 # The keys: a server's data folder holds both.
 "$BUILD/apps/vorkan-server/vorkan-server" --listen 127.0.0.1:0 --data "$WORK/keys" > "$WORK/keys.out" 2>&1 &

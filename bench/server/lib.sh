@@ -69,10 +69,10 @@ install_missing() {
 
 # The run's folder $WORK (/tmp/vorkan-NAME.*), the processes it starts
 # ($PIDS) and its PostgreSQL once started ($PG_STARTED), all stopped and
-# removed at exit; checks that the server binary $BIN is there.
+# removed at exit; checks that the server binary $BIN is there when one is named.
 #   bench_workspace NAME
 bench_workspace() {
-  [ -x "$BIN" ] || { echo "no server binary at $BIN" >&2; exit 1; }
+  [ -z "${BIN:-}" ] || [ -x "$BIN" ] || { echo "no server binary at $BIN" >&2; exit 1; }
   ulimit -n 20000 || true
   WORK=$(mktemp -d "/tmp/vorkan-$1.XXXXXX")
   chmod 755 "$WORK"
