@@ -18,7 +18,7 @@
 #include "game/social/show_profile.h"
 #include "platform/window/window.h"
 #include "tests/game/account/account_world.h"
-#include "tests/platform/window/offscreen_window.h"
+#include "tests/game/window/menu_window.h"
 #include "tests/platform/window/screenshots.h"
 #include "tests/support/fakes/scripted_time_service.h"
 
@@ -27,25 +27,8 @@ namespace {
 
 using account_test::NamedProfile;
 
-class FriendsInWindow : public account_test::AccountWorld {
+class FriendsInWindow : public MenuWindow {
  protected:
-  void SetUp() override {
-    std::string error;
-    win = OpenOffscreenWindow(error);
-    ASSERT_TRUE(win) << error;
-    win->Attach(world);
-    app::InstallWindowControls(*win, true);
-    scenes::RegisterAll(world);
-  }
-  void Click(const std::string& name) {
-    engine::Obj o = world.Find(name);
-    ASSERT_TRUE(o) << name;
-    ASSERT_TRUE(world.GetInput().WidgetAt(o.Require<engine::Widget>().Center()) == o) << name << " is covered";
-    engine::Vec2 at = win->Box().ToWindow(o.Require<engine::Widget>().Center());
-    window::events::MouseButton(at.x, at.y, true);
-    window::events::MouseButton(at.x, at.y, false);
-    Frames(3);
-  }
   // Stores the records, opens the menu and signs in as the owner of `own`
   // through the sign-in form; true once the menu has loaded its profile.
   bool SignInWith(User own, const std::vector<User>& others) {
@@ -73,7 +56,6 @@ class FriendsInWindow : public account_test::AccountWorld {
     for (int i = 0; i < frames && !done(); ++i) Frames(1);
     return done();
   }
-  std::unique_ptr<window::Window> win;
 };
 
 TEST_F(FriendsInWindow, TheWindowWithARequestAndAFriendLooksAsItShould) {

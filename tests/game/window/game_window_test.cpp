@@ -16,37 +16,22 @@
 #include "game/shell/scene_names.h"
 #include "platform/window/window.h"
 #include "tests/game/account/account_world.h"
-#include "tests/platform/window/offscreen_window.h"
+#include "tests/game/window/menu_window.h"
 #include "tests/platform/window/screenshots.h"
 
 namespace window_test {
 namespace {
 
-class GameInWindow : public account_test::AccountWorld {
+class GameInWindow : public MenuWindow {
  protected:
   void SetUp() override {
-    std::string error;
-    win = OpenOffscreenWindow(error);
-    ASSERT_TRUE(win) << error;
-    win->Attach(world);
-    app::InstallWindowControls(*win, true);
-    scenes::RegisterAll(world);
+    MenuWindow::SetUp();
+    if (HasFatalFailure()) return;
     world.GetScenes().Load(kSinglePlayerScene);
     Frames(1);
     for (int i = 0; i < 60 * 12 && world.Find("LoadingOverlay"); ++i) Frames(1);
     ASSERT_FALSE(world.Find("LoadingOverlay"));
   }
-  // A mouse click, through SDL, where the widget `name` is on the screen.
-  void Click(const std::string& name) {
-    engine::Obj o = world.Find(name);
-    ASSERT_TRUE(o) << name;
-    engine::Vec2 at = win->Box().ToWindow(o.Require<engine::Widget>().Center());
-    ASSERT_TRUE(world.GetInput().WidgetAt(o.Require<engine::Widget>().Center()) == o) << name << " is covered";
-    window::events::MouseButton(at.x, at.y, true);
-    window::events::MouseButton(at.x, at.y, false);
-    Frames(3);
-  }
-  std::unique_ptr<window::Window> win;
 };
 
 TEST_F(GameInWindow, TheStoreOpensFromItsButtonAndShowsItsCards) {
